@@ -1,0 +1,16 @@
+#pragma once
+// The contact list's row model. Column 0 holds nickname + "||||" + remark
+// name, column 1 the contact's Uin (the contact key), column 2 its user name.
+#include <string>
+
+struct RowNames {
+    std::string nickname;  // the text before the first "||||"
+    std::string remark;    // the text with every (nickname + "||||") removed
+};
+
+std::string MakeColumn0(const std::string& nickname, const std::string& remarkName);
+RowNames SplitColumn0(const std::string& column0);
+// The remark part when it is not empty, else the nickname part.
+std::string RowDisplayName(const std::string& column0);
+// "与 " + display name + " 微信": the one link between a contact and its chat window.
+std::string ChatWindowTitle(const std::string& displayName);

@@ -1,0 +1,47 @@
+#include "contacts/row_model.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+    const char* column0;
+    const char* nickname;
+    const char* remark;
+    const char* displayName;
+};
+
+TEST(RowModel, SplitsColumn0AndPicksTheDisplayName) {
+    const SplitCase cases[] = {
+        {"Alice||||", "Alice", "", "Alice"},
+        {"Alice||||Boss", "Alice", "Boss", "Boss"},
+        {"||||Boss", "", "Boss", "Boss"},
+        {"||||", "", "", ""},
+        {"", "", "", ""},
+        // Without the separator the nickname part is empty and the text is the remark part.
+        {"plain", "", "plain", "plain"},
+        // A nickname holding "||||" is cut at its first one; the rest goes with the remark.
+        {"a||||b||||r", "a", "b||||r", "b||||r"},
+        // Every (nickname + "||||") is removed, not only the first.
+        {"x||||x||||y", "x", "y", "y"},
+    };
+    for (const SplitCase& c : cases) {
+        const RowNames names = SplitColumn0(c.column0);
+        EXPECT_EQ(names.nickname, c.nickname) << c.column0;
+        EXPECT_EQ(names.remark, c.remark) << c.column0;
+        EXPECT_EQ(RowDisplayName(c.column0), c.displayName) << c.column0;
+    }
+}
+
+TEST(RowModel, Column0RoundTripsNicknameAndRemark) {
+    const std::string column0 = MakeColumn0("昵称", "备注");
+    EXPECT_EQ(column0, "昵称||||备注");
+    EXPECT_EQ(SplitColumn0(column0).nickname, "昵称");
+    EXPECT_EQ(RowDisplayName(column0), "备注");
+}
+
+TEST(RowModel, ChatWindowTitleIsGbkWithSingleSpaces) {
+    EXPECT_EQ(ChatWindowTitle("Bob"), "\xD3\xEB Bob \xCE\xA2\xD0\xC5");
+}
+
+}  // namespace
