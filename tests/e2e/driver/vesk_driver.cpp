@@ -1,0 +1,365 @@
+// vesk_driver: a small test driver that looks at and pokes the windows of a
+// running vesk.exe from another process, as a user's tools would. One command
+// per run; results are printed as one JSON object per line (UTF-8).
+//
+//   vesk_driver [--desktop NAME] COMMAND ARGS...
+//
+// Windows are named by their exact title, or "main" for the main window (the
+// program's top-level window that holds the contact list, control 1111).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kContactListId = 1111;
+constexpr UINT kTrayIconMessage = WM_USER + 105;
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                      0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::string Json(const std::wstring& text) {
+    std::string out = "\"";
+    for (unsigned char c : Utf8(text)) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void Print(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+int Fail(const std::wstring& why) {
+    Print("{\"ok\":false,\"error\":" + Json(why) + "}");
+    return 1;
+}
+
+// --- finding windows ------------------------------------------------------
+
+struct MainWindowSearch {
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<MainWindowSearch*>(param);
+    HWND list = GetDlgItem(window, kContactListId);
+    if (list != nullptr && GetParent(list) == window) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindNamedWindow(const std::wstring& name) {
+    if (name == L"main") {
+        MainWindowSearch search;
+        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    return FindWindowW(nullptr, name.c_str());
+}
+
+std::wstring TextOf(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    // Two units per character: an ANSI control answers in bytes.
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) * 2 + 2, L'\0');
+    SendMessageW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    return buffer.data();
+}
+
+std::string RectJson(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld", r.left,
+                  r.top, r.right - r.left, r.bottom - r.top);
+    return buffer;
+}
+
+std::string WindowJson(HWND window) {
+    char head[160];
+    std::snprintf(head, sizeof head, "{\"ok\":true,\"hwnd\":%llu,\"visible\":%s,\"iconic\":%s,",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+                  IsWindowVisible(window) ? "true" : "false", IsIconic(window) ? "true" : "false");
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+    char styles[96];
+    std::snprintf(styles, sizeof styles, ",\"style\":%lu,\"exstyle\":%lu", static_cast<unsigned long>(style),
+                  static_cast<unsigned long>(exStyle));
+    return std::string(head) + RectJson(window) + styles + ",\"title\":" + Json(TextOf(window)) + "}";
+}
+
+// --- reading another process's list view ----------------------------------
+
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, std::size_t size) : size_(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_ != nullptr) {
+            address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+        }
+    }
+    ~RemoteBuffer() {
+        if (address_ != nullptr) {
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        }
+        if (process_ != nullptr) {
+            CloseHandle(process_);
+        }
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    bool ok() const { return address_ != nullptr; }
+    void* address() const { return address_; }
+    void Write(std::size_t offset, const void* data, std::size_t n) {
+        WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, n, nullptr);
+    }
+    void Read(std::size_t offset, void* data, std::size_t n) const {
+        ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, n, nullptr);
+    }
+
+private:
+    std::size_t size_;
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+};
+
+std::wstring RowText(HWND list, RemoteBuffer& remote, int row, int column) {
+    constexpr std::size_t kTextOffset = 256;
+    constexpr int kTextUnits = 2048;
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = kTextUnits;
+    item.pszText = reinterpret_cast<LPWSTR>(static_cast<char*>(remote.address()) + kTextOffset);
+    remote.Write(0, &item, sizeof item);
+    const LRESULT n = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.address()));
+    std::vector<wchar_t> text(kTextUnits + 1, L'\0');
+    remote.Read(kTextOffset, text.data(), kTextUnits * sizeof(wchar_t));
+    return std::wstring(text.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+RECT RowRect(HWND list, RemoteBuffer& remote, int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    remote.Write(0, &r, sizeof r);
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.address()));
+    remote.Read(0, &r, sizeof r);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int ListRows(HWND main, int first, int count) {
+    HWND list = GetDlgItem(main, kContactListId);
+    RemoteBuffer remote(list, 64 * 1024);
+    if (!remote.ok()) {
+        return Fail(L"cannot reach the list's process");
+    }
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    Print("{\"ok\":true,\"rows\":" + std::to_string(rows) + ",\"top\":" + std::to_string(top) + "}");
+    const int end = count < 0 ? rows : (first + count < rows ? first + count : rows);
+    for (int i = first; i < end; ++i) {
+        const RECT r = RowRect(list, remote, i);
+        char rect[128];
+        std::snprintf(rect, sizeof rect, ",\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld", r.left, r.top,
+                      r.right - r.left, r.bottom - r.top);
+        Print("{\"row\":" + std::to_string(i) + ",\"col0\":" + Json(RowText(list, remote, i, 0)) +
+              ",\"col1\":" + Json(RowText(list, remote, i, 1)) + ",\"col2\":" +
+              Json(RowText(list, remote, i, 2)) + rect + "}");
+    }
+    return 0;
+}
+
+// --- message boxes ----------------------------------------------------------
+
+struct DialogSearch {
+    std::wstring caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindDialogByCaption(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
+        TextOf(window) == search->caption) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectStaticTexts(HWND child, LPARAM param) {
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    if (_wcsicmp(className, L"Static") == 0) {
+        auto* texts = reinterpret_cast<std::wstring*>(param);
+        const std::wstring text = TextOf(child);
+        if (!text.empty()) {
+            *texts += (texts->empty() ? L"" : L"\n") + text;
+        }
+    }
+    return TRUE;
+}
+
+HWND FindMessageBox(const std::wstring& caption) {
+    DialogSearch search{caption};
+    EnumWindows(FindDialogByCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// --- commands ----------------------------------------------------------------
+
+int Run(const std::vector<std::wstring>& args) {
+    if (args.empty()) {
+        return Fail(L"no command");
+    }
+    const std::wstring& command = args[0];
+    auto window = [&](std::size_t i) { return i < args.size() ? FindNamedWindow(args[i]) : nullptr; };
+    auto number = [&](std::size_t i) { return i < args.size() ? _wtoi(args[i].c_str()) : 0; };
+
+    if (command == L"window") {  // window NAME
+        HWND w = window(1);
+        return w != nullptr ? (Print(WindowJson(w)), 0) : Fail(L"no such window");
+    }
+    if (command == L"text") {  // text NAME CONTROL-ID
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        if (control == nullptr) {
+            return Fail(L"no such control");
+        }
+        Print("{\"ok\":true,\"text\":" + Json(TextOf(control)) + ",\"visible\":" +
+              (IsWindowVisible(control) ? "true" : "false") + "," + RectJson(control) + "}");
+        return 0;
+    }
+    if (command == L"set-text") {  // set-text NAME CONTROL-ID TEXT
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        if (control == nullptr || args.size() < 4) {
+            return Fail(L"no such control");
+        }
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[3].c_str()));
+        Print("{\"ok\":true}");
+        return 0;
+    }
+    if (command == L"command") {  // command NAME CONTROL-ID: the control's click, posted
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        HWND control = GetDlgItem(w, number(2));
+        PostMessageW(w, WM_COMMAND, MAKEWPARAM(number(2), BN_CLICKED), reinterpret_cast<LPARAM>(control));
+        Print("{\"ok\":true}");
+        return 0;
+    }
+    if (command == L"post") {  // post NAME MESSAGE WPARAM LPARAM
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        PostMessageW(w, static_cast<UINT>(number(2)), static_cast<WPARAM>(number(3)),
+                     static_cast<LPARAM>(number(4)));
+        Print("{\"ok\":true}");
+        return 0;
+    }
+    if (command == L"tray-click") {  // the notification icon's left click, as the shell sends it
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        PostMessageW(w, kTrayIconMessage, 100, WM_LBUTTONDOWN);
+        Print("{\"ok\":true}");
+        return 0;
+    }
+    if (command == L"rows") {  // rows [FIRST [COUNT]]
+        HWND w = FindNamedWindow(L"main");
+        if (w == nullptr) {
+            return Fail(L"no main window");
+        }
+        return ListRows(w, args.size() > 1 ? number(1) : 0, args.size() > 2 ? number(2) : -1);
+    }
+    if (command == L"message-box") {  // message-box CAPTION [BUTTON-ID]
+        HWND box = args.size() > 1 ? FindMessageBox(args[1]) : nullptr;
+        if (box == nullptr) {
+            return Fail(L"no such message box");
+        }
+        std::wstring texts;
+        EnumChildWindows(box, CollectStaticTexts, reinterpret_cast<LPARAM>(&texts));
+        HWND owner = GetWindow(box, GW_OWNER);
+        Print("{\"ok\":true,\"text\":" + Json(texts) + ",\"owner\":" +
+              std::to_string(reinterpret_cast<UINT_PTR>(owner)) + "}");
+        if (args.size() > 2) {
+            HWND button = GetDlgItem(box, number(2));
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(number(2), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        }
+        return 0;
+    }
+    if (command == L"resources") {  // resources NAME: GDI and USER objects of the window's process
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+        const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+        const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+        CloseHandle(process);
+        Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
+              ",\"user\":" + std::to_string(user) + "}");
+        return 0;
+    }
+    return Fail(L"unknown command");
+}
+
+// Windows inside `wine explorer /desktop=NAME` are seen only from that desktop.
+void JoinDesktop(const std::wstring& name) {
+    HDESK desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
+    if (desktop != nullptr) {
+        SetThreadDesktop(desktop);
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == L"--desktop") {
+        JoinDesktop(args[1]);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    return Run(args);
+}
