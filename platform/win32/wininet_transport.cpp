@@ -170,7 +170,7 @@ private:
 
     // The whole body, or false when there is no answer or it broke off: a
     // read failed, the session was closed, or fewer bytes came than the
-    // answer announced.
+    // answer announced (Wine ends such a body without an error).
     bool ReadAll(HINTERNET file, std::string& out) {
         if (!HasStatusLine(file)) return false;
         char chunk[16384];
