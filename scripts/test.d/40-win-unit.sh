@@ -1,6 +1,60 @@
-# Windows-side tests under Wine, on a private Xvfb display, in our own prefix.
+# Windows-side tests under Wine, on a private Xvfb display, in our own prefix
+# that trusts the test CA, against a small local HTTPS server that records
+# every request it gets.
 source "$(dirname "$0")/../lib/common.sh"
+source "$ROOT/scripts/lib/wine_ca.sh"
+need python3 python3
+
+SERVER_DIR="$STATE/win-unit-server"
+SERVER_PID=""
+cleanup() {
+  [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  stop_xvfb
+}
+trap cleanup EXIT
+
+# A certificate for localhost that no CA vouches for: WinInet must refuse it.
+UNTRUSTED_CERT="$CERT_DIR/untrusted.pem"
+UNTRUSTED_KEY="$CERT_DIR/untrusted.key"
+ensure_untrusted_cert() {
+  [ -f "$UNTRUSTED_CERT" ] && [ -f "$UNTRUSTED_KEY" ] && return 0
+  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=localhost" \
+    -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+    -keyout "$UNTRUSTED_KEY" -out "$UNTRUSTED_CERT" >/dev/null 2>&1 \
+    || fail "openssl could not make the untrusted certificate"
+}
+
+start_test_server() {
+  rm -rf "$SERVER_DIR"
+  mkdir -p "$SERVER_DIR/records"
+  python3 "$ROOT/tests/win/fixtures/https_test_server.py" \
+    --cert "$SERVER_CERT" --key "$SERVER_KEY" \
+    --untrusted-cert "$UNTRUSTED_CERT" --untrusted-key "$UNTRUSTED_KEY" \
+    --records "$SERVER_DIR/records" --ports "$SERVER_DIR/ports" \
+    >"$SERVER_DIR/server.log" 2>&1 &
+  SERVER_PID=$!
+  for _ in $(seq 100); do
+    [ -f "$SERVER_DIR/ports" ] && break
+    kill -0 "$SERVER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -f "$SERVER_DIR/ports" ] || { cat "$SERVER_DIR/server.log"; fail "the test HTTPS server did not start"; }
+  local name port
+  while IFS='=' read -r name port; do
+    case "$name" in
+      trusted) export VESK_TEST_HTTPS_PORT="$port" ;;
+      untrusted) export VESK_TEST_UNTRUSTED_PORT="$port" ;;
+      closed) export VESK_TEST_CLOSED_PORT="$port" ;;
+    esac
+  done <"$SERVER_DIR/ports"
+  export VESK_TEST_RECORDS="$(wine_path "$SERVER_DIR/records")"
+}
+
+ensure_certs
+ensure_untrusted_cert
 start_xvfb
-trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb' EXIT
 ensure_wineprefix
+trust_test_ca
+start_test_server
 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1

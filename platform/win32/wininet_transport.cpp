@@ -1,0 +1,220 @@
+#include "platform/http_transport.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr DWORD_PTR kContext = 1;
+constexpr DWORD kTextTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_ASCII;    // 0x80000001
+constexpr DWORD kBinaryTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY;  // 0x80000002
+constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
+
+// A dead host must not hold a request for long; an answer may take its time,
+// since the sync check is a long poll that the service holds 25-30 s.
+constexpr DWORD kConnectTimeoutMs = 5000;
+constexpr DWORD kSendTimeoutMs = 30000;
+constexpr DWORD kReceiveTimeoutMs = 60000;
+
+// With no agent of its own a session is named after the application: the
+// executable's file name without folder and extension.
+std::string ApplicationName() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = path;
+    const std::size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+// "host" or "host:port"; false when the port is not a number from 1 to 65535.
+bool SplitHost(const std::string& text, std::string& host, INTERNET_PORT& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        host = text;
+        port = kDefaultPostPort;
+        return !host.empty();
+    }
+    host = text.substr(0, colon);
+    const std::string digits = text.substr(colon + 1);
+    if (host.empty() || digits.empty() || digits.size() > 5) return false;
+    unsigned long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (value == 0 || value > 65535) return false;
+    port = static_cast<INTERNET_PORT>(value);
+    return true;
+}
+
+void SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds) {
+    InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds);
+}
+
+// Windows hands the session's timeouts down to every handle below it; Wine
+// takes them only from the connection handle, so both get them.
+void SetTimeouts(HINTERNET handle) {
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+}
+
+// An answer that ended before its status line (the peer hung up; Wine then
+// reports an empty answer) is no answer.
+bool HasStatusLine(HINTERNET file) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    return HttpQueryInfoA(file, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                          nullptr) &&
+           status != 0;
+}
+
+class WinInetSession final : public HttpTransport {
+public:
+    WinInetSession() {
+        m_session = InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                                  nullptr, 0);
+        if (m_session != nullptr) SetTimeouts(m_session);
+    }
+
+    ~WinInetSession() override { Close(); }
+
+    bool Get(const std::string& url, TransferKind kind, std::string& body) override {
+        body.clear();
+        const HINTERNET session = Session();
+        if (session == nullptr) return false;
+        const DWORD flags = kind == TransferKind::Text ? kTextTransfer : kBinaryTransfer;
+        const HINTERNET answer = InternetOpenUrlA(session, url.c_str(), nullptr, 0, flags, kContext);
+        const bool ok = answer != nullptr && ReadAll(answer, body);
+        Release(answer);
+        if (!ok) body.clear();
+        return ok;
+    }
+
+    bool Open(const std::string& url, std::string& answerUrl) override {
+        answerUrl.clear();
+        const HINTERNET session = Session();
+        if (session == nullptr) return false;
+        const HINTERNET answer =
+            InternetOpenUrlA(session, url.c_str(), nullptr, 0, kTextTransfer, kContext);
+        const bool ok =
+            answer != nullptr && Usable() && HasStatusLine(answer) && QueryUrl(answer, answerUrl);
+        Release(answer);
+        if (!ok) answerUrl.clear();
+        return ok;
+    }
+
+    std::string GetCookie(const std::string& url) override {
+        if (Session() == nullptr) return {};
+        DWORD size = 0;
+        if (!InternetGetCookieA(url.c_str(), nullptr, nullptr, &size) || size == 0) return {};
+        std::vector<char> text(size + 1, '\0');
+        if (!InternetGetCookieA(url.c_str(), nullptr, text.data(), &size)) return {};
+        return text.data();
+    }
+
+    bool Post(const std::string& hostSetting, const std::string& objectPath,
+              const std::string& headers, const std::string& body, std::string& answer) override {
+        answer.clear();
+        std::string host;
+        INTERNET_PORT port = 0;
+        if (!SplitHost(hostSetting, host, port) || headers.size() > MAXDWORD ||
+            body.size() > MAXDWORD) {
+            return false;
+        }
+        const HINTERNET session = Session();
+        if (session == nullptr) return false;
+        const HINTERNET connection = InternetConnectA(session, host.c_str(), port, nullptr, nullptr,
+                                                      INTERNET_SERVICE_HTTP, 0, kContext);
+        HINTERNET request = nullptr;
+        if (connection != nullptr && Usable()) {
+            SetTimeouts(connection);
+            request = HttpOpenRequestA(connection, "POST", objectPath.c_str(), nullptr, nullptr,
+                                       nullptr, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE,
+                                       kContext);
+        }
+        const bool ok =
+            request != nullptr && Usable() &&
+            HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(),
+                             static_cast<DWORD>(headers.size()),
+                             const_cast<char*>(body.data()), static_cast<DWORD>(body.size())) &&
+            ReadAll(request, answer);
+        Release(request);
+        Release(connection);
+        if (!ok) answer.clear();
+        return ok;
+    }
+
+    void Close() override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_session == nullptr) return;
+        // Closing the session closes every handle below it: calls blocked on
+        // other threads fail, and their threads leave those handles alone.
+        InternetCloseHandle(m_session);
+        m_session = nullptr;
+    }
+
+private:
+    HINTERNET Session() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_session;
+    }
+
+    bool Usable() { return Session() != nullptr; }
+
+    // The whole body, or false when there is no answer or it broke off: a
+    // read failed, the session was closed, or fewer bytes came than the
+    // answer announced (Wine ends such a body without an error).
+    bool ReadAll(HINTERNET file, std::string& out) {
+        if (!HasStatusLine(file)) return false;
+        char chunk[16384];
+        for (;;) {
+            if (!Usable()) return false;
+            DWORD got = 0;
+            if (!InternetReadFile(file, chunk, sizeof chunk, &got)) return false;
+            if (got == 0) break;
+            out.append(chunk, got);
+        }
+        DWORD announced = 0;
+        DWORD size = sizeof announced;
+        if (HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
+                           &size, nullptr) &&
+            out.size() < announced) {
+            return false;
+        }
+        return Usable();
+    }
+
+    static bool QueryUrl(HINTERNET file, std::string& url) {
+        DWORD size = 0;
+        InternetQueryOptionA(file, INTERNET_OPTION_URL, nullptr, &size);
+        if (size == 0) return false;
+        std::vector<char> text(size + 1, '\0');
+        if (!InternetQueryOptionA(file, INTERNET_OPTION_URL, text.data(), &size)) return false;
+        url = text.data();
+        return true;
+    }
+
+    // A request's own handle is closed by its thread, unless Close() has
+    // already closed it together with the session.
+    void Release(HINTERNET handle) {
+        if (handle == nullptr) return;
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_session != nullptr) InternetCloseHandle(handle);
+    }
+
+    std::mutex m_lock;
+    HINTERNET m_session = nullptr;  // null once closed
+};
+
+}  // namespace
+
+std::unique_ptr<HttpTransport> CreateInternetSession() {
+    return std::make_unique<WinInetSession>();
+}

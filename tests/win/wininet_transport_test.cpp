@@ -1,0 +1,387 @@
+// The WinInet transport against a real local HTTPS server
+// (tests/win/fixtures/https_test_server.py, started by the test stage). The
+// server keeps each raw request in VESK_TEST_RECORDS as <group>-<name>.req and
+// answers as the URL's query tells.
+#include "platform/http_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string Origin(const char* portVariable) {
+    return "https://localhost:" + Env(portVariable);
+}
+std::string Origin() { return Origin("VESK_TEST_HTTPS_PORT"); }
+std::string Host() { return "localhost:" + Env("VESK_TEST_HTTPS_PORT"); }
+
+// Percent-encodes every byte, so any body can travel in the query.
+std::string Encoded(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += '%';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string AllByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes + "\r\n\n\r\0end";
+}
+
+struct WireRequest {
+    std::string requestLine;
+    std::vector<std::pair<std::string, std::string>> headers;  // in wire order
+    std::string body;
+};
+
+// The request that the server stored under `key`; fails the test when there is none.
+WireRequest Recorded(const std::string& key) {
+    WireRequest request;
+    std::ifstream in(Env("VESK_TEST_RECORDS") + "\\" + key + ".req", std::ios::binary);
+    EXPECT_TRUE(in.good()) << "no request recorded as " << key;
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t headEnd = raw.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return request;
+    request.body = raw.substr(headEnd + 4);
+    std::size_t start = 0;
+    bool first = true;
+    while (start < headEnd) {
+        std::size_t end = raw.find("\r\n", start);
+        if (end == std::string::npos || end > headEnd) end = headEnd;
+        const std::string line = raw.substr(start, end - start);
+        start = end + 2;
+        if (first) {
+            request.requestLine = line;
+            first = false;
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+        // The platform may put one blank after the colon; our values start with none.
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        request.headers.emplace_back(line.substr(0, colon), value);
+    }
+    return request;
+}
+
+std::vector<std::string> Values(const WireRequest& request, const std::string& name) {
+    std::vector<std::string> values;
+    for (const auto& header : request.headers) {
+        if (_stricmp(header.first.c_str(), name.c_str()) == 0) values.push_back(header.second);
+    }
+    return values;
+}
+
+const char kSendHeaders[] =
+    "Accept:application/json, text/javascript, */*; q=0.01\r\n"
+    "Content-Type:application/json; charset=utf-8\r\n"
+    "X-Requested-With:XMLHttpRequest\r\n"
+    "Referer:https://localhost:18442/cgi-bin/mmwebwx-bin/webwxreadtemplate?t=chat#chat?userName=@abc\r\n"
+    "Accept-Language:zh-cn\r\n"
+    "User-Agent:Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)\r\n"
+    "Connection:Keep-Alive\r\n"
+    "Cache-Control:no-cache";
+
+const char kSyncCheckHeaders[] =
+    "Accept:application/json, text/javascript, */*; q=0.01\r\n"
+    "Content-Type:application/json; charset=utf-8\r\n"
+    "Referer:https://localhost:18443/cgi-bin/mmwebwx-bin/webwxreadtemplate?t=domain&d=localhost\r\n"
+    "Accept-Language:zh-cn\r\n"
+    "User-Agent:Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)\r\n"
+    "Connection:Keep-Alive\r\n"
+    "Cache-Control:no-cache";
+
+// Our header text as (name, value) pairs, in order.
+std::vector<std::pair<std::string, std::string>> Lines(const std::string& headers) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t start = 0;
+    while (start < headers.size()) {
+        std::size_t end = headers.find("\r\n", start);
+        if (end == std::string::npos) end = headers.size();
+        const std::string line = headers.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        lines.emplace_back(line.substr(0, colon), line.substr(colon + 1));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Our lines arrive once each, with their values, in our order, and
+// Cache-Control is the last of them.
+void ExpectOurLinesOnTheWire(const std::string& headers, const WireRequest& wire) {
+    const auto ours = Lines(headers);
+    std::vector<std::string> ourNamesOnWire;
+    for (const auto& line : wire.headers) {
+        for (const auto& our : ours) {
+            if (_stricmp(line.first.c_str(), our.first.c_str()) == 0) {
+                ourNamesOnWire.push_back(our.first);
+            }
+        }
+    }
+    std::vector<std::string> expectedNames;
+    for (const auto& our : ours) {
+        expectedNames.push_back(our.first);
+        EXPECT_EQ(Values(wire, our.first), std::vector<std::string>{our.second}) << our.first;
+    }
+    EXPECT_EQ(ourNamesOnWire, expectedNames);
+    ASSERT_FALSE(ourNamesOnWire.empty());
+    EXPECT_EQ(ourNamesOnWire.back(), "Cache-Control");
+}
+
+class WinInetTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(Env("VESK_TEST_HTTPS_PORT").empty())
+            << "run these tests through scripts/test win (it starts the HTTPS test server)";
+        ASSERT_FALSE(Env("VESK_TEST_RECORDS").empty());
+        transport = CreateInternetSession();
+        ASSERT_NE(transport, nullptr);
+    }
+
+    std::unique_ptr<HttpTransport> transport;
+};
+
+TEST_F(WinInetTransport, GetBodyArrivesByteExactInBothTransferKinds) {
+    const std::string body = AllByteValues();
+    for (TransferKind kind : {TransferKind::Text, TransferKind::Binary}) {
+        std::string answer = "stale";
+        ASSERT_TRUE(transport->Get(Origin() + "/get/bytes?body=" + Encoded(body), kind, answer));
+        EXPECT_EQ(answer, body) << (kind == TransferKind::Text ? "text" : "binary");
+    }
+}
+
+TEST_F(WinInetTransport, GetCarriesNoLinesOfOursAndNamesTheProgram) {
+    std::string answer;
+    ASSERT_TRUE(transport->Get(Origin() + "/get/plain?x=1", TransferKind::Text, answer));
+    const WireRequest wire = Recorded("get-plain");
+    EXPECT_EQ(wire.requestLine, "GET /get/plain?x=1 HTTP/1.1");
+    EXPECT_EQ(Values(wire, "User-Agent"), std::vector<std::string>{"vesk_win_tests"});
+    EXPECT_EQ(Values(wire, "Host"), std::vector<std::string>{Host()});
+    EXPECT_TRUE(Values(wire, "Cookie").empty());
+    EXPECT_TRUE(wire.body.empty());
+}
+
+TEST_F(WinInetTransport, GetIsNeverAnsweredFromTheCache) {
+    // The answers allow caching for an hour; each GET must still reach the server.
+    for (const char* expected : {"count=1", "count=2"}) {
+        std::string answer;
+        ASSERT_TRUE(transport->Get(Origin() + "/get/cached?count=1", TransferKind::Text, answer));
+        EXPECT_EQ(answer, expected);
+    }
+}
+
+TEST_F(WinInetTransport, EmptyBodyIsAnEmptyAnswer) {
+    for (TransferKind kind : {TransferKind::Text, TransferKind::Binary}) {
+        std::string answer = "stale";
+        EXPECT_TRUE(transport->Get(Origin() + "/get/empty", kind, answer));
+        EXPECT_EQ(answer, "");
+    }
+    std::string answer = "stale";
+    EXPECT_TRUE(transport->Post(Host(), "/post/empty", kSendHeaders, "{}", answer));
+    EXPECT_EQ(answer, "");
+}
+
+TEST_F(WinInetTransport, ErrorStatusBodyIsStillTheAnswer) {
+    const std::string query = "?status=500&body=" + Encoded("{\"Ret\": 1100}");
+    std::string answer;
+    EXPECT_TRUE(transport->Get(Origin() + "/status/get" + query, TransferKind::Text, answer));
+    EXPECT_EQ(answer, "{\"Ret\": 1100}");
+    EXPECT_TRUE(transport->Post(Host(), "/status/post" + query, kSendHeaders, "{}", answer));
+    EXPECT_EQ(answer, "{\"Ret\": 1100}");
+}
+
+TEST_F(WinInetTransport, PostSendsExactlyOurLinesAndBody) {
+    // The second request shows that nothing of the first one's set stays behind.
+    const std::string body = std::string(u8"{\"Msg\":{\"Content\":\"保密 \\r\\n\"}}\r\n") +
+                             std::string("\0tail", 5);
+    const struct {
+        const char* name;
+        const char* headers;
+    } cases[] = {{"send", kSendHeaders}, {"synccheck", kSyncCheckHeaders}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/wire/") + c.name + "?r=1&pass_ticket=a%2Bb";
+        std::string answer;
+        ASSERT_TRUE(transport->Post(Host(), path, c.headers, body, answer));
+        const WireRequest wire = Recorded(std::string("wire-") + c.name);
+        EXPECT_EQ(wire.requestLine, "POST " + path + " HTTP/1.1");
+        EXPECT_EQ(Values(wire, "Host"), std::vector<std::string>{Host()});
+        EXPECT_EQ(Values(wire, "Content-Length"),
+                  std::vector<std::string>{std::to_string(body.size())});
+        EXPECT_EQ(wire.body, body);
+        ExpectOurLinesOnTheWire(c.headers, wire);
+        if (std::string(c.name) == "synccheck") {
+            EXPECT_TRUE(Values(wire, "X-Requested-With").empty());
+        }
+    }
+}
+
+TEST_F(WinInetTransport, PostAnswerArrivesByteExact) {
+    const std::string body = AllByteValues();
+    std::string answer;
+    ASSERT_TRUE(transport->Post(Host(), "/post/bytes?body=" + Encoded(body), kSendHeaders, "{}",
+                                answer));
+    EXPECT_EQ(answer, body);
+}
+
+TEST_F(WinInetTransport, CookiesOfOneAnswerGoWithLaterRequests) {
+    std::string answer;
+    ASSERT_TRUE(transport->Get(Origin() + "/ck/set?cookie=vesk_a=1&cookie=wxsid=Xy%2B9",
+                               TransferKind::Text, answer));
+    ASSERT_TRUE(transport->Get(Origin() + "/ck/get", TransferKind::Binary, answer));
+    ASSERT_TRUE(transport->Post(Host(), "/ck/post", kSendHeaders, "{}", answer));
+    for (const char* key : {"ck-get", "ck-post"}) {
+        const auto cookies = Values(Recorded(key), "Cookie");
+        ASSERT_EQ(cookies.size(), 1u) << key;
+        EXPECT_NE(cookies[0].find("vesk_a=1"), std::string::npos) << key;
+        EXPECT_NE(cookies[0].find("wxsid=Xy+9"), std::string::npos) << key;
+    }
+    EXPECT_EQ(transport->GetCookie(Origin() + "/ck/later"), "vesk_a=1; wxsid=Xy+9");
+    EXPECT_EQ(transport->GetCookie(Origin() + "/elsewhere/"), "");
+}
+
+TEST_F(WinInetTransport, OpenFollowsTheRedirectAndKeepsItsCookies) {
+    const std::string target = Origin() + "/open/target?cookie=vesk_t=2";
+    std::string answerUrl;
+    ASSERT_TRUE(transport->Open(
+        Origin() + "/open/start?cookie=vesk_r=1&location=" + Encoded(target), answerUrl));
+    EXPECT_EQ(answerUrl, target);
+    const std::string cookies = transport->GetCookie(Origin() + "/open/");
+    EXPECT_NE(cookies.find("vesk_r=1"), std::string::npos) << cookies;
+    EXPECT_NE(cookies.find("vesk_t=2"), std::string::npos) << cookies;
+}
+
+TEST_F(WinInetTransport, RequestsThatCannotBeMadeFailWithEmptyOutput) {
+    const std::string refused = "localhost:" + Env("VESK_TEST_CLOSED_PORT");
+    const std::string untrusted = "localhost:" + Env("VESK_TEST_UNTRUSTED_PORT");
+    const struct {
+        const char* name;
+        std::function<bool(HttpTransport&, std::string&)> request;
+    } cases[] = {
+        {"GET refused", [&](HttpTransport& t, std::string& out) {
+             return t.Get("https://" + refused + "/x", TransferKind::Text, out);
+         }},
+        {"Open refused", [&](HttpTransport& t, std::string& out) {
+             return t.Open("https://" + refused + "/x", out);
+         }},
+        {"POST refused", [&](HttpTransport& t, std::string& out) {
+             return t.Post(refused, "/x", kSendHeaders, "{}", out);
+         }},
+        {"GET untrusted certificate", [&](HttpTransport& t, std::string& out) {
+             return t.Get("https://" + untrusted + "/bad/get?body=secret", TransferKind::Text, out);
+         }},
+        {"POST untrusted certificate", [&](HttpTransport& t, std::string& out) {
+             return t.Post(untrusted, "/bad/post?body=secret", kSendHeaders, "{}", out);
+         }},
+        {"GET hung up without answer", [&](HttpTransport& t, std::string& out) {
+             return t.Get(Origin() + "/broken/get?drop=1", TransferKind::Text, out);
+         }},
+        {"Open hung up without answer", [&](HttpTransport& t, std::string& out) {
+             return t.Open(Origin() + "/broken/open?drop=1", out);
+         }},
+        {"POST hung up without answer", [&](HttpTransport& t, std::string& out) {
+             return t.Post(Host(), "/broken/post?drop=1", kSendHeaders, "{}", out);
+         }},
+        {"GET body cut short", [&](HttpTransport& t, std::string& out) {
+             return t.Get(Origin() + "/broken/short?truncate=1&body=abc", TransferKind::Binary, out);
+         }},
+        {"POST body cut short", [&](HttpTransport& t, std::string& out) {
+             return t.Post(Host(), "/broken/shortpost?truncate=1&body=abc", kSendHeaders, "{}", out);
+         }},
+        {"POST port not a number", [&](HttpTransport& t, std::string& out) {
+             return t.Post("localhost:44x", "/x", kSendHeaders, "{}", out);
+         }},
+        {"POST port out of range", [&](HttpTransport& t, std::string& out) {
+             return t.Post("localhost:65536", "/x", kSendHeaders, "{}", out);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::string out = "stale";
+        EXPECT_FALSE(c.request(*transport, out)) << c.name;
+        EXPECT_EQ(out, "") << c.name;
+    }
+}
+
+TEST_F(WinInetTransport, ClosedSessionRefusesEveryRequest) {
+    std::string answer;
+    ASSERT_TRUE(transport->Get(Origin() + "/closed/set?cookie=vesk_c=1", TransferKind::Text, answer));
+    transport->Close();
+    answer = "stale";
+    EXPECT_FALSE(transport->Get(Origin() + "/closed/get", TransferKind::Text, answer));
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(transport->Open(Origin() + "/closed/open", answer));
+    EXPECT_FALSE(transport->Post(Host(), "/closed/post", kSendHeaders, "{}", answer));
+    EXPECT_EQ(transport->GetCookie(Origin() + "/closed/"), "");
+    transport->Close();  // a second close changes nothing
+}
+
+TEST_F(WinInetTransport, RequestsInFlightAtCloseFail) {
+    // The server holds both answers for a while; Close() comes meanwhile.
+    // Windows breaks the blocked calls off; Wine lets them run to the
+    // answer. Either way the requests report failure and nothing is used
+    // after it was closed.
+    bool getOk = true, postOk = true;
+    std::string getAnswer = "stale", postAnswer = "stale";
+    std::thread get([&] {
+        getOk = transport->Get(Origin() + "/flight/get?delay=3000&body=late", TransferKind::Text,
+                               getAnswer);
+    });
+    std::thread post([&] {
+        postOk = transport->Post(Host(), "/flight/post?delay=3000&body=late", kSendHeaders, "{}",
+                                 postAnswer);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    transport->Close();
+    get.join();
+    post.join();
+    EXPECT_FALSE(getOk);
+    EXPECT_EQ(getAnswer, "");
+    EXPECT_FALSE(postOk);
+    EXPECT_EQ(postAnswer, "");
+}
+
+TEST_F(WinInetTransport, OneSessionServesSeveralThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 4; ++i) {
+                const std::string expected = "t" + std::to_string(t) + "i" + std::to_string(i);
+                std::string answer;
+                const bool ok =
+                    i % 2 == 0
+                        ? transport->Get(Origin() + "/many/g?body=" + expected, TransferKind::Text,
+                                         answer)
+                        : transport->Post(Host(), "/many/p?body=" + expected, kSendHeaders, "{}",
+                                          answer);
+                if (ok && answer == expected) ++good;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(good.load(), 24);
+}
+
+}  // namespace
