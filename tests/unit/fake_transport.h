@@ -28,6 +28,7 @@ public:
     // Answers in order; when it is empty, `otherwise` answers (an empty body by default).
     std::deque<ScriptedAnswer> script;
     std::function<ScriptedAnswer(const RecordedRequest&)> otherwise;
+    std::function<void(const RecordedRequest&)> observe;  // called as each request starts
     std::string cookies;  // what GetCookie returns
     std::vector<std::string> cookieUrls;
 
@@ -68,6 +69,9 @@ public:
 private:
     bool Reply(const RecordedRequest& r, std::string& body) {
         requests.push_back(r);
+        if (observe) {
+            observe(r);
+        }
         ScriptedAnswer a;
         if (!script.empty()) {
             a = script.front();
