@@ -66,6 +66,17 @@ DWORD CListViewCtrl::SetExtendedStyle(DWORD exStyle) {
     return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, exStyle));
 }
 
+void CListViewCtrl::RemeasureItems() {
+    // Only a real change of size makes it ask: one pixel narrower and back.
+    RECT rect;
+    GetWindowRect(m_hWnd, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(m_hWnd, nullptr, 0, 0, width + 1, height, flags);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, flags);
+}
+
 bool CListViewCtrl::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_DRAWITEM) {
         DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));

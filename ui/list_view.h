@@ -18,6 +18,9 @@ public:
     bool GetItemRect(int row, RECT* rect, int part) const;
     bool GetSubItemRect(int row, int column, int part, RECT* rect) const;
     DWORD SetExtendedStyle(DWORD exStyle);
+    // An owner-drawn list asks for its row height (MeasureItem) only when its
+    // size changes; call this once its report style is set.
+    void RemeasureItems();
 
 protected:
     virtual void DrawItem(const DRAWITEMSTRUCT*) {}

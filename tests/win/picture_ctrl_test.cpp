@@ -20,7 +20,8 @@ namespace {
 class PictureCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_parent = CreateWindowExA(0, "STATIC", "picture test", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+        // Hidden: a shown top-level window takes Wine seconds to go away again.
+        m_parent = CreateWindowExA(0, "STATIC", "picture test", WS_POPUP, 0, 0, 400, 300, nullptr,
                                    nullptr, nullptr, nullptr);
         HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 10, 20, 5, 5, m_parent,
                                      reinterpret_cast<HMENU>(1000), nullptr, nullptr);
@@ -168,7 +169,7 @@ TEST_F(PictureCtrlTest, DestroyingThePlayingControlStopsItsThread) {
 // second, filling 260 x 100 pixels from its top-left corner.
 TEST(LoadDlg, PlaysTheLoadingAnimationOverItsWholeArea) {
     struct CParent : CDialogBase {
-        CParent() : CDialogBase(IDD_MAIN) {}
+        CParent() : CDialogBase(IDD_LOGIN) {}
     } parent;
     ASSERT_TRUE(parent.Create(nullptr));
     CLoadDlg loading;
