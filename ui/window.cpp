@@ -52,9 +52,11 @@ void CWindow::DestroyWindow() {
 }
 
 std::string CWindow::GetWindowText() const {
-    int length = ::GetWindowTextLengthA(m_hWnd);
-    std::string text(length + 1, '\0');
-    text.resize(::GetWindowTextA(m_hWnd, &text[0], length + 1));
+    // Some controls (the rich edit) count characters, not bytes: leave room
+    // for two bytes per character of the code page.
+    int size = ::GetWindowTextLengthA(m_hWnd) * 2 + 1;
+    std::string text(size, '\0');
+    text.resize(::GetWindowTextA(m_hWnd, &text[0], size));
     return text;
 }
 
