@@ -15,7 +15,7 @@ namespace {
 // browsers do.
 const int kDefaultFrameDelayMs = 100;
 
-HBITMAP CreateDib(int width, int height, void** bits) {
+BITMAPINFO DibInfo(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -23,27 +23,24 @@ HBITMAP CreateDib(int width, int height, void** bits) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    return info;
 }
 
-// Copies the active frame of a GDI+ bitmap into a new DIB.
-HBITMAP CopyFrame(Gdiplus::Bitmap& source, int width, int height) {
+// Copies the active frame of a GDI+ bitmap; false if it cannot be read.
+bool CopyFrame(Gdiplus::Bitmap& source, int width, int height, std::vector<DWORD>* pixels) {
     Gdiplus::Rect rect(0, 0, width, height);
     Gdiplus::BitmapData data{};
     if (source.LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) {
-        return nullptr;
+        return false;
     }
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDib(width, height, &bits);
-    if (bitmap) {
-        for (int row = 0; row < height; ++row) {
-            std::memcpy(static_cast<char*>(bits) + std::size_t(row) * width * 4,
-                        static_cast<const char*>(data.Scan0) + std::ptrdiff_t(row) * data.Stride,
-                        std::size_t(width) * 4);
-        }
+    pixels->resize(std::size_t(width) * height);
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(pixels->data() + std::size_t(row) * width,
+                    static_cast<const char*>(data.Scan0) + std::ptrdiff_t(row) * data.Stride,
+                    std::size_t(width) * 4);
     }
     source.UnlockBits(&data);
-    return bitmap;
+    return true;
 }
 
 std::vector<int> FrameDelays(Gdiplus::Bitmap& image, std::size_t frames) {
@@ -83,9 +80,6 @@ CImageFile& CImageFile::operator=(CImageFile&& other) noexcept {
 }
 
 void CImageFile::Destroy() {
-    for (Frame& frame : m_frames) {
-        DeleteObject(frame.bitmap);
-    }
     m_frames.clear();
     m_width = m_height = 0;
     m_hasAlpha = false;
@@ -143,12 +137,12 @@ bool CImageFile::LoadFromMemory(const void* data, std::size_t size) {
             Destroy();
             return false;
         }
-        HBITMAP bitmap = CopyFrame(*image, width, height);
-        if (!bitmap) {
+        Frame decoded{{}, delays[i]};
+        if (!CopyFrame(*image, width, height, &decoded.pixels)) {
             Destroy();
             return false;
         }
-        m_frames.push_back({bitmap, delays[i]});
+        m_frames.push_back(std::move(decoded));
     }
     m_width = width;
     m_height = height;
@@ -164,16 +158,26 @@ void CImageFile::DrawFrame(std::size_t frame, HDC dc, int x, int y, int width, i
     if (frame >= m_frames.size() || width <= 0 || height <= 0) {
         return;
     }
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, m_frames[frame].bitmap);
-    if (m_hasAlpha) {
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(dc, x, y, width, height, source, 0, 0, m_width, m_height, blend);
-    } else {
-        StretchBlt(dc, x, y, width, height, source, 0, 0, m_width, m_height, SRCCOPY);
+    const BITMAPINFO info = DibInfo(m_width, m_height);
+    const DWORD* pixels = m_frames[frame].pixels.data();
+    if (!m_hasAlpha) {
+        StretchDIBits(dc, x, y, width, height, 0, 0, m_width, m_height, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+        return;
     }
+    // Blending needs the pixels in a bitmap of their own, for this drawing only.
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        return;
+    }
+    std::memcpy(bits, pixels, m_frames[frame].pixels.size() * sizeof(DWORD));
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, x, y, width, height, source, 0, 0, m_width, m_height, blend);
     SelectObject(source, old);
     DeleteDC(source);
+    DeleteObject(bitmap);
 }
 
 CImageFile CImageFile::Scaled(int width, int height) const {
@@ -181,8 +185,9 @@ CImageFile CImageFile::Scaled(int width, int height) const {
     if (IsNull() || width <= 0 || height <= 0) {
         return copy;
     }
+    const BITMAPINFO info = DibInfo(width, height);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDib(width, height, &bits);
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap) {
         return copy;
     }
@@ -191,9 +196,12 @@ CImageFile CImageFile::Scaled(int width, int height) const {
     SetStretchBltMode(target, HALFTONE);
     SetBrushOrgEx(target, 0, 0, nullptr);
     Draw(target, 0, 0, width, height);
+    GdiFlush();
+    const DWORD* scaled = static_cast<const DWORD*>(bits);
+    copy.m_frames.push_back({std::vector<DWORD>(scaled, scaled + std::size_t(width) * height), 0});
     SelectObject(target, old);
     DeleteDC(target);
-    copy.m_frames.push_back({bitmap, 0});
+    DeleteObject(bitmap);
     copy.m_width = width;
     copy.m_height = height;
     copy.m_hasAlpha = m_hasAlpha;

@@ -1,6 +1,7 @@
 #pragma once
-// A decoded image (JPEG, GIF, PNG, BMP — whatever GDI+ reads), kept as GDI
-// bitmaps, one per frame. Drawing stretches with the device context's own
+// A decoded image (JPEG, GIF, PNG, BMP — whatever GDI+ reads), kept as
+// pixels in memory, one buffer per frame, so that keeping thousands of images
+// holds no GDI objects. Drawing stretches with the device context's own
 // stretching mode (callers set HALFTONE). An empty image draws nothing.
 #include <windows.h>
 
@@ -37,7 +38,7 @@ public:
 
 private:
     struct Frame {
-        HBITMAP bitmap;  // 32-bit top-down DIB, premultiplied alpha
+        std::vector<DWORD> pixels;  // top-down rows of BGRA, alpha premultiplied
         int delayMs;
     };
     std::vector<Frame> m_frames;

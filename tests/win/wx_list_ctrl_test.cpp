@@ -246,13 +246,22 @@ TEST_F(WXListCtrlTest, RowWithoutHeadEntryOrWithBrokenHeadFileShowsTheBackground
         auto canvas = DrawRow(row, 0, &rowRect);
         EXPECT_EQ(canvas->Pixel(18, (rowRect.top + rowRect.bottom) / 2), kNormalBack);
     }
-    // Drawing again gives the same pixels (the head images are kept between drawings).
+    // The head image kept between drawings looks as the file stretched into
+    // the image rectangle with HALFTONE, the first time and every time after.
     RECT rowRect;
     auto first = DrawRow(1, 0, &rowRect);
     auto second = DrawRow(1, 0, &rowRect);
-    for (int y = rowRect.top; y < rowRect.bottom; ++y) {
-        for (int x = 0; x < 240; ++x) {
-            ASSERT_EQ(first->Pixel(x, y), second->Pixel(x, y)) << x << "," << y;
+    RECT label;
+    m_list.GetSubItemRect(1, 0, LVIR_LABEL, &label);
+    CMemoryCanvas direct(first->width(), first->height(), RGB(1, 2, 3));
+    CImageFile head;
+    ASSERT_TRUE(head.Load(m_head));
+    SetStretchBltMode(direct.dc(), HALFTONE);
+    head.Draw(direct.dc(), label.left, label.top + 2, 36 - label.left, label.bottom - label.top - 4);
+    for (int y = label.top + 2; y < label.bottom - 2; ++y) {
+        for (int x = label.left; x < 36; ++x) {
+            ASSERT_EQ(first->Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(second->Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
         }
     }
 }
