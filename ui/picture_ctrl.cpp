@@ -3,6 +3,7 @@
 const CWindow::MessageMap& CPictureCtrl::GetMessageMap() const {
     static const MessageMap map = {
         MapMessage(WM_PAINT, &CPictureCtrl::OnPaint),
+        MapMessage(WM_PRINTCLIENT, &CPictureCtrl::OnPrintClient),
         MapMessage(WM_DESTROY, &CPictureCtrl::OnDestroy),
     };
     return map;
@@ -86,6 +87,14 @@ LRESULT CPictureCtrl::OnPaint(WPARAM, LPARAM) {
     HDC dc = BeginPaint(m_hWnd, &paint);
     PaintFrame(dc);
     EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CPictureCtrl::OnPrintClient(WPARAM wParam, LPARAM) {
+    if (m_image.IsNull()) {
+        return Default();
+    }
+    PaintFrame(reinterpret_cast<HDC>(wParam));
     return 0;
 }
 

@@ -33,6 +33,7 @@ protected:
 
 private:
     LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnPrintClient(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     void StopPlaying();
     void Play();

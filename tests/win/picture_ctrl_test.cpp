@@ -53,14 +53,16 @@ TEST_F(PictureCtrlTest, JpegFileIsShownAtItsOwnSizeFromTheSameTopLeft) {
     EXPECT_EQ(m_picture.Image().FrameCount(), 1u);
     ExpectRect(10, 20, 10 + 64, 20 + 48);
 
-    // What it paints is the picture.
-    CMemoryCanvas canvas(64, 48, RGB(255, 255, 255));
-    SendMessageA(m_picture.GetSafeHwnd(), WM_PAINT, 0, 0);
-    m_picture.Image().Draw(canvas.dc(), 0, 0, 64, 48);
+    // What it paints is the picture, unscaled: blue with a red top-left corner.
+    CMemoryCanvas canvas(80, 60, RGB(1, 2, 3));
+    SendMessageA(m_picture.GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
     COLORREF middle = canvas.Pixel(32, 24);
     EXPECT_LT(GetRValue(middle), 16);
     EXPECT_LT(GetGValue(middle), 16);
     EXPECT_GT(GetBValue(middle), 240);
+    EXPECT_GT(GetRValue(canvas.Pixel(5, 5)), 240);
+    EXPECT_LT(GetBValue(canvas.Pixel(5, 5)), 16);
+    EXPECT_EQ(canvas.Pixel(70, 55), RGB(1, 2, 3));  // nothing beyond its own size
     DeleteFileA(path.c_str());
 }
 
@@ -132,6 +134,20 @@ TEST_F(PictureCtrlTest, AnimationPlaysEveryFrameAndStartsAgainAfterTheLast) {
     for (std::size_t i = 1; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 3) << "step " << i;
     }
+
+    // It paints the frame it is at (asked before and after painting, as the
+    // playing thread moves on meanwhile).
+    bool checked = false;
+    for (int attempt = 0; attempt < 20 && !checked; ++attempt) {
+        CMemoryCanvas canvas(30, 20, RGB(1, 2, 3));
+        std::size_t before = m_picture.CurrentFrame();
+        SendMessageA(m_picture.GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+        if (m_picture.CurrentFrame() == before) {
+            EXPECT_EQ(canvas.Pixel(15, 10), colours[before]);
+            checked = true;
+        }
+    }
+    EXPECT_TRUE(checked);
 
     m_picture.UnLoad();
     EXPECT_TRUE(m_picture.IsEmpty());
