@@ -71,6 +71,9 @@ const CWindow::MessageMap& CWindow::GetMessageMap() const {
 }
 
 LRESULT CWindow::Default() {
+    if (!m_previousProc) {
+        return 0;  // the window is gone already
+    }
     return CallWindowProcA(m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
 }
 
@@ -116,17 +119,22 @@ bool CWindow::FindHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
 LRESULT CWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     CurrentMessage outer = m_current;  // handlers may send messages to their own window
     m_current = {message, wParam, lParam};
+    ++m_dispatchDepth;
     LRESULT result = 0;
     if (message == WM_NCDESTROY) {
         result = Default();
         Detach();
-        PostNcDestroy();  // may delete this
-        return result;
-    }
-    if (!FindHandler(message, wParam, lParam, &result)) {
+        m_windowGone = true;
+    } else if (!FindHandler(message, wParam, lParam, &result)) {
         result = DefaultMessage(message, wParam, lParam);
     }
     m_current = outer;
+    // A handler that destroys its own window still runs to its end before
+    // the object may delete itself.
+    if (--m_dispatchDepth == 0 && m_windowGone) {
+        m_windowGone = false;
+        PostNcDestroy();  // may delete this: nothing touches the object after it
+    }
     return result;
 }
 

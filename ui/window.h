@@ -92,6 +92,8 @@ private:
     void Detach();
 
     WNDPROC m_previousProc = nullptr;
+    int m_dispatchDepth = 0;     // messages of this window being handled now
+    bool m_windowGone = false;   // WM_NCDESTROY seen; PostNcDestroy is due
     struct CurrentMessage {
         UINT message;
         WPARAM wParam;

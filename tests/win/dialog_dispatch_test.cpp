@@ -65,17 +65,34 @@ private:
     }
 };
 
-// A modeless window that deletes itself once its window is gone.
+// A modeless window that deletes itself once its window is gone; its close
+// command destroys the window and then goes on using the object.
 class CSelfDeletingDlg : public CDialogBase {
 public:
-    explicit CSelfDeletingDlg(std::atomic<int>* deleted) : CDialogBase(IDD_LOGIN), m_deleted(deleted) {}
-    ~CSelfDeletingDlg() override { ++*m_deleted; }
+    struct Record {
+        int deleted = 0;
+        bool handlerDoneAtDelete = false;
+    };
+    explicit CSelfDeletingDlg(Record* record) : CDialogBase(IDD_LOGIN), m_record(record) {}
+    ~CSelfDeletingDlg() override {
+        ++m_record->deleted;
+        m_record->handlerDoneAtDelete = m_handlerDone;
+    }
 
 protected:
+    const MessageMap& GetMessageMap() const override {
+        static const MessageMap map = {MapCommand(IDC_ABOUT, STN_CLICKED, &CSelfDeletingDlg::OnClose)};
+        return map;
+    }
     void PostNcDestroy() override { delete this; }
 
 private:
-    std::atomic<int>* m_deleted;
+    void OnClose() {
+        DestroyWindow();
+        m_handlerDone = true;
+    }
+    Record* m_record;
+    bool m_handlerDone = false;
 };
 
 TEST(DialogDispatch, RoutesMessagesCommandsAndNotificationsThroughTheTable) {
@@ -110,17 +127,26 @@ TEST(DialogDispatch, RoutesMessagesCommandsAndNotificationsThroughTheTable) {
 }
 
 TEST(DialogDispatch, ModelessCancelHidesAndPostNcDestroyMayDeleteTheObject) {
-    std::atomic<int> deleted{0};
-    auto* dlg = new CSelfDeletingDlg(&deleted);
+    CSelfDeletingDlg::Record record;
+    auto* dlg = new CSelfDeletingDlg(&record);
     ASSERT_TRUE(dlg->Create(nullptr));
     HWND hwnd = dlg->GetSafeHwnd();
     ShowWindow(hwnd, SW_SHOW);
     SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(record.deleted, 0);
     DestroyWindow(hwnd);
-    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(record.deleted, 1);
+
+    // Destroyed from its own handler: deleted once that handler has returned.
+    dlg = new CSelfDeletingDlg(&record);
+    ASSERT_TRUE(dlg->Create(nullptr));
+    hwnd = dlg->GetSafeHwnd();
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDC_ABOUT, STN_CLICKED), 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(record.deleted, 2);
+    EXPECT_TRUE(record.handlerDoneAtDelete);
 }
 
 TEST(DialogDispatch, ModalDialogEndsWithTheCodeOfItsButton) {
