@@ -1,0 +1,32 @@
+#pragma once
+// The contact list: a report-view list whose rows it draws itself, 40 pixels
+// high, with the head image, the nickname and the remark name in italics.
+// Column 0 holds nickname + "||||" + remark name, column 1 the Uin, column 2
+// the user name; m_headPaths[i] is the head-image file of row i.
+#include "ui/image_file.h"
+#include "ui/list_view.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CWXListCtrl : public CListViewCtrl {
+public:
+    CWXListCtrl() = default;
+    ~CWXListCtrl() override;
+
+    // Written once by the contact loading, before the first row is inserted.
+    std::vector<std::string> m_headPaths;
+
+    void MeasureItem(MEASUREITEMSTRUCT* measure) override;
+    void DrawItem(const DRAWITEMSTRUCT* draw) override;
+
+private:
+    void DrawHeadImage(HDC dc, const std::string& path, const RECT& rect);
+
+    // Kept between drawings so that a long list scrolls smoothly: the two
+    // fonts, and each head image decoded and scaled to its rectangle.
+    HFONT m_nameFont = nullptr;
+    HFONT m_remarkFont = nullptr;
+    std::map<std::string, CImageFile> m_heads;
+};

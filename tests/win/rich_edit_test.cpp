@@ -1,0 +1,73 @@
+// The Rich Edit 2.0 wrapper: the control is created from riched20.dll, takes
+// formatted Chinese text, and a class over it receives the control's own
+// messages through its table (what a context menu needs).
+#include "ui/dialog.h"
+#include "ui/rich_edit.h"
+
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class CMenuEdit : public CRichEditCtrl {
+public:
+    int rightClicks = 0;
+
+protected:
+    const MessageMap& GetMessageMap() const override {
+        static const MessageMap map = {MapMessage(WM_RBUTTONUP, &CMenuEdit::OnRButtonUp)};
+        return map;
+    }
+
+private:
+    LRESULT OnRButtonUp(WPARAM, LPARAM) {
+        ++rightClicks;
+        return 0;  // not passed on to the control
+    }
+};
+
+TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
+    struct CParent : CDialogBase {
+        CParent() : CDialogBase(IDD_CHAT) {}
+    } parent;
+    ASSERT_TRUE(parent.Create(nullptr));
+    ASSERT_TRUE(CRichEditCtrl::InitRichEdit2());
+    CMenuEdit view;
+    RECT rect{10, 10, 300, 200};
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect,
+                            parent.GetSafeHwnd(), IDC_MESSAGE_VIEW));
+    char className[32] = {};
+    GetClassNameA(view.GetSafeHwnd(), className, sizeof className);
+    EXPECT_STREQ(className, "RichEdit20A");
+    EXPECT_EQ(GetDlgCtrlID(view.GetSafeHwnd()), IDC_MESSAGE_VIEW);
+
+    CHARFORMATA format{};
+    format.cbSize = sizeof(format);
+    format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
+    format.yHeight = 200;
+    format.crTextColor = RGB(255, 0, 0);
+    std::strcpy(format.szFaceName, "宋体");
+    view.SetSel(0, -1);
+    EXPECT_TRUE(view.SetSelectionCharFormat(format));
+    view.ReplaceSel("小明 12:00:01\r\n", false);
+    view.SetSel(-1, -1);
+    view.ReplaceSel("  你好", false);
+    EXPECT_EQ(view.GetWindowText(), "小明 12:00:01\r\n  你好");  // more bytes than characters
+
+    view.SetSel(1, 1);
+    CHARFORMATA got{};
+    got.cbSize = sizeof(got);
+    view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&got));
+    EXPECT_EQ(got.crTextColor, RGB(255, 0, 0));
+    EXPECT_EQ(got.yHeight, 200);
+
+    view.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(view.rightClicks, 1);
+    parent.DestroyWindow();
+    EXPECT_EQ(view.GetSafeHwnd(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The contact list: row operations, rows of 40 pixels drawn through the
+// reflected owner-draw request, and the drawing of one row read back pixel by
+// pixel from a memory device context.
+#include "contacts/wx_list_ctrl.h"
+#include "ui/dialog.h"
+
+#include "fixture_ids.h"
+#include "res/resource.h"
+#include "test_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const COLORREF kNormalBack = RGB(245, 245, 245);
+const COLORREF kSelectedBack = RGB(150, 200, 0);
+const COLORREF kFocusFrame = RGB(0, 128, 0);
+
+// The list as the main window sets it up, in a hidden parent dialog.
+class CCountingList : public CWXListCtrl {
+public:
+    int drawn = 0;
+    void DrawItem(const DRAWITEMSTRUCT* draw) override {
+        ++drawn;
+        CWXListCtrl::DrawItem(draw);
+    }
+};
+
+class WXListCtrlTest : public ::testing::Test {
+protected:
+    struct CParent : CDialogBase {
+        CParent() : CDialogBase(IDD_LOGIN) {}
+    };
+
+    void SetUp() override {
+        ASSERT_TRUE(m_parent.Create(nullptr));
+        RECT rect{0, 0, 260, 300};
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED, rect,
+                                  m_parent.GetSafeHwnd(), IDC_CONTACT_LIST));
+        m_list.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
+        m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+        m_list.InsertColumn(0, "", 240);
+        m_list.InsertColumn(1, "", 1);
+        m_list.InsertColumn(2, "", 1);
+        m_list.RemeasureItems();
+        m_head = WriteTempFile("1001.jpg", ResourceBytes(IDR_HEAD_BLUE_JPG, MAKEINTRESOURCEA(10)));
+        m_broken = WriteTempFile("1002.jpg", ResourceBytes(IDR_NOT_AN_IMAGE, MAKEINTRESOURCEA(10)));
+    }
+    void TearDown() override {
+        m_parent.DestroyWindow();
+        DeleteFileA(m_head.c_str());
+        DeleteFileA(m_broken.c_str());
+    }
+
+    void AddRow(const std::string& column0, const std::string& uin, const std::string& userName) {
+        int row = m_list.InsertItem(m_list.GetItemCount(), "");
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(m_list.SetItemText(row, 0, column0));
+        ASSERT_TRUE(m_list.SetItemText(row, 1, uin));
+        ASSERT_TRUE(m_list.SetItemText(row, 2, userName));
+    }
+
+    // Draws row `row` with `state` into a fresh canvas of the list's client size.
+    std::unique_ptr<CMemoryCanvas> DrawRow(int row, UINT state, RECT* rowRect) {
+        RECT client;
+        GetClientRect(m_list.GetSafeHwnd(), &client);
+        auto canvas = std::make_unique<CMemoryCanvas>(client.right, client.bottom, RGB(1, 2, 3));
+        m_list.GetItemRect(row, rowRect, LVIR_BOUNDS);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_LISTVIEW;
+        draw.CtlID = IDC_CONTACT_LIST;
+        draw.itemID = UINT(row);
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = state;
+        draw.hwndItem = m_list.GetSafeHwnd();
+        draw.hDC = canvas->dc();
+        draw.rcItem = *rowRect;
+        m_list.DrawItem(&draw);
+        return canvas;
+    }
+
+    CParent m_parent;
+    CCountingList m_list;
+    std::string m_head, m_broken;
+};
+
+TEST_F(WXListCtrlTest, RowsKeepTheirTextsInInsertionOrder) {
+    const std::string longName(700, 'x');
+    AddRow("小明||||老板", "1001", "@abc");
+    AddRow(longName + "||||", "1002", "@def");
+    EXPECT_EQ(m_list.GetItemCount(), 2);
+    EXPECT_EQ(m_list.GetItemText(0, 0), "小明||||老板");
+    EXPECT_EQ(m_list.GetItemText(0, 1), "1001");
+    EXPECT_EQ(m_list.GetItemText(0, 2), "@abc");
+    EXPECT_EQ(m_list.GetItemText(1, 0), longName + "||||");  // longer than a first buffer
+    EXPECT_EQ(m_list.GetItemText(1, 2), "@def");
+    EXPECT_EQ(m_list.GetItemText(5, 0), "");  // no such row
+
+    // Another thread reads the rows through the control's messages while
+    // this thread handles them.
+    std::atomic<bool> done{false};
+    std::string read;
+    std::thread reader([&] {
+        read = m_list.GetItemText(m_list.GetItemCount() - 1, 1);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    reader.join();
+    EXPECT_EQ(read, "1002");
+}
+
+TEST_F(WXListCtrlTest, RowsAre40PixelsHighAndPaintedThroughTheReflectedRequest) {
+    AddRow("Alice||||", "1001", "@a");
+    AddRow("Bob||||", "1002", "@b");
+    // The list view asked its parent for the row height (RemeasureItems in the
+    // set-up); the parent handed the request to the list object.
+    RECT row0, row1;
+    ASSERT_TRUE(m_list.GetItemRect(0, &row0, LVIR_BOUNDS));
+    ASSERT_TRUE(m_list.GetItemRect(1, &row1, LVIR_BOUNDS));
+    EXPECT_EQ(row0.bottom - row0.top, 40);
+    EXPECT_EQ(row1.top, row0.bottom);
+
+    MEASUREITEMSTRUCT measure{ODT_LISTVIEW, IDC_CONTACT_LIST, 0, 0, 17, 0};
+    m_list.MeasureItem(&measure);
+    EXPECT_EQ(measure.itemHeight, 40u);
+
+    // Painting the list draws every row through DrawItem (the list view
+    // paints into a given device context).
+    CMemoryCanvas canvas(260, 300, RGB(1, 2, 3));
+    SendMessageA(m_list.GetSafeHwnd(), WM_PAINT, reinterpret_cast<WPARAM>(canvas.dc()), 0);
+    EXPECT_EQ(m_list.drawn, 2);
+    EXPECT_EQ(canvas.Pixel(200, row1.top + 20), kNormalBack);
+}
+
+// The rows of ink (pixels of neither background) in the text part of a row.
+struct InkBand {
+    int top = -1, bottom = -1;
+    bool white = false, dark = false;
+};
+
+InkBand FindInk(const CMemoryCanvas& canvas, const RECT& rowRect, COLORREF back) {
+    InkBand band;
+    for (int y = rowRect.top + 1; y < rowRect.bottom - 1; ++y) {
+        for (int x = rowRect.left + 46; x < rowRect.left + 239; ++x) {
+            COLORREF c = canvas.Pixel(x, y);
+            if (c == back) {
+                continue;
+            }
+            if (band.top < 0) {
+                band.top = y - rowRect.top;
+            }
+            band.bottom = y - rowRect.top;
+            band.white |= c == RGB(255, 255, 255);
+            band.dark |= GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60;
+        }
+    }
+    return band;
+}
+
+TEST_F(WXListCtrlTest, RowDrawing) {
+    struct Case {
+        const char* name;
+        std::string column0;
+        bool withHead;  // the row's head file is the blue JPEG, else a missing one
+        UINT state;
+        COLORREF back;
+        bool remarkLine;
+    };
+    const Case cases[] = {
+        {"nickname only, not selected", "Alice||||", false, 0, kNormalBack, false},
+        {"with remark name, head image", "Alice||||Boss", true, 0, kNormalBack, true},
+        {"selected", "Alice||||", true, ODS_SELECTED, kSelectedBack, false},
+        {"selected with focus", "Alice||||Boss", false, ODS_SELECTED | ODS_FOCUS, kSelectedBack, true},
+        {"nickname with the separator twice", "A||||B||||", false, 0, kNormalBack, true},
+    };
+    for (const Case& c : cases) {
+        AddRow(c.column0, "1", "@u");
+    }
+    for (const Case& c : cases) {
+        m_list.m_headPaths.push_back(c.withHead ? m_head : "C:\\no such folder\\none.jpg");
+    }
+
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        RECT rowRect;
+        auto canvas = DrawRow(row, c.state, &rowRect);
+        const int middle = (rowRect.top + rowRect.bottom) / 2;
+
+        // The background fills the row, right of the text too.
+        EXPECT_EQ(canvas->Pixel(rowRect.left + 238, middle), c.back);
+        EXPECT_EQ(canvas->Pixel(rowRect.left + 40, rowRect.top + 1), c.back);
+
+        // The head image: 2 pixels below the top and above the bottom, right edge at x = 36.
+        COLORREF head = canvas->Pixel(18, middle);
+        if (c.withHead) {
+            EXPECT_LT(GetRValue(head), 30);
+            EXPECT_LT(GetGValue(head), 30);
+            EXPECT_GT(GetBValue(head), 220);
+            EXPECT_EQ(canvas->Pixel(36, middle), c.back);
+            EXPECT_EQ(canvas->Pixel(18, rowRect.top + 1), c.back);
+            EXPECT_EQ(canvas->Pixel(18, rowRect.bottom - 2), c.back);
+        } else {
+            EXPECT_EQ(head, c.back);  // nothing drawn where the image would be
+        }
+
+        // The focus frame runs along the row's edges.
+        const bool focus = c.state & ODS_FOCUS;
+        EXPECT_EQ(canvas->Pixel(rowRect.left + 120, rowRect.top) == kFocusFrame, focus);
+        EXPECT_EQ(canvas->Pixel(rowRect.left + 120, rowRect.bottom - 1) == kFocusFrame, focus);
+        EXPECT_EQ(canvas->Pixel(rowRect.right - 1, middle) == kFocusFrame, focus);
+
+        // Nickname at the top and remark name at the bottom, or the nickname
+        // alone in the middle; white text on the selected row.
+        InkBand ink = FindInk(*canvas, rowRect, c.back);
+        ASSERT_GE(ink.top, 0);
+        if (c.remarkLine) {
+            EXPECT_LT(ink.top, 8);
+            EXPECT_GT(ink.bottom, 31);
+        } else {
+            EXPECT_GE(ink.top, 8);
+            EXPECT_LE(ink.bottom, 31);
+            EXPECT_LE(std::abs(ink.top - (39 - ink.bottom)), 6);
+        }
+        const bool selected = c.state & ODS_SELECTED;
+        EXPECT_EQ(ink.white, selected);
+        EXPECT_EQ(ink.dark, !selected);
+
+        // The device context's colours are left as they were.
+        EXPECT_EQ(GetBkColor(canvas->dc()), RGB(255, 255, 255));
+        EXPECT_EQ(GetTextColor(canvas->dc()), RGB(0, 0, 0));
+    }
+}
+
+TEST_F(WXListCtrlTest, RowWithoutHeadEntryOrWithBrokenHeadFileShowsTheBackground) {
+    AddRow("Alice||||", "1", "@a");
+    AddRow("Bob||||", "2", "@b");
+    AddRow("Carol||||", "3", "@c");
+    m_list.m_headPaths = {m_broken, m_head};  // the third row has no entry
+    for (int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        RECT rowRect;
+        auto canvas = DrawRow(row, 0, &rowRect);
+        EXPECT_EQ(canvas->Pixel(18, (rowRect.top + rowRect.bottom) / 2), kNormalBack);
+    }
+    // The head image kept between drawings looks as the file stretched into
+    // the image rectangle with HALFTONE, the first time and every time after.
+    RECT rowRect;
+    auto first = DrawRow(1, 0, &rowRect);
+    auto second = DrawRow(1, 0, &rowRect);
+    RECT label;
+    m_list.GetSubItemRect(1, 0, LVIR_LABEL, &label);
+    CMemoryCanvas direct(first->width(), first->height(), RGB(1, 2, 3));
+    CImageFile head;
+    ASSERT_TRUE(head.Load(m_head));
+    SetStretchBltMode(direct.dc(), HALFTONE);
+    head.Draw(direct.dc(), label.left, label.top + 2, 36 - label.left, label.bottom - label.top - 4);
+    for (int y = label.top + 2; y < label.bottom - 2; ++y) {
+        for (int x = label.left; x < 36; ++x) {
+            ASSERT_EQ(first->Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(second->Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace

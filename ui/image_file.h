@@ -1,0 +1,48 @@
+#pragma once
+// A decoded image (JPEG, GIF, PNG, BMP — whatever GDI+ reads), kept as
+// pixels in memory, one buffer per frame, so that keeping thousands of images
+// holds no GDI objects. Drawing stretches with the device context's own
+// stretching mode (callers set HALFTONE). An empty image draws nothing.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+class CImageFile {
+public:
+    CImageFile() = default;
+    CImageFile(const CImageFile&) = delete;
+    CImageFile& operator=(const CImageFile&) = delete;
+    CImageFile(CImageFile&& other) noexcept;
+    CImageFile& operator=(CImageFile&& other) noexcept;
+    ~CImageFile() { Destroy(); }
+
+    // path is in the local ANSI code page. False leaves the image empty.
+    bool Load(const std::string& path);
+    bool LoadFromMemory(const void* data, std::size_t size);
+    void Destroy();
+
+    bool IsNull() const { return m_frames.empty(); }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    std::size_t FrameCount() const { return m_frames.size(); }
+    // How long frame i stays on screen, in milliseconds (0 for a still image).
+    int FrameDelayMs(std::size_t frame) const;
+
+    void Draw(HDC dc, int x, int y, int width, int height) const { DrawFrame(0, dc, x, y, width, height); }
+    void DrawFrame(std::size_t frame, HDC dc, int x, int y, int width, int height) const;
+
+    // A one-frame copy of frame 0 stretched to width x height with HALFTONE,
+    // which draws 1:1 at that size like the original stretched there.
+    CImageFile Scaled(int width, int height) const;
+
+private:
+    struct Frame {
+        std::vector<DWORD> pixels;  // top-down rows of BGRA, alpha premultiplied
+        int delayMs;
+    };
+    std::vector<Frame> m_frames;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_hasAlpha = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// A static control that shows a picture at its own pixel size: a still image,
+// or a multi-frame GIF played endlessly on a thread of its own, each frame for
+// its own delay. A picture that cannot be loaded leaves the control as it was.
+#include "ui/image_file.h"
+#include "ui/static_ctrl.h"
+
+#include <atomic>
+#include <thread>
+
+class CPictureCtrl : public CStaticCtrl {
+public:
+    CPictureCtrl() = default;
+    ~CPictureCtrl() override;
+
+    // A file path in the local ANSI code page.
+    bool Load(const std::string& path);
+    // A resource of the program, e.g. Load(MAKEINTRESOURCEA(134), "GIF").
+    bool Load(const char* name, const char* type);
+    // Resizes the control to the picture (its top-left corner stays), shows
+    // the first frame and, for an animation, starts playing it.
+    bool Draw();
+    // Stops playing and releases the picture; the control is empty again.
+    void UnLoad();
+
+    bool IsEmpty() const { return m_image.IsNull(); }
+    const CImageFile& Image() const { return m_image; }
+    // The frame on screen now.
+    std::size_t CurrentFrame() const { return m_frame; }
+
+protected:
+    const MessageMap& GetMessageMap() const override;
+
+private:
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnPrintClient(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    void StopPlaying();
+    void Play();
+    void PaintFrame(HDC dc) const;
+
+    CImageFile m_image;
+    std::atomic<std::size_t> m_frame{0};
+    std::thread m_player;
+    HANDLE m_stop = nullptr;  // set to end the playing thread
+};

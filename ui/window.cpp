@@ -1,0 +1,144 @@
+#include "ui/window.h"
+
+namespace {
+const char kObjectProperty[] = "VeskWindowObject";
+}
+
+CWindow::~CWindow() {
+    if (m_hWnd) {
+        // The object goes first: the window keeps living without it.
+        Detach();
+    }
+}
+
+CWindow* CWindow::FromHandle(HWND hwnd) {
+    return hwnd ? static_cast<CWindow*>(GetPropA(hwnd, kObjectProperty)) : nullptr;
+}
+
+void CWindow::Attach(HWND hwnd) {
+    m_hWnd = hwnd;
+    SetPropA(hwnd, kObjectProperty, this);
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindow::SubclassProc)));
+}
+
+void CWindow::Detach() {
+    SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    RemovePropA(m_hWnd, kObjectProperty);
+    m_hWnd = nullptr;
+    m_previousProc = nullptr;
+}
+
+bool CWindow::SubclassWindow(HWND hwnd) {
+    if (!hwnd || m_hWnd || FromHandle(hwnd)) {
+        return false;
+    }
+    Attach(hwnd);
+    return true;
+}
+
+bool CWindow::CreateControl(const char* className, DWORD style, const RECT& rect, HWND parent, int id,
+                            DWORD exStyle) {
+    HWND hwnd = CreateWindowExA(exStyle, className, "", style, rect.left, rect.top, rect.right - rect.left,
+                                rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
+                                GetModuleHandleA(nullptr), nullptr);
+    return hwnd && SubclassWindow(hwnd);
+}
+
+void CWindow::DestroyWindow() {
+    if (m_hWnd) {
+        ::DestroyWindow(m_hWnd);
+    }
+}
+
+std::string CWindow::GetWindowText() const {
+    // Some controls (the rich edit) count characters, not bytes: leave room
+    // for two bytes per character of the code page.
+    int size = ::GetWindowTextLengthA(m_hWnd) * 2 + 1;
+    std::string text(size, '\0');
+    text.resize(::GetWindowTextA(m_hWnd, &text[0], size));
+    return text;
+}
+
+void CWindow::ModifyStyle(DWORD remove, DWORD add) {
+    LONG_PTR style = GetWindowLongPtrA(m_hWnd, GWL_STYLE);
+    SetWindowLongPtrA(m_hWnd, GWL_STYLE, (style & ~LONG_PTR(remove)) | LONG_PTR(add));
+}
+
+const CWindow::MessageMap& CWindow::GetMessageMap() const {
+    static const MessageMap empty;
+    return empty;
+}
+
+LRESULT CWindow::Default() {
+    if (!m_previousProc) {
+        return 0;  // the window is gone already
+    }
+    return CallWindowProcA(m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+}
+
+LRESULT CWindow::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+        // Owner-draw requests go back to the object of the control that asked.
+        UINT controlId = message == WM_DRAWITEM ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlID
+                                                : reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID;
+        UINT controlType = message == WM_DRAWITEM ? reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlType
+                                                  : reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlType;
+        if (controlType != ODT_MENU) {
+            CWindow* control = FromHandle(::GetDlgItem(m_hWnd, controlId));
+            if (control && control->OnReflectedMessage(message, wParam, lParam)) {
+                return TRUE;
+            }
+        }
+    }
+    return Default();
+}
+
+bool CWindow::OnReflectedMessage(UINT, WPARAM, LPARAM) { return false; }
+
+bool CWindow::FindHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    for (const MessageEntry& entry : GetMessageMap()) {
+        if (entry.message != message) {
+            continue;
+        }
+        if (message == WM_COMMAND && (entry.id != LOWORD(wParam) || entry.code != HIWORD(wParam))) {
+            continue;
+        }
+        if (message == WM_NOTIFY) {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (entry.id != header->idFrom || entry.code != header->code) {
+                continue;
+            }
+        }
+        *result = entry.call(*this, wParam, lParam);
+        return true;
+    }
+    return false;
+}
+
+LRESULT CWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    CurrentMessage outer = m_current;  // handlers may send messages to their own window
+    m_current = {message, wParam, lParam};
+    ++m_dispatchDepth;
+    LRESULT result = 0;
+    if (message == WM_NCDESTROY) {
+        result = Default();
+        Detach();
+        m_windowGone = true;
+    } else if (!FindHandler(message, wParam, lParam, &result)) {
+        result = DefaultMessage(message, wParam, lParam);
+    }
+    m_current = outer;
+    // A handler that destroys its own window still runs to its end before
+    // the object may delete itself.
+    if (--m_dispatchDepth == 0 && m_windowGone) {
+        m_windowGone = false;
+        PostNcDestroy();  // may delete this: nothing touches the object after it
+    }
+    return result;
+}
+
+LRESULT CALLBACK CWindow::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWindow* self = FromHandle(hwnd);
+    return self ? self->Dispatch(message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+}
