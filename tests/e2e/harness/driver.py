@@ -1,0 +1,64 @@
+"""Runs vesk_driver.exe inside the program's virtual desktop."""
+import json
+import subprocess
+import time
+
+
+class DriverError(RuntimeError):
+    pass
+
+
+class Driver:
+    def __init__(self, env, desktop, folder):
+        from .wine_desktop import DRIVER
+        self.env = env
+        self.desktop = desktop
+        self.out = folder / "driver.out"
+        self.exe = str(DRIVER)
+
+    def lines(self, *args):
+        # Wine's output goes to a file, never a pipe (see the Wine notes).
+        with open(self.out, "w") as out:
+            subprocess.run(["wine", self.exe, "--desktop", self.desktop, *map(str, args)],
+                           env=self.env, stdout=out, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        text = self.out.read_text(encoding="utf-8", errors="replace")
+        return [json.loads(line) for line in text.splitlines() if line.startswith("{")]
+
+    def one(self, *args):
+        lines = self.lines(*args)
+        if not lines:
+            raise DriverError(f"driver gave nothing for {args}")
+        return lines[0]
+
+    def window(self, name):
+        answer = self.one("window", name)
+        return answer if answer.get("ok") else None
+
+    def wait_for(self, probe, timeout=30, interval=0.5, what="condition"):
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            last = probe()
+            if last:
+                return last
+            time.sleep(interval)
+        raise DriverError(f"timed out waiting for {what}; last: {last}")
+
+    def wait_window(self, name, timeout=30, visible=True):
+        def probe():
+            w = self.window(name)
+            return w if w and (w["visible"] or not visible) else None
+        return self.wait_for(probe, timeout, what=f"window {name!r}")
+
+    def text(self, name, control):
+        answer = self.one("text", name, control)
+        if not answer.get("ok"):
+            raise DriverError(f"no control {control} in {name!r}")
+        return answer["text"]
+
+    def rows(self, first=0, count=-1):
+        lines = self.lines("rows", first, count)
+        if not lines or not lines[0].get("ok"):
+            raise DriverError("no contact list")
+        return lines[0], lines[1:]

@@ -1,0 +1,107 @@
+"""A private X display with a Wine virtual desktop, and vesk.exe run in it.
+
+Everything started here is ended by process id; Wine's own background
+processes end with `wineserver -k` for our prefix only.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[3]
+STATE = ROOT / "build" / "state"
+WINEPREFIX = Path(os.environ.get("VESK_WINEPREFIX", STATE / "wineprefix"))
+DRIVER = ROOT / "build" / "win" / "tests" / "e2e" / "driver" / "vesk_driver.exe"
+PROGRAM = ROOT / "dist" / "vesk.exe"
+
+
+def wine_environment(extra=None):
+    env = dict(os.environ)
+    env.update({"WINEPREFIX": str(WINEPREFIX), "WINEDEBUG": "-all", "WINEARCH": "win64",
+                "LC_ALL": "zh_CN.UTF-8"})
+    env.update(extra or {})
+    return env
+
+
+def free_display():
+    for n in range(141, 240):
+        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
+            return n
+    raise RuntimeError("no free X display number")
+
+
+class Xvfb:
+    def __init__(self, width=1920, height=1080):
+        self.number = free_display()
+        self.display = f":{self.number}"
+        self.log = open(STATE / f"xvfb-{self.number}.log", "w")
+        self.process = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 10
+        while not Path(f"/tmp/.X11-unix/X{self.number}").exists():
+            if time.time() > deadline or self.process.poll() is not None:
+                raise RuntimeError("Xvfb did not start")
+            time.sleep(0.1)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-display", self.display, "-window", "root", str(path)], check=True)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.log.close()
+
+
+def clear_cookies():
+    """Cookies with an expiry date survive runs inside the prefix."""
+    users = WINEPREFIX / "drive_c" / "users"
+    for cache in users.glob("*/AppData/Roaming/Microsoft/Windows/Cookies"):
+        shutil.rmtree(cache, ignore_errors=True)
+    for cache in users.glob("*/AppData/Local/Microsoft/Windows/INetCookies"):
+        shutil.rmtree(cache, ignore_errors=True)
+
+
+class ProgramRun:
+    """vesk.exe copied into a fresh program folder and started in a virtual desktop."""
+
+    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None):
+        self.xvfb = xvfb
+        self.desktop = desktop
+        self.folder = Path(folder or tempfile.mkdtemp(prefix="vesk-run-", dir=STATE))
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.exe = self.folder / program.name
+        shutil.copy(program, self.exe)
+        clear_cookies()
+        self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints})
+        self.log = open(self.folder / "wine.log", "w")
+        self.started = time.time()
+        self.process = subprocess.Popen(
+            ["wine", "explorer", f"/desktop={desktop},1920x1080", str(self.exe)],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+
+    def driver(self):
+        from .driver import Driver
+        return Driver(self.env, self.desktop, self.folder)
+
+    def running(self):
+        """Whether vesk.exe itself still runs (explorer stays for the desktop)."""
+        out = subprocess.run(["pgrep", "-f", str(self.exe).replace("/", "\\\\") + "|" + self.exe.name],
+                             capture_output=True, text=True)
+        return out.returncode == 0
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            self.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+
+
+def ensure_prefix():
+    if not (WINEPREFIX / "system.reg").exists():
+        raise RuntimeError(f"no Wine prefix at {WINEPREFIX}: run scripts/test (it creates it)")
