@@ -2,6 +2,7 @@
 // on opening in its four styles, sends (empty, accepted, refused), incoming
 // messages, the scroll rule, a history that cannot be written, and many
 // windows opened and closed.
+#include "app/dialog_keys.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_history.h"
@@ -229,6 +230,16 @@ TEST_F(ChatDlgTest, ScrollFollowsTheEndUnlessTheViewHasTheFocus) {
     SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
     Receive(chat, "红姐", "再来一条");
     EXPECT_EQ(lastVisibleLine(), lastLine());
+}
+
+// The main window's modal loop gives dialog keys only to itself; the chat
+// windows get theirs through the program's hook.
+TEST_F(ChatDlgTest, DialogKeysReachTheModelessWindow) {
+    InstallModelessDialogKeys();
+    CChatDlg* chat = Open("2183");
+    HWND window = chat->GetSafeHwnd();
+    PostMessageA(chat->GetDlgItem(IDC_CHAT_INPUT), WM_SYSCHAR, 'c', LPARAM(1) << 29);  // Alt+C, "关闭(&C)"
+    EXPECT_TRUE(PumpUntil([window] { return !IsWindow(window); }));
 }
 
 TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {
