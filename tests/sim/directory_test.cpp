@@ -14,6 +14,7 @@ class DirectoryTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(LogIn().empty());
   }
   nlohmann::json Contacts() { return Control("/api/contacts"); }

@@ -13,6 +13,7 @@ class FaultsTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(LogIn().empty());
   }
   Answer Contacts() { return Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1"); }

@@ -12,6 +12,7 @@ class MessagesTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(LogIn().empty());
     contacts_ = Control("/api/contacts")["contacts"];
   }
