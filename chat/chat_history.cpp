@@ -1,0 +1,91 @@
+#include "chat/chat_history.h"
+
+#include "platform/file_system.h"
+#include "protocol/file_io.h"
+#include "protocol/file_name.h"
+#include "protocol/program_folder.h"
+#include "protocol/value_scan.h"
+
+namespace {
+
+const char kOwnMarker[] = "[SELF]";
+const char kLineBreak[] = "<br/>";
+
+// CR LF, a lone CR and a lone LF each become "<br/>", so that a record stays
+// two lines whatever the text holds.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            line += kLineBreak;
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (text[i] == '\n') {
+            line += kLineBreak;
+        } else {
+            line.push_back(text[i]);
+        }
+    }
+    return line;
+}
+
+std::string Shown(const std::string& line) { return ReplaceAll(line, kLineBreak, "\r\n"); }
+
+}  // namespace
+
+std::string ChatHistoryPath(const std::string& key) {
+    if (!NamesFile(key)) {
+        return std::string();
+    }
+    return InProgramFolder("chat") + kPathSeparator + key + ".rec";
+}
+
+std::string FormatHistoryHeader(const std::string& name, const LocalClock& clock) {
+    return name + "（" + std::to_string(clock.year) + "-" + std::to_string(clock.month) + "-" +
+           std::to_string(clock.day) + " " + std::to_string(clock.hour) + ":" + std::to_string(clock.minute) +
+           ":" + std::to_string(clock.second) + "）";
+}
+
+std::string FormatChatRecord(bool own, const std::string& header, const std::string& text) {
+    return (own ? kOwnMarker : "") + OneLine(header) + "\r\n" + OneLine(text) + "\r\n";
+}
+
+bool AppendChatHistory(const std::string& key, bool own, const std::string& header, const std::string& text) {
+    const std::string path = ChatHistoryPath(key);
+    return !path.empty() && AppendToFile(path, FormatChatRecord(own, header, text));
+}
+
+std::vector<ChatRecord> ParseChatHistory(const std::string& fileText) {
+    std::vector<ChatRecord> records;
+    bool headerNext = true;
+    ForEachLine(fileText, [&](const std::string& line) {
+        if (headerNext) {
+            ChatRecord record;
+            record.own = line.find(kOwnMarker) != std::string::npos;
+            record.header = Shown(record.own ? ReplaceAll(line, kOwnMarker, "") : line);
+            records.push_back(std::move(record));
+        } else {
+            records.back().text = Shown(line);
+        }
+        headerNext = !headerNext;
+    });
+    return records;
+}
+
+std::vector<ChatRecord> LoadChatHistory(const std::string& key) {
+    const std::string path = ChatHistoryPath(key);
+    std::string text;
+    if (path.empty() || !ReadWholeFile(path, text)) {
+        return {};
+    }
+    return ParseChatHistory(text);
+}
+
+void DeleteChatHistory(const std::string& key) {
+    const std::string path = ChatHistoryPath(key);
+    if (!path.empty()) {
+        RemoveFile(path);
+    }
+}

@@ -1,0 +1,207 @@
+#include "protocol/contact_directory.h"
+
+#include "platform/file_system.h"
+#include "platform/local_clock.h"
+#include "platform/text_conversion.h"
+#include "protocol/endpoints.h"
+#include "protocol/file_io.h"
+#include "protocol/file_name.h"
+#include "protocol/http_exchange.h"
+#include "protocol/message_box.h"
+#include "protocol/program_folder.h"
+#include "protocol/request_stamps.h"
+#include "protocol/value_scan.h"
+
+namespace {
+
+const std::string kUinLineKey = KeyText("Uin") + " ";
+const std::string kUserKey = KeyText("User");
+
+// Lines of a group after its Uin line: 1 user name, 2 nickname, 3 head-image
+// URL, 4 to 6 skipped, 7 remark name.
+constexpr std::size_t kUserNameLine = 1, kNickNameLine = 2, kHeadImgUrlLine = 3, kRemarkNameLine = 7;
+constexpr std::size_t kGroupLines = 8;
+
+// The Uin of a group's first line: what follows `"Uin": `, every comma removed.
+std::string UinLineValue(const std::string& line) {
+    const std::size_t at = line.find(kUinLineKey);
+    std::string value = at == std::string::npos ? line : line.substr(at + kUinLineKey.size());
+    return ReplaceAll(value, ",", "");
+}
+
+// A string line of a group: what follows the key text, the blank and the
+// opening quote (the whole line when the key is not on it), with every
+// unescaped quote-and-comma pair removed and the escapes decoded. The line is
+// local code page; the scan runs on its UTF-8 form and the value goes back.
+std::string StringLineValue(const std::string& line, const char* key) {
+    std::string text = line;
+    LocalToUtf8(text);
+    const std::string search = KeyText(key) + " \"";
+    const std::size_t at = text.find(search);
+    const std::size_t begin = at == std::string::npos ? 0 : at + search.size();
+    std::string raw;
+    for (std::size_t i = begin; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            raw.append(text, i, 2);
+            ++i;
+        } else if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == ',') {
+            ++i;
+        } else {
+            raw.push_back(text[i]);
+        }
+    }
+    std::string value = DecodeJsonString(raw);
+    Utf8ToLocal(value);
+    return value;
+}
+
+std::string Join(const std::string& folder, const std::string& name) { return folder + kPathSeparator + name; }
+
+}  // namespace
+
+std::string ContactListUrl(const std::string& shortStamp) {
+    return CurrentEndpoints().webOrigin + "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=" + shortStamp;
+}
+
+std::string InitUrl(const std::string& shortStamp) {
+    return CurrentEndpoints().webOrigin + "/cgi-bin/mmwebwx-bin/webwxinit?r=" + shortStamp;
+}
+
+bool IsServicePath(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        return false;
+    }
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ContactFilePath() { return InProgramFolder("contact.dat"); }
+
+std::string HeadsFolder() { return InProgramFolder("heads"); }
+
+bool DownloadContacts(CWebSession& session) {
+    std::string answer;
+    if (!HttpGet(session, ContactListUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
+        return false;
+    }
+    Utf8ToLocal(answer);
+    return WriteWholeFile(ContactFilePath(), answer);
+}
+
+void ParseContactDirectory(const std::string& fileText, ContactDirectory& directory) {
+    std::vector<std::string> lines;
+    ForEachLine(fileText, [&lines](std::string line) { lines.push_back(std::move(line)); });
+    const auto lineAt = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
+    for (std::size_t i = 0; i < lines.size();) {
+        if (lines[i].find(kUinLineKey) == std::string::npos) {
+            ++i;
+            continue;
+        }
+        directory.uins.push_back(UinLineValue(lines[i]));
+        directory.userNames.push_back(StringLineValue(lineAt(i + kUserNameLine), "UserName"));
+        directory.nickNames.push_back(StringLineValue(lineAt(i + kNickNameLine), "NickName"));
+        directory.headImgUrls.push_back(StringLineValue(lineAt(i + kHeadImgUrlLine), "HeadImgUrl"));
+        directory.remarkNames.push_back(StringLineValue(lineAt(i + kRemarkNameLine), "RemarkName"));
+        i += kGroupLines;
+    }
+}
+
+bool ReadContactDirectory(ContactDirectory& directory) {
+    std::string text;
+    if (!ReadWholeFile(ContactFilePath(), text)) {
+        return false;
+    }
+    ParseContactDirectory(text, directory);
+    return true;
+}
+
+bool DownloadHeadImages(CWebSession& session, const std::vector<std::string>& headImgUrls,
+                        const std::vector<std::string>& uins, std::vector<std::string>& paths) {
+    const std::string folder = HeadsFolder();
+    MakeDirectory(folder);
+    const std::string& origin = CurrentEndpoints().webOrigin;
+    bool allFetched = true;
+    for (std::size_t i = 0; i < uins.size(); ++i) {
+        if (!NamesFile(uins[i])) {
+            paths.emplace_back();
+            continue;
+        }
+        const std::string path = Join(folder, uins[i] + ".jpg");
+        paths.push_back(path);
+        const std::string url = i < headImgUrls.size() ? headImgUrls[i] : std::string();
+        const bool done = IsServicePath(url) ? HttpGetToFile(session, origin + url, TransferKind::Binary, path)
+                                             : WriteWholeFile(path, std::string());
+        allFetched = allFetched && done;
+    }
+    return allFetched;
+}
+
+bool DownloadOwnHeadImage(CWebSession& session) {
+    const std::string folder = HeadsFolder();
+    MakeDirectory(folder);
+    const std::string path = Join(folder, "mine.jpg");
+    std::string answer;
+    if (!HttpGet(session, InitUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
+        WriteWholeFile(path, std::string());  // no stale image of an earlier run
+        return false;
+    }
+    std::string url;
+    std::size_t position = answer.find(kUserKey);
+    if (position != std::string::npos) {
+        ScanValue(answer, KeyText("HeadImgUrl"), position, 15, '"', url);
+    }
+    if (!IsServicePath(url)) {
+        return WriteWholeFile(path, std::string());
+    }
+    return HttpGetToFile(session, CurrentEndpoints().webOrigin + url, TransferKind::Text, path);
+}
+
+bool LoadOwnProfile(CWebSession& session, CUserProfile& profile) {
+    std::string answer;
+    if (!HttpGet(session, InitUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
+        return false;
+    }
+    const std::size_t user = answer.find(kUserKey);
+    if (user != std::string::npos) {
+        ScanProfileChain(answer, user, profile);
+    } else {
+        profile.sex += MapSex(std::string());
+    }
+    session.uin = profile.uin;
+    session.userName = profile.userName;
+    session.nickName = profile.nickName;
+    session.headImgUrl = profile.headImgUrl;
+    session.remarkName = profile.remarkName;
+    session.sex = profile.sex;
+    session.signature = profile.signature;
+    session.province = profile.province;
+    session.city = profile.city;
+    session.StoreSyncKeys(SyncKeyValues(answer));
+    return true;
+}
+
+void FindContactProfile(const std::string& fileText, const std::string& uin, CUserProfile& profile) {
+    std::string text = fileText;
+    LocalToUtf8(text);
+    std::string key = uin;
+    LocalToUtf8(key);
+    const std::size_t at = text.find(kUinLineKey + key + ",");
+    if (at != std::string::npos) {
+        ScanProfileChain(text, at, profile);
+    }
+}
+
+int LookupContact(CUserProfile& profile, const std::string& uin) {
+    std::string text;
+    if (!ReadWholeFile(ContactFilePath(), text)) {
+        ShowMessageBox("数据丢失，请重新登录。", "查询信息失败", kMessageBoxIconError);
+        return 0;
+    }
+    FindContactProfile(text, uin, profile);
+    return 1;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The contact directory: contact.dat in the program folder holds the
+// webwxgetcontact answer in the local code page, one key per line. The
+// contact list is filled from it, head images are fetched by the Uins in it,
+// and chat windows look contacts up in it.
+#include <string>
+#include <vector>
+
+#include "protocol/user_profile.h"
+#include "protocol/web_session.h"
+
+// Five lists in parallel, one entry per contact, in file order.
+struct ContactDirectory {
+    std::vector<std::string> uins, userNames, nickNames, headImgUrls, remarkNames;
+};
+
+// GETs the contact list and writes it, converted to the local code page, to
+// contact.dat. False when the request could not be made or the file not
+// written; an earlier contact.dat is then left as it was.
+bool DownloadContacts(CWebSession& session);
+
+// Reads contact.dat into the lists (appended). False when it cannot be
+// opened; the lists then stay as they were.
+bool ReadContactDirectory(ContactDirectory& directory);
+// The reading itself, over the file's text: groups of eight lines starting
+// at a line holding `"Uin": `; a group cut short by the end gets empty values.
+void ParseContactDirectory(const std::string& fileText, ContactDirectory& directory);
+
+// Downloads every contact's head image to heads/<Uin>.jpg and appends each
+// path to `paths` (empty for a Uin that names no file). False when some
+// image could not be fetched or written.
+bool DownloadHeadImages(CWebSession& session, const std::vector<std::string>& headImgUrls,
+                        const std::vector<std::string>& uins, std::vector<std::string>& paths);
+
+// Downloads the user's own head image to heads/mine.jpg (emptied first).
+bool DownloadOwnHeadImage(CWebSession& session);
+
+// GETs webwxinit: fills the profile, copies it into the session and sets the
+// three sync keys. False when the request could not be made; nothing changes.
+bool LoadOwnProfile(CWebSession& session, CUserProfile& profile);
+
+// Fills the profile of the contact with exactly this Uin from contact.dat and
+// returns 1; when contact.dat cannot be opened, shows "数据丢失，请重新登录。"
+// and returns 0 with the record as it was.
+int LookupContact(CUserProfile& profile, const std::string& uin);
+// The lookup itself, over the text of contact.dat.
+void FindContactProfile(const std::string& fileText, const std::string& uin, CUserProfile& profile);
+
+// The request URLs.
+std::string ContactListUrl(const std::string& shortStamp);
+std::string InitUrl(const std::string& shortStamp);
+// Only a plain path on WebOrigin is requested: it begins with "/" and holds
+// no blank or control character.
+bool IsServicePath(const std::string& path);
+
+// Paths in the program folder.
+std::string ContactFilePath();
+std::string HeadsFolder();

@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file reads and writes, byte for byte (no text-mode translation: the
+// formats spell out their own CR LF). Paths are in the local code page.
+#include <string>
+
+// Creates or empties the file and writes all bytes in one write.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Appends all bytes in one write at the file's end, creating the file if needed.
+bool AppendToFile(const std::string& path, const std::string& bytes);
+// False when the file cannot be opened or read; `bytes` is then empty.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// The lines of a text: a line ends at LF, a CR right before the LF is
+// dropped; a last line without LF is a line too; an empty text has none.
+// A zero byte inside a line is kept.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit) {
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t lf = text.find('\n', from);
+        const std::size_t end = lf == std::string::npos ? text.size() : lf;
+        std::size_t stop = end;
+        if (lf != std::string::npos && stop > from && text[stop - 1] == '\r') {
+            --stop;
+        }
+        visit(text.substr(from, stop - from));
+        from = end + 1;
+    }
+}

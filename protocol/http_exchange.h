@@ -1,0 +1,20 @@
+#pragma once
+// Requests of the program, all through the session's internet session.
+// False means the request could not be made (no connection, refused, broken,
+// timed out); the session's fields are then left as they were.
+#include <string>
+
+#include "platform/http_transport.h"
+#include "protocol/web_session.h"
+
+// GET an https URL; the whole body lands in `answer`.
+bool HttpGet(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer);
+
+// GET an https URL into a file: the file is created or emptied first, then
+// receives the body's bytes unchanged. A failed request leaves it empty.
+bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind kind,
+                   const std::string& path);
+
+// POST `body` with exactly the header set `headers` to `host` ("host[:port]").
+bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
+              const std::string& headers, const std::string& body, std::string& answer);

@@ -1,0 +1,41 @@
+#pragma once
+// The QR-code login: fetch the uuid and the QR image, poll for the scan, poll
+// for the confirmation, follow the redirect, keep the sid from the cookies,
+// download the contact directory. These are the single steps; the login
+// threads loop over them.
+#include <string>
+
+#include "protocol/web_session.h"
+
+// Request 1 to 4 of the login.
+std::string QrLoginUrl();
+std::string QrCodeUrl(const std::string& uuid);
+std::string ScanPollUrl(const std::string& uuid, const std::string& shortStamp);
+std::string ConfirmPollUrl(const std::string& uuid, const std::string& shortStamp);
+
+// The cut rule applied to the login's answers.
+std::string CutLoginUuid(const std::string& loginPage);
+std::string CutRedirectUrl(const std::string& confirmAnswer);
+// The value of the "wxsid" cookie of a cookie text ("a=1; wxsid=v; b=2").
+std::string CutSid(const std::string& cookieText);
+
+// Only an https URL whose host is the service domain or a subdomain of it
+// (any port) is followed; userinfo, odd characters and look-alike hosts are not.
+bool IsTrustedRedirect(const std::string& url, const std::string& serviceDomain);
+
+// Requests the login page, keeps the uuid, writes the QR image to vesk.jpg
+// (emptied first). False when a request could not be made or the page held
+// no uuid.
+bool FetchLoginQrCode(CWebSession& session);
+
+enum class PollResult { Waiting, Done, NetworkError, BadRedirect };
+
+// One poll for the scan: Done when the answer holds "201".
+PollResult PollForScan(CWebSession& session);
+// One poll for the confirmation: Done with the redirect URL when the answer
+// holds "window.redirect_uri=" and the URL is trusted; BadRedirect otherwise.
+PollResult PollForConfirmation(CWebSession& session, std::string& redirect);
+
+// Opens the redirect, appends the sid from its cookies to the session and
+// downloads the contact directory. False when a request could not be made.
+bool CompleteLogin(CWebSession& session, const std::string& redirect);

@@ -1,0 +1,44 @@
+#include "protocol/user_profile.h"
+
+#include "platform/text_conversion.h"
+#include "protocol/value_scan.h"
+
+std::string MapSex(const std::string& sexValue) {
+    if (sexValue == "1") {
+        return "男";
+    }
+    if (sexValue == "2") {
+        return "女";
+    }
+    return "保密";
+}
+
+void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile) {
+    struct Link {
+        const char* key;
+        std::size_t skip;  // key text, the blank, and the opening quote of a string
+        char stop;
+        std::string CUserProfile::*field;
+    };
+    static const Link kChain[] = {
+        {"Uin", 7, ',', &CUserProfile::uin},
+        {"UserName", 13, '"', &CUserProfile::userName},
+        {"NickName", 13, '"', &CUserProfile::nickName},
+        {"HeadImgUrl", 15, '"', &CUserProfile::headImgUrl},
+        {"RemarkName", 15, '"', &CUserProfile::remarkName},
+        {"Sex", 7, ',', &CUserProfile::sex},
+        {"Signature", 14, '"', &CUserProfile::signature},
+        {"Province", 13, '"', &CUserProfile::province},
+        {"City", 9, '"', &CUserProfile::city},
+    };
+    std::string value;
+    for (const Link& link : kChain) {
+        ScanValue(utf8Text, KeyText(link.key), position, link.skip, link.stop, value);
+        if (link.field == &CUserProfile::sex) {
+            profile.sex += MapSex(value);
+            continue;
+        }
+        Utf8ToLocal(value);
+        profile.*(link.field) += value;
+    }
+}

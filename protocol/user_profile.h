@@ -1,0 +1,19 @@
+#pragma once
+// A profile: the user's own (from webwxinit) or a contact's (from contact.dat).
+// All fields in the local code page.
+#include <cstddef>
+#include <string>
+
+struct CUserProfile {
+    std::string uin, userName, nickName, headImgUrl, remarkName, sex, signature, province, city;
+};
+
+// "1" gives "男", "2" gives "女", every other value "保密".
+std::string MapSex(const std::string& sexValue);
+
+// Scans the profile chain (Uin, UserName, NickName, HeadImgUrl, RemarkName,
+// Sex, Signature, Province, City) in a UTF-8 text from `position` on and
+// appends the values, converted to the local code page, to the record; the
+// sex is mapped. A key that does not come gives an empty value (and so
+// "保密" for the sex); the chain goes on from where it was.
+void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile);

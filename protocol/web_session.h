@@ -1,0 +1,38 @@
+#pragma once
+// The session record: the program's one internet session followed by the
+// login and profile strings. Everything is in the local code page. The three
+// sync keys are written by the sync-check thread and by the follow-up sync of
+// a send, which can overlap, so one lock guards every read and write of them.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/http_transport.h"
+
+struct SyncKeys {
+    std::string key1, key2, key3;
+};
+
+class CWebSession {
+public:
+    std::unique_ptr<HttpTransport> internetSession;
+
+    explicit CWebSession(std::unique_ptr<HttpTransport> session);
+    CWebSession(const CWebSession&) = delete;
+    CWebSession& operator=(const CWebSession&) = delete;
+
+    std::string uuid, sid, uin, userName, nickName, headImgUrl, remarkName, sex, signature, province,
+        city;
+
+    SyncKeys ReadSyncKeys() const;
+    // number 1..3; any other number changes nothing.
+    void StoreSyncKey(int number, const std::string& value);
+    // The first values (at most three) replace keys 1, 2, 3 in one step; the
+    // keys they do not reach keep their values.
+    void StoreSyncKeys(const std::vector<std::string>& values);
+
+private:
+    mutable std::mutex syncKeyLock_;
+    SyncKeys syncKeys_;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// An in-memory internet session for the core's tests: it records every
+// request and answers from a script; a request can be made to fail.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/http_transport.h"
+#include "protocol/web_session.h"
+
+struct RecordedRequest {
+    std::string method;  // "GET", "OPEN" or "POST"
+    std::string url;     // GET and OPEN
+    TransferKind kind = TransferKind::Text;
+    std::string host, path, headers, body;  // POST
+};
+
+struct ScriptedAnswer {
+    bool made = true;  // false: the request could not be made
+    std::string body;
+};
+
+class FakeTransport : public HttpTransport {
+public:
+    std::vector<RecordedRequest> requests;
+    // Answers in order; when it is empty, `otherwise` answers (an empty body by default).
+    std::deque<ScriptedAnswer> script;
+    std::function<ScriptedAnswer(const RecordedRequest&)> otherwise;
+    std::function<void(const RecordedRequest&)> observe;  // called as each request starts
+    std::string cookies;  // what GetCookie returns
+    std::vector<std::string> cookieUrls;
+
+    void Answer(const std::string& body) { script.push_back({true, body}); }
+    void Fail() { script.push_back({false, std::string()}); }
+
+    bool Get(const std::string& url, TransferKind kind, std::string& body) override {
+        RecordedRequest r;
+        r.method = "GET";
+        r.url = url;
+        r.kind = kind;
+        return Reply(r, body);
+    }
+    bool Open(const std::string& url, std::string& answerUrl) override {
+        RecordedRequest r;
+        r.method = "OPEN";
+        r.url = url;
+        std::string ignored;
+        answerUrl = url;
+        return Reply(r, ignored);
+    }
+    std::string GetCookie(const std::string& url) override {
+        cookieUrls.push_back(url);
+        return cookies;
+    }
+    bool Post(const std::string& host, const std::string& objectPath, const std::string& headers,
+              const std::string& body, std::string& answer) override {
+        RecordedRequest r;
+        r.method = "POST";
+        r.host = host;
+        r.path = objectPath;
+        r.headers = headers;
+        r.body = body;
+        return Reply(r, answer);
+    }
+    void Close() override {}
+
+private:
+    bool Reply(const RecordedRequest& r, std::string& body) {
+        requests.push_back(r);
+        if (observe) {
+            observe(r);
+        }
+        ScriptedAnswer a;
+        if (!script.empty()) {
+            a = script.front();
+            script.pop_front();
+        } else if (otherwise) {
+            a = otherwise(r);
+        }
+        body = a.made ? a.body : std::string();
+        return a.made;
+    }
+};
+
+// A session over a fake transport that the test keeps a hand on.
+struct FakeSession {
+    FakeTransport* fake;
+    CWebSession session;
+
+    FakeSession() : FakeSession(std::make_unique<FakeTransport>()) {}
+
+private:
+    explicit FakeSession(std::unique_ptr<FakeTransport> t) : fake(t.get()), session(std::move(t)) {}
+};

@@ -1,0 +1,144 @@
+#include "protocol/login_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_transport.h"
+#include "protocol/retry_delay.h"
+#include "temp_folder.h"
+
+namespace {
+
+TEST(LoginCuts, UuidRedirectAndSid) {
+    EXPECT_EQ(CutLoginUuid("<img class=\"img\" src=\"/qrcode/gYm_4Q==?t=webwx&x=1\">"), "gYm_4Q==");
+    EXPECT_EQ(CutLoginUuid("no marker"), "");
+    EXPECT_EQ(CutRedirectUrl("window.code=200;\nwindow.redirect_uri=\"https://localhost:18442/cgi-bin/mmwebwx-bin/"
+                             "webwxnewloginpage?ticket=t&uuid=u\";"),
+              "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxnewloginpage?ticket=t&uuid=u");
+    EXPECT_EQ(CutRedirectUrl("window.redirect_uri=https://x"), "");
+    const std::pair<const char*, const char*> sids[] = {
+        {"wxuin=2183; wxsid=abc", "abc"},
+        {"wxsid=abc; wxuin=2183", "abc"},
+        {"webwx_data_ticket=t; wxsid=s1; wxuin=2", "s1"},
+        {"oldwxsid=bad; wxsid=good", "good"},
+        {"oldwxsid=bad", ""},
+        {"", ""},
+    };
+    for (const auto& c : sids) {
+        EXPECT_EQ(CutSid(c.first), c.second) << c.first;
+    }
+}
+
+TEST(RedirectTrust, OnlyHttpsToTheServiceDomainOrItsSubdomains) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://localhost/p", true},
+        {"https://localhost:18442/cgi-bin/mmwebwx-bin/webwxnewloginpage?ticket=1", true},
+        {"https://LOCALHOST:18442/x", true},
+        {"HTTPS://wx.localhost/x", true},
+        {"https://localhost", true},
+        {"https://localhost?x=1", true},
+        {"http://localhost/p", false},
+        {"https://localhost.evil.com/p", false},
+        {"https://evil.com/?localhost", false},
+        {"https://evil.com/localhost", false},
+        {"https://evillocalhost/p", false},
+        {"https://localhost@evil.com/", false},
+        {"https://evil.com@localhost/", false},
+        {"https://localhost:443@evil.com/", false},
+        {"https://localhost:/p", false},
+        {"https://localhost:99999999/p", false},
+        {"https://localhost:12a/p", false},
+        {"https://.localhost/p", false},
+        {"https://evil.com\\@localhost/", false},
+        {"https://localhost/p\r\nX-Evil: 1", false},
+        {"https://[::1]/p", false},
+        {"https://", false},
+        {"", false},
+        {"javascript:alert(1)//https://localhost", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTrustedRedirect(c.first, "localhost"), c.second) << c.first;
+    }
+    EXPECT_TRUE(IsTrustedRedirect("https://login.wx.qq.com/x", "qq.com"));
+    EXPECT_FALSE(IsTrustedRedirect("https://localhost/x", ""));
+}
+
+TEST(FetchLoginQrCode, KeepsTheUuidAndWritesVeskJpg) {
+    TempProgramFolder folder;
+    folder.Write("vesk.jpg", "an old QR code from an earlier run, longer");
+    FakeSession s;
+    s.fake->Answer("<img src=\"/qrcode/u-1==?t=webwx\">");
+    s.fake->Answer("QR JPEG");
+    ASSERT_TRUE(FetchLoginQrCode(s.session));
+    EXPECT_EQ(s.session.uuid, "u-1==");
+    ASSERT_EQ(s.fake->requests.size(), 2u);
+    EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/u-1%3D%3D?t=webwx");
+    EXPECT_EQ(s.fake->requests[1].kind, TransferKind::Binary);
+    EXPECT_EQ(folder.Read("vesk.jpg"), "QR JPEG");
+
+    // A page without the uuid or a failed request leaves no stale code behind.
+    for (const ScriptedAnswer& page : {ScriptedAnswer{true, "no uuid"}, ScriptedAnswer{false, ""}}) {
+        FakeSession again;
+        again.fake->script.push_back(page);
+        folder.Write("vesk.jpg", "old");
+        EXPECT_FALSE(FetchLoginQrCode(again.session));
+        EXPECT_EQ(again.session.uuid, "");
+        EXPECT_EQ(folder.Read("vesk.jpg"), "");
+    }
+}
+
+TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
+    FakeSession s;
+    s.session.uuid = "u1";
+    s.fake->Answer("window.code=408;");
+    s.fake->Answer("window.code=201;");
+    s.fake->Fail();
+    EXPECT_EQ(PollForScan(s.session), PollResult::Waiting);
+    EXPECT_EQ(PollForScan(s.session), PollResult::Done);
+    EXPECT_EQ(PollForScan(s.session), PollResult::NetworkError);
+    EXPECT_EQ(s.fake->requests[0].url.rfind("https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u1&tip=1&_=", 0),
+              0u);
+
+    std::string redirect = "old";
+    s.fake->Answer("window.code=201;");
+    s.fake->Answer("window.code=200;\nwindow.redirect_uri=\"https://localhost.evil.com/steal\";");
+    s.fake->Answer("window.code=200;\nwindow.redirect_uri=\"https://localhost:18442/new?ticket=1\";");
+    s.fake->Fail();
+    EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::Waiting);
+    EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::BadRedirect);
+    EXPECT_EQ(redirect, "");
+    EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::Done);
+    EXPECT_EQ(redirect, "https://localhost:18442/new?ticket=1");
+    EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::NetworkError);
+    EXPECT_NE(s.fake->requests[3].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
+}
+
+TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
+    TempProgramFolder folder;
+    FakeSession s;
+    s.fake->cookies = "wxuin=2183; wxsid=S1d; webwx_data_ticket=t";
+    s.fake->Answer("");            // the redirect page
+    s.fake->Answer("{contacts}");  // webwxgetcontact
+    ASSERT_TRUE(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1"));
+    EXPECT_EQ(s.session.sid, "S1d");
+    EXPECT_EQ(s.fake->requests[0].method, "OPEN");
+    EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost:18442/new?ticket=1"});
+    EXPECT_EQ(folder.Read("contact.dat"), "{contacts}");
+
+    FakeSession broken;
+    broken.fake->Fail();
+    EXPECT_FALSE(CompleteLogin(broken.session, "https://localhost/x"));
+    EXPECT_EQ(broken.session.sid, "");
+}
+
+TEST(RetryDelay, GrowsToThirtySecondsAndStartsAgainAfterSuccess) {
+    RetryDelay delay;
+    std::vector<long long> pauses;
+    for (int i = 0; i < 8; ++i) {
+        pauses.push_back(delay.Next().count());
+    }
+    EXPECT_EQ(pauses, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+    delay.Reset();
+    EXPECT_EQ(delay.Next().count(), 1000);
+}
+
+}  // namespace
