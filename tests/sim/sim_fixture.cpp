@@ -70,14 +70,21 @@ std::chrono::milliseconds Elapsed(std::chrono::steady_clock::time_point since) {
 
 SimProcess *SimTest::sim_ = nullptr;
 
+// One server for the whole run: the core reads its endpoints once per process.
 void SimTest::SetUpTestSuite() {
   if (!sim_) sim_ = new SimProcess("--hold-ms " + std::to_string(kHoldMs));
 }
 
-void SimTest::TearDownTestSuite() {
-  delete sim_;
-  sim_ = nullptr;
-}
+namespace {
+class StopSim : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete SimTest::sim_;
+    SimTest::sim_ = nullptr;
+  }
+};
+const ::testing::Environment *const kStopSim = ::testing::AddGlobalTestEnvironment(new StopSim);
+}  // namespace
 
 void SimTest::SetUp() {
   ASSERT_GT(ports().control, 0) << "vesk-sim did not start (VESK_SIM_CERT/KEY set?)";

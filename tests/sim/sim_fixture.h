@@ -40,10 +40,12 @@ struct Answer {
 std::string CaPath();
 
 class SimTest : public ::testing::Test {
+ public:
+  static SimProcess *sim_;
+
  protected:
   static constexpr int kHoldMs = 1200;
   static void SetUpTestSuite();
-  static void TearDownTestSuite();
   void SetUp() override;
 
   // The service's endpoints; cookies gathered so far go with every request.
@@ -59,7 +61,6 @@ class SimTest : public ::testing::Test {
   std::string SyncCheckPath(const nlohmann::json &keys) const;
 
   const Ports &ports() const { return sim_->ports(); }
-  static SimProcess *sim_;
   std::map<std::string, std::string> cookies_;
   std::string sid_;
   std::string uin_;
