@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/text_conversion.h"
 #include "protocol/contact_directory.h"
 #include "protocol/endpoints.h"
 #include "protocol/login_protocol.h"
@@ -13,17 +12,13 @@
 #include "protocol/program_folder.h"
 #include "protocol/sync_check.h"
 #include "protocol/user_profile.h"
+#include "tests/sim/core_text.h"
 #include "tests/sim/https_transport.h"
 #include "tests/sim/jpeg_reader.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {
 namespace {
-
-std::string Local(std::string utf8) {
-  Utf8ToLocal(utf8);
-  return utf8;
-}
 
 std::string FileText(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,7 +4,10 @@
 #include <set>
 
 #include "tests/sim/jpeg_reader.h"
-#include "tests/sim/scans.h"
+#include "protocol/contact_directory.h"
+#include "protocol/user_profile.h"
+#include "protocol/value_scan.h"
+#include "tests/sim/core_text.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {
@@ -18,88 +21,98 @@ class DirectoryTest : public SimTest {
     ASSERT_FALSE(LogIn().empty());
   }
   nlohmann::json Contacts() { return Control("/api/contacts"); }
+  // contact.dat holds the answer in the local code page.
+  ContactDirectory ReadDirectory() {
+    ContactDirectory directory;
+    ParseContactDirectory(Local(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1").body), directory);
+    return directory;
+  }
+  static CUserProfile Profile(const std::string &utf8Text, size_t pos) {
+    CUserProfile profile;
+    ScanProfileChain(utf8Text, pos, profile);
+    return profile;
+  }
 };
 
 TEST_F(DirectoryTest, EveryContactReadsBackFromItsEightLineGroup) {
   const Answer answer = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=17975921995");
-  const auto groups = ReadContactGroups(answer.body);
+  EXPECT_NE(answer.body.find("\n\"MemberList\": [],\n"), std::string::npos);
+  ContactDirectory d;
+  ParseContactDirectory(Local(answer.body), d);
   const nlohmann::json expected = Contacts()["contacts"];
-  ASSERT_EQ(groups.size(), expected.size());
+  ASSERT_EQ(d.uins.size(), expected.size());
   std::set<std::string> uins;
   bool sawEscapes = false, sawRemark = false;
-  for (size_t i = 0; i < groups.size(); ++i) {
+  for (size_t i = 0; i < d.uins.size(); ++i) {
     SCOPED_TRACE("contact " + std::to_string(i));
-    EXPECT_EQ(groups[i].uin, expected[i]["uin"]);
-    EXPECT_EQ(groups[i].userName, expected[i]["userName"]);
-    EXPECT_EQ(groups[i].nickName, expected[i]["nickName"]);
-    EXPECT_EQ(groups[i].remarkName, expected[i]["remarkName"]);
-    EXPECT_EQ(groups[i].headImgUrl.rfind("/cgi-bin/mmwebwx-bin/webwxgeticon?seq=", 0), 0u);
-    uins.insert(groups[i].uin);
-    sawEscapes |= groups[i].nickName.find_first_of("\"\\") != std::string::npos;
-    sawRemark |= !groups[i].remarkName.empty();
+    EXPECT_EQ(d.uins[i], expected[i]["uin"]);
+    EXPECT_EQ(d.userNames[i], expected[i]["userName"]);
+    EXPECT_EQ(d.nickNames[i], Local(expected[i]["nickName"]));
+    EXPECT_EQ(d.remarkNames[i], Local(expected[i]["remarkName"]));
+    EXPECT_TRUE(IsServicePath(d.headImgUrls[i])) << d.headImgUrls[i];
+    uins.insert(d.uins[i]);
+    sawEscapes |= expected[i]["nickName"].get<std::string>().find_first_of("\"\\") != std::string::npos;
+    sawRemark |= !d.remarkNames[i].empty();
 
-    // The contact lookup: from "Uin": <uin>, the profile chain.
-    const size_t at = answer.body.find("\"Uin\": " + groups[i].uin + ",");
-    ASSERT_NE(at, std::string::npos);
-    const auto profile = ScanProfile(answer.body, at);
-    EXPECT_EQ(profile[0], groups[i].uin);
-    EXPECT_EQ(profile[2], expected[i]["nickName"]);
-    EXPECT_EQ(profile[5], std::to_string(expected[i]["sex"].get<int>()));
-    EXPECT_EQ(profile[6], expected[i]["signature"]);
-    EXPECT_EQ(profile[7], expected[i]["province"]);
-    EXPECT_EQ(profile[8], expected[i]["city"]);
+    // The contact lookup by exact Uin, then the profile chain.
+    CUserProfile p;
+    FindContactProfile(Local(answer.body), d.uins[i], p);
+    EXPECT_EQ(p.uin, d.uins[i]);
+    EXPECT_EQ(p.nickName, Local(expected[i]["nickName"]));
+    EXPECT_EQ(p.remarkName, Local(expected[i]["remarkName"]));
+    EXPECT_EQ(p.sex, MapSex(std::to_string(expected[i]["sex"].get<int>())));
+    EXPECT_EQ(p.signature, Local(expected[i]["signature"]));
+    EXPECT_EQ(p.province, Local(expected[i]["province"]));
+    EXPECT_EQ(p.city, Local(expected[i]["city"]));
   }
-  EXPECT_EQ(uins.size(), groups.size()) << "Uins are distinct";
+  EXPECT_EQ(uins.size(), d.uins.size()) << "Uins are distinct";
   EXPECT_TRUE(sawEscapes) << "some nickname needs JSON escapes";
   EXPECT_TRUE(sawRemark);
-  EXPECT_NE(answer.body.find("\n\"MemberList\": [],\n"), std::string::npos);
 }
 
 TEST_F(DirectoryTest, AccountSizeChangesAndStaysDeterministic) {
   const std::string first = Contacts()["contacts"][0].dump();
   Control("/api/account", {{"contacts", 5000}});
-  const Answer big = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1");
-  const auto groups = ReadContactGroups(big.body);
-  ASSERT_EQ(groups.size(), 5000u);
-  std::set<std::string> uins, names;
+  const ContactDirectory d = ReadDirectory();
+  ASSERT_EQ(d.uins.size(), 5000u);
+  EXPECT_EQ(std::set<std::string>(d.uins.begin(), d.uins.end()).size(), 5000u);
+  EXPECT_EQ(std::set<std::string>(d.userNames.begin(), d.userNames.end()).size(), 5000u);
   std::set<std::string> sexes;
-  for (const auto &g : groups) uins.insert(g.uin), names.insert(g.userName);
-  EXPECT_EQ(uins.size(), 5000u);
-  EXPECT_EQ(names.size(), 5000u);
   const nlohmann::json all = Contacts();
   for (const auto &c : all["contacts"]) sexes.insert(std::to_string(c["sex"].get<int>()));
   EXPECT_EQ(sexes, (std::set<std::string>{"0", "1", "2"}));
-  EXPECT_EQ(Contacts()["contacts"][0].dump(), first);
+  EXPECT_EQ(all["contacts"][0].dump(), first);
   EXPECT_EQ(Control("/api/account", {{"contacts", 5001}})["ok"], false);
 }
 
 TEST_F(DirectoryTest, InitGivesTheSyncKeysAndTheOwnProfile) {
   const Answer init = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=17975921995");
   const nlohmann::json keys = State()["syncKeys"];
-  const auto vals = ValValues(init.body, 10);
-  ASSERT_EQ(vals.size(), 4u) << "four keys, as the service sends";
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vals[i], keys[i]["Val"].dump());
+  const auto all = ScanEveryValue(init.body, KeyText("Val"), 7, '\n');
+  ASSERT_EQ(all.size(), 4u) << "four keys, as the service sends";
+  const auto vals = SyncKeyValues(init.body);
+  ASSERT_EQ(vals.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(vals[i], keys[i]["Val"].dump());
   const auto self = Contacts()["self"];
   const size_t user = init.body.find("\"User\":");
   ASSERT_NE(user, std::string::npos);
-  const auto profile = ScanProfile(init.body, user);
-  EXPECT_EQ(profile[0], self["uin"]);
-  EXPECT_EQ(profile[1], self["userName"]);
-  EXPECT_EQ(profile[2], self["nickName"]);
-  EXPECT_EQ(profile[3].rfind("/cgi-bin/mmwebwx-bin/webwxgeticon?", 0), 0u);
-  EXPECT_EQ(profile[4], "");
-  EXPECT_EQ(profile[5], std::to_string(self["sex"].get<int>()));
-  EXPECT_EQ(profile[6], self["signature"]);
-  EXPECT_EQ(profile[7], self["province"]);
-  EXPECT_EQ(profile[8], self["city"]);
+  const CUserProfile p = Profile(init.body, user);
+  EXPECT_EQ(p.uin, self["uin"]);
+  EXPECT_EQ(p.userName, self["userName"]);
+  EXPECT_EQ(p.nickName, Local(self["nickName"]));
+  EXPECT_TRUE(IsServicePath(p.headImgUrl));
+  EXPECT_EQ(p.remarkName, "");
+  EXPECT_EQ(p.sex, MapSex(std::to_string(self["sex"].get<int>())));
+  EXPECT_EQ(p.signature, Local(self["signature"]));
+  EXPECT_EQ(p.province, Local(self["province"]));
+  EXPECT_EQ(p.city, Local(self["city"]));
 }
 
 TEST_F(DirectoryTest, HeadImagesAreDistinctJpegsAndTheOwnOneToo) {
-  const Answer list = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1");
-  const auto groups = ReadContactGroups(list.body);
+  const ContactDirectory d = ReadDirectory();
   const Answer init = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=1");
-  std::vector<std::string> urls = {ScanProfile(init.body, init.body.find("\"User\":"))[3]};
-  for (size_t i = 0; i < 6; ++i) urls.push_back(groups[i].headImgUrl);
+  std::vector<std::string> urls = {Profile(init.body, init.body.find("\"User\":")).headImgUrl};
+  for (size_t i = 0; i < 6; ++i) urls.push_back(d.headImgUrls[i]);
   std::set<std::string> images;
   for (const std::string &url : urls) {
     const Answer image = Get(ports().web, url);
@@ -119,7 +132,7 @@ TEST_F(DirectoryTest, HeadImagesAreDistinctJpegsAndTheOwnOneToo) {
 // Without the session cookie every API answers as for a session that has ended.
 TEST_F(DirectoryTest, SessionGateGuardsEveryApi) {
   const nlohmann::json keys = State()["syncKeys"];
-  const std::string icon = ReadContactGroups(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1").body)[0].headImgUrl;
+  const std::string icon = ReadDirectory().headImgUrls[0];
   struct Case {
     const char *name;
     std::function<Answer()> request;

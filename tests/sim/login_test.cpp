@@ -3,7 +3,7 @@
 #include <qrencode.h>
 
 #include "tests/sim/jpeg_reader.h"
-#include "tests/sim/scans.h"
+#include "protocol/value_scan.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {
@@ -16,7 +16,7 @@ class LoginTest : public SimTest {
   std::string StartLogin() {
     const Answer page = Get(ports().login, "/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=https://localhost/cgi-bin/mmwebwx-bin/webwxnewloginpage");
     EXPECT_EQ(page.status, 200);
-    return Cut(page.body, "src=\"/qrcode/", '?');
+    return CutValue(page.body, "src=\"/qrcode/", '?');
   }
   Answer Poll(const std::string &uuid, int tip) {
     return Get(ports().login, "/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=" + std::to_string(tip) + "&_=17975921995");
@@ -87,7 +87,7 @@ TEST_F(LoginTest, ScanAndConfirmEndTheWaitingPollsAtOnce) {
   phone.join();
   EXPECT_LT(Elapsed(start).count(), kHoldMs - 300);
   EXPECT_EQ(confirmed.body.rfind("window.code=200;\nwindow.redirect_uri=\"", 0), 0u) << confirmed.body;
-  const std::string redirect = Cut(confirmed.body, "window.redirect_uri=\"", '"');
+  const std::string redirect = CutValue(confirmed.body, "window.redirect_uri=\"", '"');
   const std::string webPage = "https://localhost:" + std::to_string(ports().web) + "/cgi-bin/mmwebwx-bin/webwxnewloginpage?ticket=";
   EXPECT_EQ(redirect.rfind(webPage, 0), 0u) << redirect;
   EXPECT_NE(redirect.find("&uuid=" + uuid + "&lang=zh_CN&scan="), std::string::npos);
@@ -106,7 +106,7 @@ TEST_F(LoginTest, RedirectSetsSessionCookiesOnceAndTheSidIsTheWxsidCookie) {
   // Cookies of this run only: no expiry, no domain (host-only on localhost).
   const std::string uuid = State()["uuid"];
   const Answer again = Poll(uuid, 0);
-  const std::string redirect = Cut(again.body, "window.redirect_uri=\"", '"');
+  const std::string redirect = CutValue(again.body, "window.redirect_uri=\"", '"');
   const std::string path = redirect.substr(redirect.find("/cgi-bin"));
   const auto loggedIn = cookies_;
   cookies_.clear();
@@ -123,12 +123,12 @@ TEST_F(LoginTest, SetCookieLinesCarryNoExpiry) {
   const std::string uuid = State()["uuid"];
   // A second login on a fresh uuid, looking at the raw Set-Cookie lines.
   const Answer page = Get(ports().login, "/qrlogin?appid=a&type=login&lang=zh_CN&redirect_uri=x");
-  const std::string next = Cut(page.body, "src=\"/qrcode/", '?');
+  const std::string next = CutValue(page.body, "src=\"/qrcode/", '?');
   ASSERT_NE(next, uuid);
   EXPECT_EQ(Poll(uuid, 1).body, "window.code=400;") << "the earlier uuid has expired";
   Control("/api/scan", nlohmann::json::object());
   Control("/api/confirm", nlohmann::json::object());
-  const std::string redirect = Cut(Poll(next, 0).body, "window.redirect_uri=\"", '"');
+  const std::string redirect = CutValue(Poll(next, 0).body, "window.redirect_uri=\"", '"');
   const Answer answer = Get(ports().web, redirect.substr(redirect.find("/cgi-bin")));
   std::vector<std::string> names;
   for (auto it = answer.headers.lower_bound("Set-Cookie"); it != answer.headers.upper_bound("Set-Cookie"); ++it) {

@@ -1,6 +1,8 @@
 // Sync keys, the message queue, the sync check and the send, as the
 // program's loop uses them.
-#include "tests/sim/scans.h"
+#include "protocol/messaging.h"
+#include "protocol/value_scan.h"
+#include "tests/sim/core_text.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {
@@ -40,7 +42,7 @@ TEST_F(MessagesTest, EverySyncWithTheCurrentKeysMovesThemOn) {
   for (int round = 0; round < 3; ++round) {
     const Answer answer = Sync(keys);
     EXPECT_NE(answer.body.find("\"Ret\": 0"), std::string::npos);
-    const auto vals = ValValues(answer.body);
+    const auto vals = SyncKeyValues(answer.body);
     ASSERT_EQ(vals.size(), 3u);
     const nlohmann::json next = State()["syncKeys"];
     for (size_t i = 0; i < 3; ++i) {
@@ -62,12 +64,13 @@ TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
 
   const Answer first = Sync(keys);
   EXPECT_NE(first.body.find("\"AddMsgCount\": 3,"), std::string::npos);
-  const auto messages = ScanMessages(first.body);
+  const auto messages = ParseSyncedMessages(first.body);
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].from, UserName(1));
-  EXPECT_EQ(messages[0].type, "1");
-  EXPECT_EQ(messages[0].content, text);
-  EXPECT_EQ(messages[1].from, UserName(2));
+  EXPECT_EQ(messages[0].fromUserName, UserName(1));
+  EXPECT_EQ(messages[0].msgType, 1);
+  // Received line breaks become CR LF; the emoji has no place in the local code page.
+  EXPECT_EQ(messages[0].content, Local(u8"你好，\"引号\" \\ 反斜杠\r\n第二行 😀"));
+  EXPECT_EQ(messages[1].fromUserName, UserName(2));
   EXPECT_EQ(messages[1].content, "two");
   EXPECT_EQ(messages[2].content, "three");
   // The sync keys follow every message: no message text can fake a "Val": line.
@@ -76,11 +79,11 @@ TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
   // The same (now stale) keys again: no message twice, and the current keys.
   const Answer stale = Sync(keys);
   EXPECT_NE(stale.body.find("\"AddMsgCount\": 0,"), std::string::npos);
-  EXPECT_TRUE(ScanMessages(stale.body).empty());
-  EXPECT_EQ(ValValues(stale.body)[0], State()["syncKeys"][0]["Val"].dump());
-  EXPECT_EQ(ValValues(stale.body), ValValues(first.body));
+  EXPECT_TRUE(ParseSyncedMessages(stale.body).empty());
+  EXPECT_EQ(SyncKeyValues(stale.body)[0], State()["syncKeys"][0]["Val"].dump());
+  EXPECT_EQ(SyncKeyValues(stale.body), SyncKeyValues(first.body));
   // And the current keys: nothing left either.
-  EXPECT_TRUE(ScanMessages(Sync(State()["syncKeys"]).body).empty());
+  EXPECT_TRUE(ParseSyncedMessages(Sync(State()["syncKeys"]).body).empty());
 }
 
 TEST_F(MessagesTest, SyncCheckReportsNewsAtOnceAndOtherwiseHoldsTheWholePoll) {
