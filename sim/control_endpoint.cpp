@@ -70,6 +70,17 @@ void ServeFile(const std::string &path, const char *type, httplib::Response &res
 
 void MountControl(httplib::Server &server, Context &ctx) {
   Service &service = ctx.service;
+  // A field of the wrong type (nlohmann's type_error) is the caller's mistake.
+  server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr error) {
+    std::string what = "bad request";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+      what = e.what();
+    } catch (...) {
+    }
+    Refuse(res, what, 400);
+  });
   server.Get("/", [&ctx](const httplib::Request &, httplib::Response &res) {
     ServeFile(ctx.phoneDir + "/index.html", "text/html; charset=utf-8", res);
   });

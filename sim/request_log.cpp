@@ -6,6 +6,8 @@ void RequestLog::Add(RequestRecord record) {
   std::lock_guard<std::mutex> lock(mutex_);
   record.seq = next_++;
   records_.push_back(std::move(record));
+  // A long run (days of sync checks) must not grow without end: keep the newest.
+  if (records_.size() > kKeep) records_.erase(records_.begin(), records_.begin() + kKeep / 10);
 }
 
 std::vector<RequestRecord> RequestLog::Since(uint64_t seq) const {

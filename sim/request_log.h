@@ -29,6 +29,7 @@ class RequestLog {
   void Clear();
 
  private:
+  static constexpr size_t kKeep = 50000;
   mutable std::mutex mutex_;
   std::vector<RequestRecord> records_;
   uint64_t next_ = 1;

@@ -63,7 +63,10 @@ TEST_F(FaultsTest, StallDelaysTheAnswerAndCountAndEndpointLimitIt) {
   Control("/api/faults/clear", nlohmann::json::object());
   EXPECT_EQ(Get(ports().login, "/qrlogin?appid=a").status, 200);
 
-  EXPECT_EQ(Control("/api/faults", {{"kind", "melt"}})["ok"], false);
+  for (const nlohmann::json &bad : {nlohmann::json{{"kind", "melt"}}, nlohmann::json{{"kind", 5}},
+                                    nlohmann::json{{"kind", "stall"}, {"ms", "long"}}, nlohmann::json{{"kind", "500"}, {"count", 0}}})
+    EXPECT_EQ(Control("/api/faults", bad)["ok"], false) << bad.dump();
+  EXPECT_TRUE(Control("/api/state")["loggedIn"].get<bool>()) << "bad requests change nothing";
 }
 
 // Writes bytes to the push endpoint over TLS exactly as given and reads the answer.
