@@ -35,9 +35,9 @@ function startSim() {
   });
 }
 
-function loginGet(path) {  // the program's first login request, over HTTPS with the test CA
+function serviceGet(port, path) {  // a request of the program, over HTTPS with the test CA
   return new Promise((resolve, reject) => {
-    https.get({ host: 'localhost', port: ports.login, path, ca: readFileSync(env('VESK_SIM_CA')) }, (res) => {
+    https.get({ host: 'localhost', port, path, ca: readFileSync(env('VESK_SIM_CA')) }, (res) => {
       let body = '';
       res.on('data', (c) => { body += c; });
       res.on('end', () => resolve(body));
@@ -78,7 +78,7 @@ test('a click on Scan, then on Confirm, moves the login on', async () => {
   await page.locator('#login-state[data-state="none"]').waitFor();
   assert.equal(await page.locator('#contacts li').count(), 40);
 
-  const loginPage = await loginGet('/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=x');
+  const loginPage = await serviceGet(ports.login, '/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=x');
   assert.match(loginPage, /src="\/qrcode\/[A-Za-z0-9]+\?/);
   await page.locator('#login-state[data-state="waiting"]').waitFor();
 
@@ -88,5 +88,22 @@ test('a click on Scan, then on Confirm, moves the login on', async () => {
 
   await page.click('#confirm');
   await waitForState('confirmed');
+  await page.locator('#login-state[data-state="confirmed"]').waitFor();
+});
+
+test('a message typed as a contact is queued for the client and shown in the chat', async () => {
+  const { uuid } = await serverState();
+  const poll = await serviceGet(ports.login, `/cgi-bin/mmwebwx-bin/login?uuid=${uuid}&tip=0&_=1`);
+  const redirect = poll.match(/window\.redirect_uri="([^"]+)"/)[1];
+  await serviceGet(ports.web, redirect.slice(redirect.indexOf('/cgi-bin')));
+  await waitForState('logged-in');
+
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#contacts li').nth(1).click();
+  await page.fill('#message', '你好，客户端');
+  await page.click('#send');
+  await page.locator('#chat li.phone', { hasText: '你好，客户端' }).waitFor();
+  assert.equal((await serverState()).queued, 1);
   await page.screenshot({ path: process.env.VESK_SIM_SCREENSHOT || '/dev/null' });
 });
