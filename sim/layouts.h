@@ -15,7 +15,7 @@ std::string HeadImageUrl(const Person &person, const std::string &skey);
 
 std::string LoginPage(const std::string &uuid);
 std::string LoginPollAnswer(const LoginAnswer &answer, const std::string &redirectUrl);
-std::string NewLoginPageAnswer(const SessionCookies &cookies, const std::string &skey);
+std::string NewLoginPageAnswer(const LoginGrant &grant);
 std::string NewLoginPageRefusal();
 std::string ContactListAnswer(const Account &account, const std::string &skey);
 std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys, const std::string &skey);

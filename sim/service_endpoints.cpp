@@ -73,15 +73,15 @@ void MountLoginEndpoint(httplib::Server &server, Context &ctx) {
 
 void MountWebEndpoint(httplib::Server &server, Context &ctx) {
   server.Get(kApi + "webwxnewloginpage", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const auto cookies = ctx.service.CompleteLogin(req.get_param_value("ticket"), req.get_param_value("uuid"));
-    if (!cookies) return res.set_content(NewLoginPageRefusal(), "text/plain");
+    const auto grant = ctx.service.CompleteLogin(req.get_param_value("ticket"), req.get_param_value("uuid"));
+    if (!grant) return res.set_content(NewLoginPageRefusal(), "text/plain");
     // Session cookies without an expiry date: the client's cookie store keeps
     // them for this run only.
-    res.set_header("Set-Cookie", "wxuin=" + cookies->wxuin + "; Path=/");
-    res.set_header("Set-Cookie", "wxsid=" + cookies->wxsid + "; Path=/");
-    res.set_header("Set-Cookie", "webwx_data_ticket=" + cookies->dataTicket + "; Path=/");
+    res.set_header("Set-Cookie", "wxuin=" + grant->wxuin + "; Path=/");
+    res.set_header("Set-Cookie", "wxsid=" + grant->wxsid + "; Path=/");
+    res.set_header("Set-Cookie", "webwx_data_ticket=" + grant->dataTicket + "; Path=/");
     res.set_header("Set-Cookie", "mm_lang=zh_CN; Path=/");
-    res.set_content(NewLoginPageAnswer(*cookies, ctx.service.SessionSkey()), "text/plain");
+    res.set_content(NewLoginPageAnswer(*grant), "text/plain");
   }));
   server.Get(kApi + "webwxgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     if (!HasSession(ctx, req)) return res.set_content(NotLoggedInAnswer(), kJson);
