@@ -23,7 +23,7 @@ RequestRecord Record(const httplib::Request &req, const std::string &endpoint) {
   r.method = req.method;
   r.body = req.body;
   r.timeMs = NowMs();
-  const std::string head = TakeRawRequestHead(req.ssl, req.body.size());
+  const std::string head = TakeRawRequestHead(req.ssl, req.method + " " + req.target + " ", req.body.size());
   if (head.empty()) {
     // Not seen on the wire (plain connection): the parsed form is all there is.
     r.requestLine = req.method + " " + req.target + " " + req.version;
