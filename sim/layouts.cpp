@@ -204,10 +204,12 @@ std::string SendAnswer(int ret, const std::string &localId) {
   return Pretty(j);
 }
 
-std::string NotLoggedInAnswer() {
+std::string ErrorAnswer(int ret) {
   Json j;
-  j["BaseResponse"] = BaseResponse(1101);
+  j["BaseResponse"] = BaseResponse(ret);
   return Pretty(j);
 }
+
+std::string NotLoggedInAnswer() { return ErrorAnswer(1101); }
 
 }  // namespace sim

@@ -22,6 +22,7 @@ std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys,
 std::string SyncAnswerText(const SyncAnswer &answer);
 std::string SyncCheckText(const SyncCheckAnswer &answer);
 std::string SendAnswer(int ret, const std::string &localId);
-std::string NotLoggedInAnswer();  // the JSON APIs' answer without a valid session
+std::string ErrorAnswer(int ret);  // a JSON API's answer with only its BaseResponse
+std::string NotLoggedInAnswer();  // ErrorAnswer(1101): without a valid session
 
 }  // namespace sim
