@@ -115,8 +115,12 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
                     break;
                 }
                 retry.Reset();
-                // The keys have moved past these messages: every one is delivered.
+                // The keys have moved past these messages: every one is delivered,
+                // unless the program is ending.
                 for (const SyncedMessage& message : messages) {
+                    if (stop.Stopped()) {
+                        return;
+                    }
                     if (deliver) {
                         deliver(message);
                     }

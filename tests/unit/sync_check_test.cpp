@@ -166,6 +166,23 @@ TEST(SyncCheckLoop, StopSignalEndsTheLoopAndItsPause) {
     stoppedBefore.Run();
     EXPECT_TRUE(stoppedBefore.s.fake->requests.empty());
 
+    // A stop while messages are handed over ends the loop before the next one.
+    LoopRun stopping;
+    for (int i = 0; i < 3; ++i) {
+        stopping.s.fake->Answer("");
+    }
+    stopping.s.fake->Answer(kNews);
+    stopping.s.fake->Answer(Msg("@a", "1") + Msg("@a", "2"));
+    RunSyncCheckLoop(
+        stopping.s.session, stopping.stop,
+        [&](const SyncedMessage& m) {
+            stopping.delivered.push_back(m.content);
+            stopping.stop.Stop();
+        },
+        nullptr, [](milliseconds) {}, [&] { return stopping.clock; });
+    EXPECT_EQ(stopping.delivered, std::vector<std::string>{"1"});
+    EXPECT_EQ(stopping.s.fake->requests.size(), 5u);
+
     // With the real pause (waiting on the signal) a stop ends the loop at once.
     FakeSession s;
     s.fake->otherwise = [](const RecordedRequest&) { return ScriptedAnswer{true, kQuiet}; };
