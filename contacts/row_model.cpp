@@ -1,6 +1,6 @@
 #include "contacts/row_model.h"
 
-#include "protocol/value_scan.h"
+#include "protocol/local_text.h"
 
 namespace {
 
@@ -14,11 +14,11 @@ std::string MakeColumn0(const std::string& nickname, const std::string& remarkNa
 
 RowNames SplitColumn0(const std::string& column0) {
     RowNames names;
-    const std::size_t at = column0.find(kSeparator);
+    const std::size_t at = FindInLocalText(column0, kSeparator);
     if (at != std::string::npos) {
         names.nickname = column0.substr(0, at);
     }
-    names.remark = ReplaceAll(column0, names.nickname + kSeparator, std::string());
+    names.remark = ReplaceAllInLocalText(column0, names.nickname + kSeparator, std::string());
     return names;
 }
 
