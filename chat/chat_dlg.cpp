@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "app/message_delivery.h"
 #include "app/window_messages.h"
 #include "chat/chat_history.h"
 #include "contacts/row_model.h"
@@ -11,6 +13,7 @@
 #include "protocol/user_profile.h"
 #include "protocol/web_session.h"
 #include "res/resource.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -114,7 +117,8 @@ void CChatDlg::OnSend() {
     // sharing a Uin never get each other's messages.
     CUserProfile contact;
     LookupContact(contact, m_contactKey);
-    if (!SendTextMessage(*m_pSession, m_userName, text)) {
+    std::vector<SyncedMessage> arrived;
+    if (!SendTextMessage(*m_pSession, m_userName, text, &arrived)) {
         MessageBoxA(m_hWnd, "发送失败", "", MB_ICONERROR);
         return;  // the text stays for another try
     }
@@ -123,6 +127,11 @@ void CChatDlg::OnSend() {
     ::SetWindowTextA(input, "");
     // A history that cannot be written leaves the message shown and the window working.
     AppendChatHistory(m_contactKey, true, header, text);
+    // The sync after the send has moved the keys past whatever it brought:
+    // those messages go to their windows now, as the sync check's would.
+    for (const SyncedMessage& message : arrived) {
+        DeliverIncomingMessage(GetAppMainWindowHandle(), message.fromUserName, message.content);
+    }
 }
 
 LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {

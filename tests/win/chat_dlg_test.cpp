@@ -6,7 +6,9 @@
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_history.h"
+#include "contacts/wx_list_ctrl.h"
 #include "protocol/message_box.h"
+#include "ui/main_window.h"
 
 #include "chat_test_support.h"
 #include "res/resource.h"
@@ -154,6 +156,41 @@ TEST_F(ChatDlgTest, AcceptedSendIsShownClearedAndStoredAndGoesToTheRowsUser) {
     EXPECT_TRUE(stored[0].own);
     EXPECT_EQ(stored[0].text, "  第一行\r\n\"引号\"\\");
     EXPECT_EQ(m_folder.Read("chat\\2183.rec").rfind("[SELF]我自己（", 0), 0u);
+}
+
+// The sync that follows a send moves the keys past what it brings: those
+// messages reach their chat window as the sync check's would.
+TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
+    struct CMainStandIn : CDialogBase {
+        CMainStandIn() : CDialogBase(IDD_LOGIN) {}
+        CWXListCtrl list;
+    } main;
+    ASSERT_TRUE(main.Create(nullptr));
+    RECT rect{0, 0, 200, 200};
+    ASSERT_TRUE(main.list.Create(WS_CHILD | LVS_REPORT, rect, main.GetSafeHwnd(), IDC_CONTACT_LIST));
+    for (int column = 0; column < 3; ++column) {
+        main.list.InsertColumn(column, "", 50);
+    }
+    main.list.InsertItem(0, "");
+    main.list.SetItemText(0, 0, "小红||||红姐");
+    main.list.SetItemText(0, 1, "2183");
+    main.list.SetItemText(0, 2, "@peer");
+    SetAppMainWindow(&main);
+
+    CChatDlg* chat = Open("2183", "@peer");
+    m_fake.transport->nextSyncMessages = u8"{\n\"FromUserName\": \"@peer\",\n\"MsgType\": 1,\n\"Content\": \"刚好\",\n}\n";  // the service speaks UTF-8
+    SetInput(chat, "你在吗");
+    PressSend(chat);
+    SetAppMainWindow(nullptr);
+
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "你在吗");
+    EXPECT_FALSE(stored[1].own);
+    EXPECT_EQ(stored[1].text, "刚好");
+    EXPECT_EQ(stored[1].header.rfind("红姐（", 0), 0u);
+    main.DestroyWindow();
 }
 
 TEST_F(ChatDlgTest, RefusedSendShowsTheFailureKeepsTheTextAndStoresNothing) {

@@ -21,6 +21,7 @@ class CFakeTransport : public HttpTransport {
 public:
     std::vector<std::string> postPaths, postBodies;
     bool acceptSends = true;
+    std::string nextSyncMessages;  // message objects the next webwxsync answer brings
 
     bool Get(const std::string&, TransferKind, std::string& body) override {
         body.clear();
@@ -36,7 +37,12 @@ public:
         postPaths.push_back(path);
         postBodies.push_back(body);
         const bool refused = path.find("webwxsendmsg") != std::string::npos && !acceptSends;
-        answer = std::string("{\n\"BaseResponse\": {\n\"Ret\": ") + (refused ? "1205" : "0") + ",\n}\n}\n";
+        answer = std::string("{\n\"BaseResponse\": {\n\"Ret\": ") + (refused ? "1205" : "0") + ",\n}\n";
+        if (path.find("webwxsync") != std::string::npos) {
+            answer += "\"AddMsgList\": [\n" + nextSyncMessages + "]\n";
+            nextSyncMessages.clear();
+        }
+        answer += "}\n";
         return true;
     }
     void Close() override {}
