@@ -47,13 +47,31 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM) {
     ReleaseDC(m_hWnd, dc);
 
     if (!m_bContactsLoaded) {
-        // Also sets the sync keys the sync check starts with: it comes first.
-        CUserProfile profile;
-        LoadOwnProfile(m_session, profile);
-        SetDlgItemTextA(m_hWnd, IDC_NICKNAME, profile.nickName.c_str());
-        SetDlgItemTextA(m_hWnd, IDC_SIGNATURE, profile.signature.c_str());
         m_bContactsLoaded = 1;
-        m_syncCheck.Start(&m_session, m_hWnd);
+        ShowOwnProfileAndStartSyncCheck();
     }
+    return 0;
+}
+
+void CVeskDlg::ShowOwnProfileAndStartSyncCheck() {
+    // The profile also sets the sync keys the sync check starts with: it comes first.
+    CUserProfile profile;
+    if (!LoadOwnProfile(m_session, profile)) {
+        // Without it there are no keys to check with: ask again after a
+        // growing pause rather than start a loop that cannot work.
+        SetTimer(m_hWnd, kProfileRetryTimer, static_cast<UINT>(m_profileRetry.Next().count()), nullptr);
+        return;
+    }
+    SetDlgItemTextA(m_hWnd, IDC_NICKNAME, profile.nickName.c_str());
+    SetDlgItemTextA(m_hWnd, IDC_SIGNATURE, profile.signature.c_str());
+    m_syncCheck.Start(&m_session, m_hWnd);
+}
+
+LRESULT CVeskDlg::OnTimer(WPARAM id, LPARAM) {
+    if (id != kProfileRetryTimer) {
+        return Default();
+    }
+    KillTimer(m_hWnd, kProfileRetryTimer);
+    ShowOwnProfileAndStartSyncCheck();
     return 0;
 }

@@ -56,6 +56,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapCommand(IDC_CLOSE, STN_CLICKED, &CVeskDlg::OnClickClose),
         MapMessage(WM_SETCURSOR, &CVeskDlg::OnSetCursor),
         MapMessage(WM_SESSION_ENDED, &CVeskDlg::OnSessionEnded),
+        MapMessage(WM_TIMER, &CVeskDlg::OnTimer),
     };
     return map;
 }

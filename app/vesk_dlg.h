@@ -5,6 +5,7 @@
 // record that every protocol call and worker thread uses.
 #include "app/sync_check_thread.h"
 #include "contacts/wx_list_ctrl.h"
+#include "protocol/retry_delay.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
 
@@ -39,6 +40,8 @@ private:
     // The loading after the login (post_login.cpp)
     LRESULT OnLoggedIn(WPARAM, LPARAM);
     LRESULT OnContactsLoaded(WPARAM, LPARAM);
+    void ShowOwnProfileAndStartSyncCheck();
+    LRESULT OnTimer(WPARAM, LPARAM);
     // Opening chat windows (chat_opening.cpp)
     LRESULT OnDblclkContactList(NMHDR*);
     LRESULT OnChatOpenIncoming(WPARAM, LPARAM);
@@ -55,4 +58,6 @@ private:
     HFONT m_nicknameFont = nullptr;
     HFONT m_signatureFont = nullptr;
     CSyncCheckThread m_syncCheck;
+    static constexpr UINT_PTR kProfileRetryTimer = 1;
+    RetryDelay m_profileRetry;
 };
