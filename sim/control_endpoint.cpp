@@ -1,0 +1,202 @@
+// The control interface: JSON over plain HTTP on a loopback port, for tests
+// and for the phone page that it also serves.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/endpoints.h"
+
+namespace sim {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void Reply(httplib::Response &res, const Json &j, int status = 200) {
+  res.status = status;
+  res.set_content(j.dump(1, ' ', false, nlohmann::detail::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void Refuse(httplib::Response &res, const std::string &error, int status = 409) {
+  Reply(res, Json{{"ok", false}, {"error", error}}, status);
+}
+
+// The request's JSON object, or null after answering 400.
+bool ParseBody(const httplib::Request &req, httplib::Response &res, Json &body) {
+  body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    Refuse(res, "the body is not a JSON object", 400);
+    return false;
+  }
+  return true;
+}
+
+Json PersonJson(const Person &p) {
+  return Json{{"uin", std::to_string(p.uin)}, {"userName", p.userName}, {"nickName", p.nickName},
+              {"remarkName", p.remarkName}, {"sex", p.sex}, {"signature", p.signature},
+              {"province", p.province}, {"city", p.city}};
+}
+
+// A message's sender: "from" (a user name) or "fromUin".
+bool SenderOf(const Json &m, const Account &account, std::string &userName) {
+  if (m.contains("from") && m["from"].is_string()) {
+    userName = m["from"].get<std::string>();
+    return true;
+  }
+  if (m.contains("fromUin") && (m["fromUin"].is_string() || m["fromUin"].is_number_unsigned())) {
+    const std::string text = m["fromUin"].is_string() ? m["fromUin"].get<std::string>() : m["fromUin"].dump();
+    for (const Person &p : account.contacts)
+      if (std::to_string(p.uin) == text) {
+        userName = p.userName;
+        return true;
+      }
+  }
+  return false;
+}
+
+void ServeFile(const std::string &path, const char *type, httplib::Response &res) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    res.status = 404;
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  res.set_content(text.str(), type);
+}
+
+}  // namespace
+
+void MountControl(httplib::Server &server, Context &ctx) {
+  Service &service = ctx.service;
+  // A field of the wrong type (nlohmann's type_error) is the caller's mistake.
+  server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr error) {
+    std::string what = "bad request";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+      what = e.what();
+    } catch (...) {
+    }
+    Refuse(res, what, 400);
+  });
+  server.Get("/", [&ctx](const httplib::Request &, httplib::Response &res) {
+    ServeFile(ctx.phoneDir + "/index.html", "text/html; charset=utf-8", res);
+  });
+  server.Get("/phone.js", [&ctx](const httplib::Request &, httplib::Response &res) {
+    ServeFile(ctx.phoneDir + "/phone.js", "text/javascript; charset=utf-8", res);
+  });
+  server.Get("/phone.css", [&ctx](const httplib::Request &, httplib::Response &res) {
+    ServeFile(ctx.phoneDir + "/phone.css", "text/css; charset=utf-8", res);
+  });
+
+  server.Get("/api/state", [&service](const httplib::Request &, httplib::Response &res) {
+    res.set_content(service.StateJson(), "application/json; charset=utf-8");
+  });
+  server.Get("/api/contacts", [&service](const httplib::Request &, httplib::Response &res) {
+    const Account account = service.AccountCopy();
+    Json list = Json::array();
+    for (const Person &p : account.contacts) list.push_back(PersonJson(p));
+    Reply(res, Json{{"self", PersonJson(account.self)}, {"contacts", list}});
+  });
+  server.Post("/api/scan", [&service](const httplib::Request &, httplib::Response &res) {
+    if (!service.Scan()) return Refuse(res, "no login waits for a scan");
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/confirm", [&service](const httplib::Request &, httplib::Response &res) {
+    if (!service.Confirm()) return Refuse(res, "no scanned login waits for confirmation");
+    Reply(res, Json{{"ok", true}});
+  });
+  // {"from": user name | "fromUin": uin, "content": text, "type": 1} or
+  // {"messages": [such objects]}: one batch, one sync answer.
+  server.Post("/api/messages", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    const Json list = body.contains("messages") ? body["messages"] : Json::array({body});
+    if (!list.is_array() || list.empty()) return Refuse(res, "no messages", 400);
+    const Account account = service.AccountCopy();
+    std::vector<IncomingMessage> batch;
+    for (const Json &m : list) {
+      IncomingMessage msg;
+      if (!m.is_object() || !SenderOf(m, account, msg.fromUserName) || !m.contains("content") ||
+          !m["content"].is_string())
+        return Refuse(res, "each message needs a sender (from or fromUin) and a content text", 400);
+      msg.content = m["content"].get<std::string>();
+      msg.msgType = m.value("type", 1);
+      batch.push_back(std::move(msg));
+    }
+    std::string error;
+    if (!service.QueueMessages(std::move(batch), error)) return Refuse(res, error);
+    Reply(res, Json{{"ok", true}, {"queued", list.size()}});
+  });
+  server.Get("/api/sent", [&service](const httplib::Request &, httplib::Response &res) {
+    Json list = Json::array();
+    for (const SentMessage &m : service.Sent())
+      list.push_back(Json{{"from", m.fromUserName}, {"to", m.toUserName}, {"type", m.type}, {"content", m.content},
+                          {"clientMsgId", m.clientMsgId}, {"localId", m.localId}, {"accepted", m.accepted},
+                          {"time", m.time}});
+    Reply(res, Json{{"sent", list}});
+  });
+  // ?since=N: only the records after sequence number N.
+  server.Get("/api/requests", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    const uint64_t since = req.has_param("since") ? std::strtoull(req.get_param_value("since").c_str(), nullptr, 10) : 0;
+    Json list = Json::array();
+    for (const RequestRecord &r : ctx.log.Since(since)) {
+      Json headers = Json::array();
+      for (const auto &h : r.headers) headers.push_back(Json::array({h.first, h.second}));
+      list.push_back(Json{{"seq", r.seq}, {"endpoint", r.endpoint}, {"method", r.method},
+                          {"requestLine", r.requestLine}, {"rawHeaders", r.rawHeaders}, {"headers", headers},
+                          {"body", r.body}, {"timeMs", r.timeMs}});
+    }
+    Reply(res, Json{{"requests", list}});
+  });
+  server.Post("/api/requests/clear", [&ctx](const httplib::Request &, httplib::Response &res) {
+    ctx.log.Clear();
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/account", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    if (!body.contains("contacts") || !body["contacts"].is_number_unsigned() ||
+        body["contacts"].get<size_t>() > kMaxContactCount)
+      return Refuse(res, "contacts: a number from 0 to " + std::to_string(kMaxContactCount), 400);
+    service.SetContactCount(body["contacts"].get<size_t>());
+    Reply(res, Json{{"ok", true}});
+  });
+  // {"kind": "drop"|"500"|"empty"|"garbage"|"stall", "match": path part,
+  //  "endpoint": "login"|"web"|"push", "count": n (-1: until cleared), "ms": stall}
+  server.Post("/api/faults", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    const auto kind = ParseFaultKind(body.value("kind", ""));
+    if (!kind) return Refuse(res, "kind: drop, 500, empty, garbage or stall", 400);
+    Fault f{*kind, body.value("endpoint", ""), body.value("match", ""), body.value("count", 1),
+            std::chrono::milliseconds(body.value("ms", 0))};
+    if (f.count == 0 || f.count < -1) return Refuse(res, "count: a positive number or -1", 400);
+    ctx.faults.Add(f);
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/faults/clear", [&ctx](const httplib::Request &, httplib::Response &res) {
+    ctx.faults.Clear();
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/refuse-sends", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    service.SetRefuseSends(body.value("count", -1));
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/head-delay", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    service.SetHeadDelay(std::chrono::milliseconds(body.value("ms", 0)));
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/logout", [&service](const httplib::Request &, httplib::Response &res) {
+    if (!service.LogOut()) return Refuse(res, "no logged-in session");
+    Reply(res, Json{{"ok", true}});
+  });
+}
+
+}  // namespace sim

@@ -1,0 +1,104 @@
+#include "sim/guard.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include <openssl/ssl.h>
+
+#include "sim/tls_tap.h"
+
+namespace sim {
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+RequestRecord Record(const httplib::Request &req, const std::string &endpoint) {
+  RequestRecord r;
+  r.endpoint = endpoint;
+  r.method = req.method;
+  r.body = req.body;
+  r.timeMs = NowMs();
+  const std::string head = TakeRawRequestHead(req.ssl, req.body.size());
+  if (head.empty()) {
+    // Not seen on the wire (plain connection): the parsed form is all there is.
+    r.requestLine = req.method + " " + req.target + " " + req.version;
+    for (const auto &h : req.headers) r.headers.emplace_back(h.first, h.second);
+    return r;
+  }
+  const size_t lineEnd = head.find("\r\n");
+  r.requestLine = head.substr(0, lineEnd);
+  r.rawHeaders = head.substr(lineEnd + 2);
+  for (size_t pos = lineEnd + 2; pos < head.size();) {
+    const size_t end = head.find("\r\n", pos);
+    if (end == std::string::npos || end == pos) break;
+    const std::string line = head.substr(pos, end - pos);
+    const size_t colon = line.find(':');
+    std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t") == std::string::npos ? value.size()
+                                                                       : value.find_first_not_of(" \t"));
+    r.headers.emplace_back(line.substr(0, colon), value);
+    pos = end + 2;
+  }
+  return r;
+}
+
+// Bytes that hold none of the markers the client looks for.
+const char kGarbage[] = "\x1f\x8b\xff<html>}{][ not an answer \x01\x02\x7f\xfe";
+
+}  // namespace
+
+std::string CookieValue(const httplib::Request &req, const std::string &name) {
+  const size_t count = req.get_header_value_count("Cookie");
+  for (size_t i = 0; i < count; ++i) {
+    const std::string line = req.get_header_value("Cookie", i);
+    size_t pos = 0;
+    while (pos < line.size()) {
+      size_t end = line.find(';', pos);
+      if (end == std::string::npos) end = line.size();
+      std::string pair = line.substr(pos, end - pos);
+      pair.erase(0, pair.find_first_not_of(' ') == std::string::npos ? pair.size() : pair.find_first_not_of(' '));
+      if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
+      pos = end + 1;
+    }
+  }
+  return {};
+}
+
+httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, httplib::Server::Handler route) {
+  return [&ctx, endpoint, route](const httplib::Request &req, httplib::Response &res) {
+    ctx.log.Add(Record(req, endpoint));
+    const std::optional<Fault> fault = ctx.faults.Take(endpoint, req.path);
+    if (fault) {
+      switch (fault->kind) {
+        case FaultKind::Drop:
+          // Closed under the library's feet: the client sees the connection break, no answer.
+          if (req.ssl) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+          res.status = 500;
+          return;
+        case FaultKind::Status500:
+          res.status = 500;
+          res.set_content("<html><body>500 Internal Server Error</body></html>", "text/html");
+          return;
+        case FaultKind::Empty:
+          res.status = 200;
+          res.set_content("", "text/plain");
+          return;
+        case FaultKind::Garbage:
+          res.status = 200;
+          res.set_content(std::string(kGarbage, sizeof kGarbage - 1), "text/plain");
+          return;
+        case FaultKind::Stall:
+          std::this_thread::sleep_for(fault->stall);
+          break;
+      }
+    }
+    route(req, res);
+  };
+}
+
+}  // namespace sim

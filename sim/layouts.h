@@ -1,0 +1,27 @@
+// The answers' texts in the service's own layout. The client has no JSON
+// parser: it looks for key texts, takes whole lines ("Val": n ends its line,
+// a contact is a run of eight lines), and cuts string values at their closing
+// quote. So the JSON answers are written with one key per line, no
+// indentation, and "Key": value with one blank after the colon.
+#pragma once
+#include <string>
+
+#include "sim/account.h"
+#include "sim/service.h"
+
+namespace sim {
+
+std::string HeadImageUrl(const Person &person, const std::string &skey);
+
+std::string LoginPage(const std::string &uuid);
+std::string LoginPollAnswer(const LoginAnswer &answer, const std::string &redirectUrl);
+std::string NewLoginPageAnswer(const SessionCookies &cookies, const std::string &skey);
+std::string NewLoginPageRefusal();
+std::string ContactListAnswer(const Account &account, const std::string &skey);
+std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys, const std::string &skey);
+std::string SyncAnswerText(const SyncAnswer &answer);
+std::string SyncCheckText(const SyncCheckAnswer &answer);
+std::string SendAnswer(int ret, const std::string &localId);
+std::string NotLoggedInAnswer();  // the JSON APIs' answer without a valid session
+
+}  // namespace sim

@@ -1,0 +1,120 @@
+// The phone: plays the user's phone against vesk-sim's control interface.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+let contacts = [];
+let self = null;
+let current = null;          // the user name of the open chat
+const fromPhone = [];        // messages this page sent as contacts: {to, content, time}
+let refuse = false;
+
+async function api(path, body) {
+  const init = body === undefined ? {} : {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
+  };
+  const res = await fetch(path, init);
+  const json = await res.json();
+  if (json && json.ok === false) $('status').textContent = json.error;
+  return json;
+}
+
+function name(c) { return c.remarkName || c.nickName; }
+
+function renderContacts() {
+  const filter = $('filter').value.trim();
+  const list = $('contacts');
+  list.textContent = '';
+  for (const c of contacts) {
+    if (filter && !(c.nickName + c.remarkName).includes(filter)) continue;
+    const li = document.createElement('li');
+    li.dataset.userName = c.userName;
+    li.textContent = c.nickName;
+    if (c.remarkName) {
+      const remark = document.createElement('span');
+      remark.className = 'remark';
+      remark.textContent = '(' + c.remarkName + ')';
+      li.appendChild(remark);
+    }
+    if (c.userName === current) li.className = 'selected';
+    li.addEventListener('click', () => { current = c.userName; renderContacts(); refresh(); });
+    list.appendChild(li);
+  }
+  $('contact-count').textContent = contacts.length;
+}
+
+function renderChat(sent) {
+  const chat = $('chat');
+  chat.textContent = '';
+  const c = contacts.find((x) => x.userName === current);
+  $('chat-title').textContent = c ? '与 ' + name(c) + ' 聊天' : '选择一个联系人';
+  if (!c) return;
+  const items = [
+    ...fromPhone.filter((m) => m.from === current).map((m) => ({ ...m, kind: 'phone' })),
+    ...sent.filter((m) => m.to === current).map((m) => ({ ...m, kind: m.accepted ? 'client' : 'client refused' })),
+  ].sort((a, b) => a.time - b.time);
+  for (const m of items) {
+    const li = document.createElement('li');
+    li.className = m.kind;
+    li.textContent = m.content;
+    chat.appendChild(li);
+  }
+}
+
+async function refresh() {
+  const state = await api('/api/state');
+  $('login-state').textContent = state.login + (state.loggedOut ? ' (已退出)' : '');
+  $('login-state').dataset.state = state.login;
+  $('keys').textContent = 'sid ' + (state.sid || '-') + ' · 同步键 ' +
+    state.syncKeys.map((k) => k.Key + '_' + k.Val).join('|') + ' · 待送达 ' + state.queued;
+  $('refuse').textContent = '拒绝发送: ' + (state.refuseSends ? '开' : '关');
+  refuse = state.refuseSends !== 0;
+  if (contacts.length !== state.contactCount || !self) await loadContacts();
+  const sent = await api('/api/sent');
+  renderChat(sent.sent);
+}
+
+async function loadContacts() {
+  const list = await api('/api/contacts');
+  contacts = list.contacts;
+  self = list.self;
+  $('self').textContent = self.nickName + ' · Uin ' + self.uin;
+  $('account-size').value = contacts.length;
+  renderContacts();
+}
+
+$('scan').addEventListener('click', () => api('/api/scan', {}).then(refresh));
+$('confirm').addEventListener('click', () => api('/api/confirm', {}).then(refresh));
+$('logout').addEventListener('click', () => api('/api/logout', {}).then(refresh));
+$('filter').addEventListener('input', renderContacts);
+
+$('compose').addEventListener('submit', async (e) => {
+  e.preventDefault();
+  const text = $('message').value;
+  if (!current || !text) return;
+  const parts = $('batch').checked ? text.split('\n').filter((t) => t) : [text];
+  const res = await api('/api/messages', { messages: parts.map((content) => ({ from: current, content })) });
+  if (res.ok) {
+    const time = Date.now() / 1000;
+    for (const content of parts) fromPhone.push({ from: current, content, time });
+    $('message').value = '';
+  }
+  refresh();
+});
+
+$('fault-form').addEventListener('submit', (e) => {
+  e.preventDefault();
+  api('/api/faults', {
+    kind: $('fault-kind').value, match: $('fault-match').value,
+    count: Number($('fault-count').value), ms: Number($('fault-ms').value),
+  }).then((r) => { if (r.ok) $('status').textContent = '已注入 ' + $('fault-kind').value; });
+});
+$('fault-clear').addEventListener('click', () => api('/api/faults/clear', {}));
+$('refuse').addEventListener('click', () => api('/api/refuse-sends', { count: refuse ? 0 : -1 }).then(refresh));
+$('apply-settings').addEventListener('click', async () => {
+  await api('/api/head-delay', { ms: Number($('head-delay').value) });
+  await api('/api/account', { contacts: Number($('account-size').value) });
+  await loadContacts();
+});
+
+refresh();
+setInterval(refresh, 1000);

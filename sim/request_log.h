@@ -1,0 +1,63 @@
+// Every request the HTTPS endpoints received, kept for the control interface,
+// and the faults that the control interface asked to inject into answers.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+struct RequestRecord {
+  uint64_t seq = 0;
+  std::string endpoint;     // "login", "web" or "push"
+  std::string method;
+  std::string requestLine;  // as received, without CR LF
+  std::string rawHeaders;   // the header lines exactly as received, up to the blank line
+  std::vector<std::pair<std::string, std::string>> headers;  // parsed, in the order received
+  std::string body;
+  int64_t timeMs = 0;
+};
+
+class RequestLog {
+ public:
+  void Add(RequestRecord record);
+  std::vector<RequestRecord> Since(uint64_t seq) const;
+  void Clear();
+
+ private:
+  static constexpr size_t kKeep = 50000;
+  mutable std::mutex mutex_;
+  std::vector<RequestRecord> records_;
+  uint64_t next_ = 1;
+};
+
+enum class FaultKind { Drop, Status500, Empty, Garbage, Stall };
+std::optional<FaultKind> ParseFaultKind(const std::string &name);
+const char *FaultKindName(FaultKind kind);
+
+struct Fault {
+  FaultKind kind;
+  std::string endpoint;  // empty: any endpoint
+  std::string match;     // the request path must contain it; empty: any path
+  int count = 1;         // answers it applies to; -1: until cleared
+  std::chrono::milliseconds stall{0};
+};
+
+class FaultPlan {
+ public:
+  void Add(Fault fault);
+  void Clear();
+  // The fault for this request, used up by one.
+  std::optional<Fault> Take(const std::string &endpoint, const std::string &path);
+  std::vector<Fault> Pending() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Fault> faults_;
+};
+
+}  // namespace sim

@@ -1,0 +1,275 @@
+#include "sim/service.h"
+
+#include <ctime>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+namespace {
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+}  // namespace
+
+const char *LoginStageName(LoginStage stage) {
+  switch (stage) {
+    case LoginStage::None: return "none";
+    case LoginStage::Waiting: return "waiting";
+    case LoginStage::Scanned: return "scanned";
+    case LoginStage::Confirmed: return "confirmed";
+    case LoginStage::Completed: return "logged-in";
+  }
+  return "none";
+}
+
+std::string RandomToken(size_t length) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex m;
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::lock_guard<std::mutex> lock(m);
+  std::string s;
+  for (size_t i = 0; i < length; ++i) s += kChars[rng() % (sizeof kChars - 1)];
+  return s;
+}
+
+Service::Service(size_t contactCount, std::chrono::milliseconds hold)
+    : hold_(hold), account_(MakeAccount(contactCount)) {}
+
+template <class Pred>
+bool Service::WaitFor(std::unique_lock<std::mutex> &lock, Pred pred) {
+  return changed_.wait_for(lock, hold_, [&] { return stopping_ || pred(); }) && !stopping_;
+}
+
+std::string Service::StartLogin() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uuid_ = RandomToken(12);
+  ticket_.clear();
+  stage_ = LoginStage::Waiting;
+  changed_.notify_all();
+  return uuid_;
+}
+
+bool Service::KnowsUuid(const std::string &uuid) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !uuid.empty() && uuid == uuid_;
+}
+
+LoginAnswer Service::WaitLogin(const std::string &uuid, bool tipScan) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (uuid.empty() || uuid != uuid_) return {400, {}};
+  // The scan poll reports the scan also when the confirmation came first:
+  // its client waits for nothing else.
+  auto ready = [&] {
+    if (uuid != uuid_) return true;
+    return tipScan ? stage_ != LoginStage::Waiting
+                   : stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed;
+  };
+  if (!ready()) WaitFor(lock, ready);
+  if (uuid != uuid_) return {400, {}};
+  if (tipScan) return {stage_ == LoginStage::Waiting ? 408 : 201, {}};
+  if (stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed) return {200, ticket_};
+  return {408, {}};
+}
+
+std::optional<SessionCookies> Service::CompleteLogin(const std::string &ticket,
+                                                     const std::string &uuid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stage_ != LoginStage::Confirmed || ticket.empty() || ticket != ticket_ || uuid != uuid_)
+    return std::nullopt;
+  stage_ = LoginStage::Completed;
+  Session s;
+  s.sid = RandomToken(16);
+  s.skey = "@crypt_" + RandomToken(8) + "_" + RandomToken(32);
+  s.dataTicket = RandomToken(60);
+  s.generation = 0;
+  session_ = s;  // a new login ends the one before
+  changed_.notify_all();
+  return SessionCookies{s.sid, std::to_string(account_.self.uin), s.dataTicket};
+}
+
+bool Service::IsSession(const std::string &sid) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return session_ && !session_->loggedOut && !sid.empty() && sid == session_->sid;
+}
+
+std::string Service::SessionSkey() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return session_ ? session_->skey : std::string();
+}
+
+Account Service::AccountCopy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return account_;
+}
+
+uint64_t Service::SelfUin() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return account_.self.uin;
+}
+
+std::optional<Person> Service::FindPerson(const std::string &userName) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Person *p = account_.FindByUserName(userName);
+  return p ? std::optional<Person>(*p) : std::nullopt;
+}
+
+std::vector<SyncKey> Service::KeysOf(uint64_t generation) const {
+  // Each key grows by one with every sync; the bases only make them look real.
+  static const SyncKey kBase[kSyncKeyCount] = {
+      {1, 653203000}, {2, 653203520}, {3, 653202917}, {1000, 1765950000}};
+  std::vector<SyncKey> keys;
+  for (const SyncKey &k : kBase) keys.push_back({k.key, k.val + generation});
+  return keys;
+}
+
+std::vector<SyncKey> Service::CurrentKeys() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return KeysOf(session_ ? session_->generation : 0);
+}
+
+SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &keys) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  SyncAnswer a;
+  if (!session_ || session_->loggedOut || sid != session_->sid) {
+    a.ret = 1101;
+    return a;
+  }
+  std::vector<SyncKey> current = KeysOf(session_->generation);
+  bool fresh = keys.size() >= 3;
+  for (size_t i = 0; fresh && i < 3; ++i)
+    fresh = keys[i].key == current[i].key && keys[i].val == current[i].val;
+  if (fresh) {
+    // Delivered once: the queue empties into this answer, the keys move on.
+    a.messages.assign(session_->queue.begin(), session_->queue.end());
+    session_->queue.clear();
+    ++session_->generation;
+    changed_.notify_all();
+  }
+  // Stale keys get no messages, only the current keys to catch up with.
+  a.keys = KeysOf(session_->generation);
+  a.skey = session_->skey;
+  return a;
+}
+
+SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto gone = [&] { return !session_ || session_->loggedOut || sid != session_->sid; };
+  auto news = [&] { return gone() || !session_->queue.empty(); };
+  if (!news()) WaitFor(lock, news);
+  if (gone()) return {"1101", "0"};
+  return {"0", session_->queue.empty() ? "0" : "6"};
+}
+
+int Service::Send(const std::string &sid, SentMessage message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!session_ || session_->loggedOut || sid != session_->sid) return 1101;
+  message.time = Now();
+  int ret = 0;
+  if (refuseSends_ != 0) {
+    ret = 1205;  // the service's "sending too often"
+    if (refuseSends_ > 0) --refuseSends_;
+  } else if (!account_.FindByUserName(message.toUserName)) {
+    ret = 1204;  // no such recipient
+  }
+  message.accepted = ret == 0;
+  sent_.push_back(std::move(message));
+  changed_.notify_all();
+  return ret;
+}
+
+bool Service::Scan() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stage_ != LoginStage::Waiting) return false;
+  stage_ = LoginStage::Scanned;
+  changed_.notify_all();
+  return true;
+}
+
+bool Service::Confirm() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stage_ != LoginStage::Scanned) return false;
+  stage_ = LoginStage::Confirmed;
+  ticket_ = RandomToken(32);
+  changed_.notify_all();
+  return true;
+}
+
+bool Service::QueueMessages(std::vector<IncomingMessage> messages, std::string &error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!session_ || session_->loggedOut) {
+    error = "no logged-in session";
+    return false;
+  }
+  for (IncomingMessage &m : messages) {
+    // An unknown sender is queued as well: the client has to drop it.
+    m.msgId = 8000000000000000000ULL + ++nextMsgId_;
+    if (m.toUserName.empty()) m.toUserName = account_.self.userName;
+    m.createTime = Now();
+    session_->queue.push_back(std::move(m));
+  }
+  changed_.notify_all();
+  return true;
+}
+
+std::vector<SentMessage> Service::Sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
+}
+
+void Service::SetContactCount(size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  account_ = MakeAccount(count);
+}
+
+void Service::SetRefuseSends(int count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refuseSends_ = count;
+}
+
+void Service::SetHeadDelay(std::chrono::milliseconds delay) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  headDelay_ = delay;
+}
+
+std::chrono::milliseconds Service::HeadDelay() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return headDelay_;
+}
+
+bool Service::LogOut() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!session_ || session_->loggedOut) return false;
+  session_->loggedOut = true;
+  changed_.notify_all();
+  return true;
+}
+
+std::string Service::StateJson() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  nlohmann::ordered_json j;
+  j["login"] = LoginStageName(stage_);
+  j["uuid"] = uuid_;
+  j["loggedIn"] = session_ && !session_->loggedOut;
+  j["loggedOut"] = session_ && session_->loggedOut;
+  j["sid"] = session_ ? session_->sid : "";
+  j["uin"] = std::to_string(account_.self.uin);
+  j["userName"] = account_.self.userName;
+  j["nickName"] = account_.self.nickName;
+  nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+  for (const SyncKey &k : KeysOf(session_ ? session_->generation : 0))
+    keys.push_back({{"Key", k.key}, {"Val", k.val}});
+  j["syncKeys"] = keys;
+  j["queued"] = session_ ? session_->queue.size() : 0;
+  j["contactCount"] = account_.contacts.size();
+  j["sentCount"] = sent_.size();
+  j["refuseSends"] = refuseSends_;
+  j["headDelayMs"] = headDelay_.count();
+  return j.dump(1);
+}
+
+void Service::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopping_ = true;
+  changed_.notify_all();
+}
+
+}  // namespace sim

@@ -1,0 +1,132 @@
+// The service's state: the login in progress, the logged-in session with its
+// sync keys and message queue, what the client sent, and the faults asked for
+// through the control interface. One lock guards it all; long polls wait on
+// one condition that every change signals.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/account.h"
+
+namespace sim {
+
+enum class LoginStage { None, Waiting, Scanned, Confirmed, Completed };
+const char *LoginStageName(LoginStage stage);
+
+constexpr int kSyncKeyCount = 4;  // keys 1, 2, 3 and 1000, as the service sends them
+struct SyncKey {
+  int key;
+  uint64_t val;
+};
+
+struct IncomingMessage {  // to the client
+  uint64_t msgId = 0;
+  std::string fromUserName, toUserName;
+  int msgType = 1;
+  std::string content;
+  int64_t createTime = 0;
+};
+
+struct SentMessage {  // from the client, as decoded from its JSON body
+  std::string fromUserName, toUserName, content;
+  long long type = 0;
+  std::string clientMsgId, localId;
+  bool accepted = false;
+  int64_t time = 0;
+};
+
+struct SessionCookies {
+  std::string wxsid, wxuin, dataTicket;
+};
+
+struct LoginAnswer {
+  int code;                  // 408 waiting, 201 scanned, 200 confirmed, 400 unknown uuid
+  std::string ticket;        // with 200
+};
+
+struct SyncAnswer {
+  int ret = 0;                         // 0 or 1101 (not logged in)
+  std::vector<IncomingMessage> messages;
+  std::vector<SyncKey> keys;
+  std::string skey;
+};
+
+struct SyncCheckAnswer {
+  std::string retcode, selector;
+};
+
+class Service {
+ public:
+  explicit Service(size_t contactCount, std::chrono::milliseconds hold);
+
+  std::chrono::milliseconds hold() const { return hold_; }
+
+  // Login endpoint.
+  std::string StartLogin();  // a new uuid; the earlier one expires
+  bool KnowsUuid(const std::string &uuid) const;
+  LoginAnswer WaitLogin(const std::string &uuid, bool tipScan);
+  // Web endpoint: the redirect page turns a ticket into a session.
+  std::optional<SessionCookies> CompleteLogin(const std::string &ticket, const std::string &uuid);
+
+  // The session gate: the sid of the logged-in session, if `sid` is it.
+  bool IsSession(const std::string &sid) const;
+  std::string SessionSkey() const;
+  Account AccountCopy() const;
+  uint64_t SelfUin() const;
+  std::optional<Person> FindPerson(const std::string &userName) const;
+  std::vector<SyncKey> CurrentKeys() const;
+
+  SyncAnswer Sync(const std::string &sid, const std::vector<SyncKey> &keys);
+  SyncCheckAnswer WaitSyncCheck(const std::string &sid);
+  // Records the message; returns the Ret of the answer.
+  int Send(const std::string &sid, SentMessage message);
+
+  // Control interface.
+  bool Scan();
+  bool Confirm();
+  // Queues the messages as one batch: one sync answer carries them all.
+  bool QueueMessages(std::vector<IncomingMessage> messages, std::string &error);
+  std::vector<SentMessage> Sent() const;
+  void SetContactCount(size_t count);
+  void SetRefuseSends(int count);  // -1 refuses until reset
+  void SetHeadDelay(std::chrono::milliseconds delay);
+  std::chrono::milliseconds HeadDelay() const;
+  bool LogOut();
+  std::string StateJson() const;
+  void Stop();  // ends every long poll at once
+
+ private:
+  struct Session {
+    std::string sid, skey, dataTicket;
+    uint64_t generation = 0;
+    bool loggedOut = false;
+    std::deque<IncomingMessage> queue;
+  };
+  std::vector<SyncKey> KeysOf(uint64_t generation) const;
+  template <class Pred>
+  bool WaitFor(std::unique_lock<std::mutex> &lock, Pred pred);
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  const std::chrono::milliseconds hold_;
+  bool stopping_ = false;
+
+  Account account_;
+  std::string uuid_, ticket_;
+  LoginStage stage_ = LoginStage::None;
+  std::optional<Session> session_;
+  std::vector<SentMessage> sent_;
+  int refuseSends_ = 0;
+  std::chrono::milliseconds headDelay_{0};
+  uint64_t nextMsgId_ = 0;
+};
+
+std::string RandomToken(size_t length);  // letters and digits
+
+}  // namespace sim

@@ -1,0 +1,109 @@
+// The phone page in a real browser (Debian's chromium): a click on Scan and
+// then on Confirm changes the login state that vesk-sim reports.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { once } from 'node:events';
+import { readFileSync } from 'node:fs';
+import https from 'node:https';
+import { chromium } from 'playwright-core';
+
+const env = (name) => {
+  const v = process.env[name];
+  if (!v) throw new Error(`${name} is not set`);
+  return v;
+};
+
+let sim;
+let ports;
+let browser;
+
+function startSim() {
+  sim = spawn(env('VESK_SIM_EXE'), ['--cert', env('VESK_SIM_CERT'), '--key', env('VESK_SIM_KEY'),
+    '--free-ports', '--hold-ms', '1000'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    sim.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/vesk-sim ports control=(\d+) login=(\d+) web=(\d+) push=(\d+)/);
+      if (m && !ports) {
+        ports = { control: +m[1], login: +m[2], web: +m[3], push: +m[4] };
+        resolve();
+      }
+    });
+    sim.on('exit', (code) => reject(new Error(`vesk-sim ended with ${code}`)));
+  });
+}
+
+function serviceGet(port, path) {  // a request of the program, over HTTPS with the test CA
+  return new Promise((resolve, reject) => {
+    https.get({ host: 'localhost', port, path, ca: readFileSync(env('VESK_SIM_CA')) }, (res) => {
+      let body = '';
+      res.on('data', (c) => { body += c; });
+      res.on('end', () => resolve(body));
+    }).on('error', reject);
+  });
+}
+
+async function serverState() {
+  const res = await fetch(`http://127.0.0.1:${ports.control}/api/state`);
+  return res.json();
+}
+
+async function waitForState(expected) {
+  for (let i = 0; i < 50; i++) {
+    if ((await serverState()).login === expected) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`the server never reported ${expected}`);
+}
+
+before(async () => {
+  await startSim();
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  browser = await chromium.launch({ executablePath, headless: true, args: ['--no-sandbox'] });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (sim) {
+    sim.kill('SIGTERM');
+    await once(sim, 'exit');
+  }
+});
+
+test('a click on Scan, then on Confirm, moves the login on', async () => {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#login-state[data-state="none"]').waitFor();
+  assert.equal(await page.locator('#contacts li').count(), 40);
+
+  const loginPage = await serviceGet(ports.login, '/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=x');
+  assert.match(loginPage, /src="\/qrcode\/[A-Za-z0-9]+\?/);
+  await page.locator('#login-state[data-state="waiting"]').waitFor();
+
+  await page.click('#scan');
+  await waitForState('scanned');
+  await page.locator('#login-state[data-state="scanned"]').waitFor();
+
+  await page.click('#confirm');
+  await waitForState('confirmed');
+  await page.locator('#login-state[data-state="confirmed"]').waitFor();
+});
+
+test('a message typed as a contact is queued for the client and shown in the chat', async () => {
+  const { uuid } = await serverState();
+  const poll = await serviceGet(ports.login, `/cgi-bin/mmwebwx-bin/login?uuid=${uuid}&tip=0&_=1`);
+  const redirect = poll.match(/window\.redirect_uri="([^"]+)"/)[1];
+  await serviceGet(ports.web, redirect.slice(redirect.indexOf('/cgi-bin')));
+  await waitForState('logged-in');
+
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#contacts li').nth(1).click();
+  await page.fill('#message', '你好，客户端');
+  await page.click('#send');
+  await page.locator('#chat li.phone', { hasText: '你好，客户端' }).waitFor();
+  assert.equal((await serverState()).queued, 1);
+  await page.screenshot({ path: process.env.VESK_SIM_SCREENSHOT || '/dev/null' });
+});

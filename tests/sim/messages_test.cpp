@@ -1,0 +1,156 @@
+// Sync keys, the message queue, the sync check and the send, as the
+// program's loop uses them.
+#include "protocol/messaging.h"
+#include "protocol/value_scan.h"
+#include "tests/sim/core_text.h"
+#include "tests/sim/sim_fixture.h"
+
+namespace simtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class MessagesTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(LogIn().empty());
+    contacts_ = Control("/api/contacts")["contacts"];
+  }
+  Answer Sync(const nlohmann::json &keys) {
+    return Post(ports().web, "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + sid_ + "&r=17975921995067", SyncBody(keys));
+  }
+  Answer SyncCheck(const nlohmann::json &keys) {
+    return Post(ports().push, SyncCheckPath(keys),
+                "{\"sid\":\"" + sid_ + "\",\"uin\":" + uin_ + ",\"deviceid\":\"e829323553833479\"}");
+  }
+  Answer Send(const std::string &to, const std::string &escapedContent) {
+    return Post(ports().web, "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid_ + "&r=1797592199567",
+                "{\"BaseRequest\":{\"Uin\":" + uin_ + ",\"Sid\":\"" + sid_ +
+                    "\",\"DeviceID\":\"e829323553833479\"},\"Msg\":{\"FromUserName\":\"" +
+                    Control("/api/state")["userName"].get<std::string>() + "\",\"ToUserName\":\"" + to +
+                    "\",\"Type\":1,\"Content\":\"" + escapedContent +
+                    "\",\"ClientMsgId\":1797592199567,\"LocalID\":1797592199567}}");
+  }
+  std::string UserName(size_t i) { return contacts_[i]["userName"]; }
+  nlohmann::json contacts_;
+};
+
+TEST_F(MessagesTest, EverySyncWithTheCurrentKeysMovesThemOn) {
+  nlohmann::json keys = State()["syncKeys"];
+  for (int round = 0; round < 3; ++round) {
+    const Answer answer = Sync(keys);
+    EXPECT_NE(answer.body.find("\"Ret\": 0"), std::string::npos);
+    const auto vals = SyncKeyValues(answer.body);
+    ASSERT_EQ(vals.size(), 3u);
+    const nlohmann::json next = State()["syncKeys"];
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(vals[i], next[i]["Val"].dump());
+      EXPECT_EQ(next[i]["Val"].get<uint64_t>(), keys[i]["Val"].get<uint64_t>() + 1);
+    }
+    keys = next;
+  }
+}
+
+TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
+  const nlohmann::json keys = State()["syncKeys"];
+  const std::string text = u8"你好，\"引号\" \\ 反斜杠\n第二行 😀";
+  ASSERT_EQ(Control("/api/messages", {{"messages", {{{"from", UserName(1)}, {"content", text}},
+                                                    {{"fromUin", contacts_[2]["uin"]}, {"content", "two"}},
+                                                    {{"from", UserName(1)}, {"content", "three"}}}}})["ok"],
+            true);
+  EXPECT_EQ(State()["queued"], 3);
+
+  const Answer first = Sync(keys);
+  EXPECT_NE(first.body.find("\"AddMsgCount\": 3,"), std::string::npos);
+  const auto messages = ParseSyncedMessages(first.body);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].fromUserName, UserName(1));
+  EXPECT_EQ(messages[0].msgType, 1);
+  // Received line breaks become CR LF; the emoji has no place in the local code page.
+  EXPECT_EQ(messages[0].content, Local(u8"你好，\"引号\" \\ 反斜杠\r\n第二行 😀"));
+  EXPECT_EQ(messages[1].fromUserName, UserName(2));
+  EXPECT_EQ(messages[1].content, "two");
+  EXPECT_EQ(messages[2].content, "three");
+  // The sync keys follow every message: no message text can fake a "Val": line.
+  EXPECT_LT(first.body.rfind("\"FromUserName\":"), first.body.find("\"Val\": "));
+
+  // The same (now stale) keys again: no message twice, and the current keys.
+  const Answer stale = Sync(keys);
+  EXPECT_NE(stale.body.find("\"AddMsgCount\": 0,"), std::string::npos);
+  EXPECT_TRUE(ParseSyncedMessages(stale.body).empty());
+  EXPECT_EQ(SyncKeyValues(stale.body)[0], State()["syncKeys"][0]["Val"].dump());
+  EXPECT_EQ(SyncKeyValues(stale.body), SyncKeyValues(first.body));
+  // And the current keys: nothing left either.
+  EXPECT_TRUE(ParseSyncedMessages(Sync(State()["syncKeys"]).body).empty());
+}
+
+TEST_F(MessagesTest, SyncCheckReportsNewsAtOnceAndOtherwiseHoldsTheWholePoll) {
+  const nlohmann::json keys = State()["syncKeys"];
+  auto start = Clock::now();
+  const Answer quiet = SyncCheck(keys);
+  EXPECT_EQ(quiet.body, "window.synccheck={\"retcode\":\"0\",\"selector\":\"0\"}");
+  EXPECT_GE(Elapsed(start).count(), kHoldMs - 50);
+  EXPECT_LT(Elapsed(start).count(), kHoldMs + 1500);
+
+  start = Clock::now();
+  std::thread phone([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Control("/api/messages", {{"from", UserName(0)}, {"content", "hi"}});
+  });
+  const Answer news = SyncCheck(keys);
+  phone.join();
+  EXPECT_EQ(news.body, "window.synccheck={\"retcode\":\"0\",\"selector\":\"6\"}");
+  EXPECT_LT(Elapsed(start).count(), kHoldMs - 300);
+  // News stays news until a sync takes it.
+  EXPECT_NE(SyncCheck(keys).body.find("\"selector\":\"6\""), std::string::npos);
+  Sync(keys);
+  EXPECT_NE(SyncCheck(State()["syncKeys"]).body.find("\"selector\":\"0\""), std::string::npos);
+}
+
+TEST_F(MessagesTest, SentTextArrivesDecodedExactly) {
+  // What the program writes for: 你"好\ CR LF tab and an emoji as a surrogate pair.
+  const Answer answer = Send(UserName(3), "\\u4f60\\\"\\u597d\\\\\\r\\n\\t\\ud83d\\ude00 plain");
+  EXPECT_NE(answer.body.find("\"Ret\": 0"), std::string::npos) << answer.body;
+  const nlohmann::json sent = Control("/api/sent")["sent"];
+  ASSERT_FALSE(sent.empty());
+  const nlohmann::json last = sent.back();
+  EXPECT_EQ(last["to"], UserName(3));
+  EXPECT_EQ(last["content"], u8"你\"好\\\r\n\t😀 plain");
+  EXPECT_EQ(last["clientMsgId"], "1797592199567");
+  EXPECT_EQ(last["localId"], "1797592199567");
+  EXPECT_EQ(last["accepted"], true);
+}
+
+TEST_F(MessagesTest, RefusedSendsAnswerWithoutRetZeroAndAreStillRecorded) {
+  Control("/api/refuse-sends", {{"count", 1}});
+  const Answer refused = Send(UserName(0), "first");
+  EXPECT_EQ(refused.body.find("\"Ret\": 0"), std::string::npos) << refused.body;
+  EXPECT_NE(Send(UserName(0), "second").body.find("\"Ret\": 0"), std::string::npos) << "count 1 refuses one send";
+  EXPECT_EQ(Send("@nobody", "third").body.find("\"Ret\": 0"), std::string::npos) << "unknown recipient";
+  const nlohmann::json sent = Control("/api/sent")["sent"];
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[sent.size() - 3]["accepted"], false);
+  EXPECT_EQ(sent[sent.size() - 2]["accepted"], true);
+  EXPECT_EQ(sent[sent.size() - 1]["accepted"], false);
+}
+
+TEST_F(MessagesTest, LogOutEndsTheSessionForSyncCheckAndEveryApi) {
+  const nlohmann::json keys = State()["syncKeys"];
+  auto start = Clock::now();
+  std::thread phone([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Control("/api/logout", nlohmann::json::object());
+  });
+  const Answer ended = SyncCheck(keys);
+  phone.join();
+  EXPECT_EQ(ended.body, "window.synccheck={\"retcode\":\"1101\",\"selector\":\"0\"}");
+  EXPECT_LT(Elapsed(start).count(), kHoldMs - 300);
+  EXPECT_NE(Sync(keys).body.find("\"Ret\": 1101"), std::string::npos);
+  EXPECT_NE(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=1").body.find("\"Ret\": 1101"), std::string::npos);
+  EXPECT_EQ(Control("/api/messages", {{"from", UserName(0)}, {"content", "x"}})["ok"], false);
+}
+
+}  // namespace
+}  // namespace simtest
