@@ -8,7 +8,9 @@
 // program's top-level window that holds the contact list, control 1111).
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -214,8 +216,10 @@ BOOL CALLBACK FindDialogByCaption(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<DialogSearch*>(param);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
+    // A message box holds its text in the static 0xFFFF; the check keeps the
+    // main window (a dialog with an empty title) from passing for one.
     if (std::wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
-        TextOf(window) == search->caption) {
+        GetDlgItem(window, 0xFFFF) != nullptr && TextOf(window) == search->caption) {
         search->found = window;
         return FALSE;
     }
@@ -239,6 +243,85 @@ HWND FindMessageBox(const std::wstring& caption) {
     DialogSearch search{caption};
     EnumWindows(FindDialogByCaption, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+
+// --- lists of windows, clocks ------------------------------------------------
+
+BOOL CALLBACK PrintTopLevelWindow(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    const std::wstring title = TextOf(window);
+    if (!title.empty() || IsWindowVisible(window)) {
+        std::string line = WindowJson(window);
+        line.insert(line.size() - 1, ",\"class\":" + Json(className) + ",\"owner\":" +
+                                         std::to_string(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))));
+        Print(line);
+    }
+    return TRUE;
+}
+
+struct TitleCount {
+    std::wstring title;
+    int count = 0;
+};
+
+BOOL CALLBACK CountTitle(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TitleCount*>(param);
+    if (TextOf(window) == search->title) {
+        ++search->count;
+    }
+    return TRUE;
+}
+
+// Wall-clock milliseconds since 1970, comparable with the host's clock.
+long long UnixMs() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    return static_cast<long long>(t.QuadPart / 10000ULL) - 11644473600000LL;
+}
+
+double NowMs() {
+    LARGE_INTEGER frequency{}, counter{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Polls every 5 ms until `ready` holds or the time is up.
+template <typename Ready>
+bool WaitUntil(int timeoutMs, Ready ready) {
+    const double end = NowMs() + timeoutMs;
+    while (!ready()) {
+        if (NowMs() > end) {
+            return false;
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+// The time one full redraw of a window takes, from invalidation to the end of
+// its painting, as the median of several.
+int PaintTime(HWND window, int repetitions) {
+    std::vector<double> times;
+    DWORD_PTR ignored = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);  // idle first
+        const double start = NowMs();
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    char line[160];
+    std::snprintf(line, sizeof line, "{\"ok\":true,\"medianMs\":%.3f,\"minMs\":%.3f,\"maxMs\":%.3f}",
+                  times[times.size() / 2], times.front(), times.back());
+    Print(line);
+    return 0;
 }
 
 // --- commands ----------------------------------------------------------------
@@ -327,6 +410,57 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return 0;
     }
+    if (command == L"windows") {  // every top-level window with a title or visible
+        EnumWindows(PrintTopLevelWindow, 0);
+        Print("{\"ok\":true,\"end\":true}");
+        return 0;
+    }
+    if (command == L"count") {  // count TITLE: top-level windows with exactly this title
+        TitleCount search{args.size() > 1 ? args[1] : L""};
+        EnumWindows(CountTitle, reinterpret_cast<LPARAM>(&search));
+        Print("{\"ok\":true,\"count\":" + std::to_string(search.count) + "}");
+        return 0;
+    }
+    if (command == L"foreground") {
+        HWND w = GetForegroundWindow();
+        return w != nullptr ? (Print(WindowJson(w)), 0) : Fail(L"no foreground window");
+    }
+    if (command == L"wait-window") {  // wait-window NAME TIMEOUT-MS: until it is visible
+        HWND found = nullptr;
+        const bool ok = WaitUntil(number(2), [&] {
+            found = window(1);
+            return found != nullptr && IsWindowVisible(found);
+        });
+        if (!ok) {
+            return Fail(L"window did not show");
+        }
+        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
+        return 0;
+    }
+    if (command == L"wait-rows") {  // wait-rows N TIMEOUT-MS: until the list holds N rows, then 1003 is set
+        HWND main = nullptr;
+        auto rows = [&] {
+            main = FindNamedWindow(L"main");
+            HWND list = main != nullptr ? GetDlgItem(main, kContactListId) : nullptr;
+            return list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+        };
+        if (!WaitUntil(number(2), [&] { return rows() >= number(1); })) {
+            return Fail(L"the list did not fill");
+        }
+        const long long filled = UnixMs();
+        const bool named = WaitUntil(number(2), [&] { return !TextOf(GetDlgItem(main, 1003)).empty(); });
+        Print("{\"ok\":true,\"filledUnixMs\":" + std::to_string(filled) + ",\"profileUnixMs\":" +
+              (named ? std::to_string(UnixMs()) : std::string("null")) + "}");
+        return 0;
+    }
+    if (command == L"paint-time") {  // paint-time NAME CONTROL-ID REPETITIONS
+        HWND w = window(1);
+        HWND target = w != nullptr && number(2) != 0 ? GetDlgItem(w, number(2)) : w;
+        if (target == nullptr) {
+            return Fail(L"no such window");
+        }
+        return PaintTime(target, number(3) > 0 ? number(3) : 5);
+    }
     if (command == L"resources") {  // resources NAME: GDI and USER objects of the window's process
         HWND w = window(1);
         if (w == nullptr) {
@@ -334,20 +468,30 @@ int Run(const std::vector<std::wstring>& args) {
         }
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
         const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
         const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+        PROCESS_MEMORY_COUNTERS_EX memory{};
+        memory.cb = sizeof memory;
+        GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
         CloseHandle(process);
         Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
-              ",\"user\":" + std::to_string(user) + "}");
+              ",\"user\":" + std::to_string(user) + ",\"privateBytes\":" +
+              std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
+              "}");
         return 0;
     }
     return Fail(L"unknown command");
 }
 
 // Windows inside `wine explorer /desktop=NAME` are seen only from that desktop.
-void JoinDesktop(const std::wstring& name) {
-    HDESK desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
+// The wait commands start before the program and so wait for the desktop too.
+void JoinDesktop(const std::wstring& name, int timeoutMs) {
+    HDESK desktop = nullptr;
+    WaitUntil(timeoutMs, [&] {
+        desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
+        return desktop != nullptr;
+    });
     if (desktop != nullptr) {
         SetThreadDesktop(desktop);
     }
@@ -358,7 +502,8 @@ void JoinDesktop(const std::wstring& name) {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == L"--desktop") {
-        JoinDesktop(args[1]);
+        const bool waits = args.size() > 3 && args[2].rfind(L"wait-", 0) == 0;
+        JoinDesktop(args[1], waits ? _wtoi(args.back().c_str()) : 0);
         args.erase(args.begin(), args.begin() + 2);
     }
     return Run(args);
