@@ -4,6 +4,10 @@
 //
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
+// Commands: window, windows, count, foreground, text, set-text, command,
+// post, tray-click, rows, message-box, resources, paint-time, and the waits
+// wait-window and wait-rows (timed inside the desktop, for the benchmark).
+//
 // Windows are named by their exact title, or "main" for the main window (the
 // program's top-level window that holds the contact list, control 1111).
 #include <windows.h>
@@ -30,6 +34,19 @@ std::string Utf8(const std::wstring& text) {
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
                         nullptr, nullptr);
+    return out;
+}
+
+// "hex:" texts carry what a command line would mangle (quotes, backslashes,
+// line breaks) as the hex digits of their UTF-8 bytes.
+std::wstring FromHexUtf8(const std::wstring& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::wcstoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
     return out;
 }
 
@@ -354,7 +371,8 @@ int Run(const std::vector<std::wstring>& args) {
         if (control == nullptr || args.size() < 4) {
             return Fail(L"no such control");
         }
-        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[3].c_str()));
+        const std::wstring text = args[3].rfind(L"hex:", 0) == 0 ? FromHexUtf8(args[3].substr(4)) : args[3];
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         Print("{\"ok\":true}");
         return 0;
     }
