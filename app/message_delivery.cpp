@@ -1,0 +1,33 @@
+#include "app/message_delivery.h"
+
+#include "app/window_lookup.h"
+#include "app/window_messages.h"
+#include "contacts/row_model.h"
+#include "res/resource.h"
+#include "ui/list_view.h"
+
+int FindContactRow(const CListViewCtrl& list, const std::string& userName) {
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        if (list.GetItemText(row, 2) == userName) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void DeliverIncomingMessage(HWND mainWindow, const std::string& fromUserName, const std::string& content) {
+    const auto* list = dynamic_cast<const CListViewCtrl*>(CWindow::FromHandle(GetDlgItem(mainWindow, IDC_CONTACT_LIST)));
+    if (list == nullptr) {
+        return;
+    }
+    const int row = FindContactRow(*list, fromUserName);
+    if (row < 0) {
+        return;
+    }
+    auto* message = new CIncomingMsg{RowDisplayName(list->GetItemText(row, 0)), fromUserName, content};
+    if (HWND chat = FindProgramWindow(ChatWindowTitle(message->displayName))) {
+        SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message));
+    } else {
+        SendMessageA(mainWindow, WM_CHAT_OPEN_INCOMING, WPARAM(row), reinterpret_cast<LPARAM>(message));
+    }
+}

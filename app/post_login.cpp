@@ -1,0 +1,59 @@
+// The main window's part of the loading after the login: it takes its place,
+// shows the loading animation and starts the contact loading; once the list
+// is filled it shows the own head image, nickname and signature and starts
+// the sync check.
+#include "app/contact_load_thread.h"
+#include "app/vesk_dlg.h"
+#include "app/window_messages.h"
+#include "login/load_dlg.h"
+#include "protocol/contact_directory.h"
+#include "protocol/user_profile.h"
+#include "res/resource.h"
+#include "ui/image_file.h"
+#include "ui/worker_thread.h"
+
+LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    MoveWindow(m_hWnd, desktop.right - 310, 100, 260, 500, TRUE);
+    m_bLoggedIn = 1;
+    if (auto* loginWindow = reinterpret_cast<CWindow*>(lParam)) {
+        loginWindow->ShowWindow(SW_HIDE);  // kept, hidden, until the program ends
+    }
+    ShowWindow(SW_SHOW);
+
+    // A child over the top band; never freed before the program ends, since
+    // the loading thread holds it.
+    auto* loading = new CLoadDlg;
+    loading->Create(m_hWnd);
+    MoveWindow(loading->GetSafeHwnd(), 0, 0, 260, 100, TRUE);
+    loading->ShowWindow(SW_SHOW);
+
+    auto* params = new ContactLoadParams{&m_session, &m_list, loading};
+    if (!StartWorkerThread(&ContactLoadThread, params)) {
+        delete params;
+    }
+    return 0;
+}
+
+LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM) {
+    HDC dc = GetDC(m_hWnd);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    CImageFile ownHead;
+    if (ownHead.Load(HeadsFolder() + "\\mine.jpg")) {
+        ownHead.Draw(dc, 0, 0, 100, 100);
+    }
+    ReleaseDC(m_hWnd, dc);
+
+    if (!m_bContactsLoaded) {
+        // Also sets the sync keys the sync check starts with: it comes first.
+        CUserProfile profile;
+        LoadOwnProfile(m_session, profile);
+        SetDlgItemTextA(m_hWnd, IDC_NICKNAME, profile.nickName.c_str());
+        SetDlgItemTextA(m_hWnd, IDC_SIGNATURE, profile.signature.c_str());
+        m_bContactsLoaded = 1;
+        m_syncCheck.Start(&m_session, m_hWnd);
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "app/vesk_app.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/vesk_dlg.h"
+#include "ui/main_window.h"
+#include "ui/rich_edit.h"
+
+namespace {
+CVeskApp theApp;
+}
+
+int CVeskApp::InitInstance() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};  // list views through animations
+    InitCommonControlsEx(&controls);
+    CRichEditCtrl::InitRichEdit2();  // the chat windows' message views
+
+    CVeskDlg dialog;
+    SetAppMainWindow(&dialog);
+    dialog.DoModal();
+    // Worker threads see no main window from here on; the sync check ends cleanly.
+    SetAppMainWindow(nullptr);
+    dialog.StopWorkers();
+    return FALSE;
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return theApp.InitInstance(); }

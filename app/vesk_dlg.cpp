@@ -1,0 +1,162 @@
+#include "app/vesk_dlg.h"
+
+#include "app/window_messages.h"
+#include "login/showcode_dlg.h"
+#include "protocol/program_folder.h"
+#include "res/resource.h"
+
+namespace {
+
+const COLORREF kNicknameColour = RGB(255, 0, 128);
+const COLORREF kSignatureColour = RGB(0, 128, 0);
+
+HFONT CreateBandFont(int height, int width, int weight, bool italic, const char* face) {
+    return CreateFontA(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, FF_SWISS, face);
+}
+
+// 260 x 500 with the four corners cut off by 4-pixel diagonals.
+void ApplyWindowShape(HWND window) {
+    const POINT corners[] = {{4, 0}, {0, 4}, {0, 496}, {4, 500}, {256, 500}, {260, 496}, {260, 4}, {256, 0}};
+    SetWindowRgn(window, CreatePolygonRgn(corners, 8, WINDING), TRUE);  // the window owns the region
+}
+
+}  // namespace
+
+CVeskDlg::CVeskDlg() : CVeskDlg(CreateInternetSession()) {}
+
+CVeskDlg::CVeskDlg(std::unique_ptr<HttpTransport> transport)
+    : CDialogBase(IDD_MAIN), m_session(std::move(transport)) {
+    m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
+}
+
+CVeskDlg::~CVeskDlg() {
+    StopWorkers();
+    if (m_nicknameFont) {
+        DeleteObject(m_nicknameFont);
+    }
+    if (m_signatureFont) {
+        DeleteObject(m_signatureFont);
+    }
+}
+
+void CVeskDlg::StopWorkers() { m_syncCheck.Stop(); }
+
+const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
+    static const MessageMap map = {
+        MapMessage(WM_PAINT, &CVeskDlg::OnPaint),
+        MapMessage(WM_QUERYDRAGICON, &CVeskDlg::OnQueryDragIcon),
+        MapMessage(WM_LOGGED_IN, &CVeskDlg::OnLoggedIn),
+        MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
+        MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
+        MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
+        MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
+        MapMessage(WM_SYSCOMMAND, &CVeskDlg::OnSysCommand),
+        MapMessage(WM_TRAY_ICON, &CVeskDlg::OnTrayIcon),
+        MapMessage(WM_DESTROY, &CVeskDlg::OnDestroy),
+        MapCommand(IDC_MINIMIZE, STN_CLICKED, &CVeskDlg::OnClickMinimize),
+        MapMessage(WM_LBUTTONDOWN, &CVeskDlg::OnLButtonDown),
+        MapCommand(IDC_CLOSE, STN_CLICKED, &CVeskDlg::OnClickClose),
+        MapMessage(WM_SETCURSOR, &CVeskDlg::OnSetCursor),
+        MapMessage(WM_SESSION_ENDED, &CVeskDlg::OnSessionEnded),
+    };
+    return map;
+}
+
+BOOL CVeskDlg::OnInitDialog() {
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    // The login window fetches and shows its QR code while it is created. It
+    // stays allocated, hidden after the login, until the program ends.
+    auto* login = new CShowcodeDlg;
+    login->m_pSession = &m_session;
+    login->Create(GetDesktopWindow());
+    login->ShowWindow(SW_SHOW);
+
+    RECT listRect;
+    GetClientRect(m_hWnd, &listRect);
+    listRect.top += 100;
+    m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED, listRect, m_hWnd,
+                  IDC_CONTACT_LIST);
+    m_list.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
+    m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    m_list.InsertColumn(0, "", 240);
+    m_list.InsertColumn(1, "", 1);
+    m_list.InsertColumn(2, "", 1);
+    m_list.RemeasureItems();
+
+    m_nicknameFont = CreateBandFont(25, 10, 800, false, "微软雅黑");
+    SendDlgItemMessageA(m_hWnd, IDC_NICKNAME, WM_SETFONT, reinterpret_cast<WPARAM>(m_nicknameFont), TRUE);
+    m_signatureFont = CreateBandFont(15, 7, 0, true, "宋体");
+    SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
+
+    CreateDirectoryA(InProgramFolder("chat").c_str(), nullptr);  // may exist already
+
+    const LONG_PTR exStyle = GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE);
+    SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, (exStyle & ~LONG_PTR(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
+    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
+    // The shape never changes: set once here rather than at every paint,
+    // where setting it would ask for the next paint.
+    ApplyWindowShape(m_hWnd);
+    return TRUE;
+}
+
+LRESULT CVeskDlg::OnPaint(WPARAM, LPARAM) {
+    if (IsIconic(m_hWnd)) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(m_hWnd, &paint);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc));
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(dc, x, y, m_hIcon);
+        EndPaint(m_hWnd, &paint);
+    } else {
+        Default();
+    }
+    if (m_bContactsLoaded) {
+        OnContactsLoaded(0, 0);  // the painting has covered the own head image
+    }
+    // Before the login the window stays out of sight, whatever makes it paint.
+    ShowWindow(m_bLoggedIn ? SW_SHOW : SW_HIDE);
+    return 0;
+}
+
+LRESULT CVeskDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
+
+LRESULT CVeskDlg::OnCtlColor(WPARAM wParam, LPARAM lParam) {
+    const LRESULT brush = Default();
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    switch (GetDlgCtrlID(reinterpret_cast<HWND>(lParam))) {
+        case IDC_NICKNAME:
+            SetTextColor(dc, kNicknameColour);
+            break;
+        case IDC_SIGNATURE:
+            SetTextColor(dc, kSignatureColour);
+            break;
+    }
+    return brush;
+}
+
+// The background and the two texts (no SS_NOTIFY, so the mouse passes
+// through them) move the window as its caption would.
+LRESULT CVeskDlg::OnLButtonDown(WPARAM, LPARAM) {
+    PostMessageA(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    return Default();
+}
+
+LRESULT CVeskDlg::OnSetCursor(WPARAM wParam, LPARAM) {
+    HWND under = reinterpret_cast<HWND>(wParam);
+    if (under == GetDlgItem(IDC_MINIMIZE) || under == GetDlgItem(IDC_CLOSE)) {
+        SetCursor(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_POINTING_HAND)));
+        return TRUE;
+    }
+    return Default();
+}
+
+LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
+    MessageBoxA(m_hWnd, "登录已失效，请重新启动程序登录。", "青岚", MB_ICONWARNING | MB_OK);
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The main window: narrow, borderless, always on top, without a taskbar
+// button. The top band shows the own head image, nickname and signature and
+// the two round buttons; the contact list lies below. It owns the session
+// record that every protocol call and worker thread uses.
+#include "app/sync_check_thread.h"
+#include "contacts/wx_list_ctrl.h"
+#include "protocol/web_session.h"
+#include "ui/dialog.h"
+
+#include <memory>
+#include <string>
+
+class CVeskDlg : public CDialogBase {
+public:
+    CVeskDlg();
+    // Tests hand in their own transport.
+    explicit CVeskDlg(std::unique_ptr<HttpTransport> transport);
+    ~CVeskDlg() override;
+
+    int m_bLoggedIn = 0;
+    CWXListCtrl m_list;  // control 1111
+    CWebSession m_session;
+    int m_bContactsLoaded = 0;
+    HICON m_hIcon = nullptr;
+
+    // The end of the program: stops the sync-check thread cleanly.
+    void StopWorkers();
+
+protected:
+    const MessageMap& GetMessageMap() const override;
+    BOOL OnInitDialog() override;
+
+private:
+    // Start-up, painting, colours, dragging (vesk_dlg.cpp)
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnCtlColor(WPARAM, LPARAM);
+    LRESULT OnLButtonDown(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnSessionEnded(WPARAM, LPARAM);
+    // The loading after the login (post_login.cpp)
+    LRESULT OnLoggedIn(WPARAM, LPARAM);
+    LRESULT OnContactsLoaded(WPARAM, LPARAM);
+    // Opening chat windows (chat_opening.cpp)
+    LRESULT OnDblclkContactList(NMHDR*);
+    LRESULT OnChatOpenIncoming(WPARAM, LPARAM);
+    HWND OpenChatWindow(int row);
+    // The tray (tray_icon.cpp)
+    LRESULT OnSysCommand(WPARAM, LPARAM);
+    LRESULT OnTrayIcon(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    void OnClickMinimize();
+    void OnClickClose();
+    void HideToTray();
+    void ShowFromTray();
+
+    HFONT m_nicknameFont = nullptr;
+    HFONT m_signatureFont = nullptr;
+    CSyncCheckThread m_syncCheck;
+};

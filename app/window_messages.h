@@ -1,0 +1,46 @@
+#pragma once
+// The window messages that carry work between the program's threads and
+// windows, and the records that travel with them. Every one of them is sent
+// (SendMessage), so the sender waits until the receiver has handled it;
+// WM_TRAY_ICON comes from the shell, WM_SESSION_ENDED and WM_LOGIN_QR_READY
+// are the program's own notes.
+#include <windows.h>
+
+#include <string>
+
+class CWebSession;
+class CWXListCtrl;
+class CLoadDlg;
+
+// The login has completed; lParam is the login window's CWindow.
+constexpr UINT WM_LOGGED_IN = WM_USER + 101;
+// An incoming message for an open chat window; lParam is a CIncomingMsg.
+constexpr UINT WM_CHAT_INCOMING = WM_USER + 102;
+// The contact list is filled.
+constexpr UINT WM_CONTACTS_LOADED = WM_USER + 103;
+// An incoming message for a contact without an open chat window; wParam is
+// the contact's row, lParam a CIncomingMsg.
+constexpr UINT WM_CHAT_OPEN_INCOMING = WM_USER + 104;
+// The notification-area icon's callback; lParam is the mouse message.
+constexpr UINT WM_TRAY_ICON = WM_USER + 105;
+// Posted by the sync-check thread when the service has ended the session: the
+// main window tells the user once.
+constexpr UINT WM_SESSION_ENDED = WM_USER + 106;
+// Sent by the login polling to the login window once a QR code that could
+// not be fetched at start is on disk.
+constexpr UINT WM_LOGIN_QR_READY = WM_USER + 107;
+
+// Created with new by the sync-check thread; the receiver that handles
+// WM_CHAT_INCOMING deletes it.
+struct CIncomingMsg {
+    std::string displayName;   // the row's display name
+    std::string fromUserName;  // the sender's user name
+    std::string content;       // the text, local code page
+};
+
+// The start record of ContactLoadThread, which deletes it.
+struct ContactLoadParams {
+    CWebSession* session;
+    CWXListCtrl* list;
+    CLoadDlg* loadingWindow;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// A chat window: the conversation with one contact. The message view shows
+// the stored history first; typed texts are sent and, once accepted, shown
+// and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored. Its
+// title "与 <name> 微信" is how the program finds it. It deletes itself
+// when its window is gone.
+#include "chat/rich_edit_ctrl2.h"
+#include "ui/dialog.h"
+
+#include <string>
+
+class CWebSession;
+
+class CChatDlg : public CDialogBase {
+public:
+    CChatDlg();
+
+    // Set by the opener before Create.
+    CWebSession* m_pSession = nullptr;  // not owned; outlives every chat window
+    std::string m_contactKey;           // the row's Uin
+    std::string m_userName;             // the row's user name: sends go there
+    CRichEditCtrl2 m_view;              // control 2222
+
+    // Puts text at the end of the view in the given colour and height (twips),
+    // face "宋体"; keeps the scroll position while the view has the focus,
+    // else brings the last line to the bottom of the view.
+    void AppendText(const std::string& text, COLORREF colour, LONG heightTwips);
+
+protected:
+    const MessageMap& GetMessageMap() const override;
+    BOOL OnInitDialog() override;
+    void PostNcDestroy() override;
+
+private:
+    void OnSend();
+    void OnCloseCommand();
+    LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnIncoming(WPARAM, LPARAM);
+    void ShowRecord(bool own, const std::string& header, const std::string& text);
+};

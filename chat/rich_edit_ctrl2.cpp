@@ -1,0 +1,44 @@
+#include "chat/rich_edit_ctrl2.h"
+
+#include "chat/chat_history.h"
+
+HMENU CRichEditCtrl2::CreateContextMenu() {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, kCopy, "复制(&C)");
+    AppendMenuA(menu, MF_STRING, kSelectAll, "全选(&A)");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, kClear, "清空(&E)");
+    return menu;
+}
+
+void CRichEditCtrl2::RunMenuCommand(UINT command) {
+    switch (command) {
+        case kCopy:
+            SendMessage(WM_COPY);
+            break;
+        case kSelectAll:
+            SetSel(0, -1);
+            break;
+        case kClear:
+            // No question before, no message after.
+            SetWindowText("");
+            DeleteChatHistory(m_contactKey);
+            break;
+    }
+}
+
+const CWindow::MessageMap& CRichEditCtrl2::GetMessageMap() const {
+    static const MessageMap map = {MapMessage(WM_RBUTTONUP, &CRichEditCtrl2::OnRButtonUp)};
+    return map;
+}
+
+// Not passed on to the control: the menu is all a right click does here.
+LRESULT CRichEditCtrl2::OnRButtonUp(WPARAM, LPARAM) {
+    POINT at;
+    GetCursorPos(&at);
+    HMENU menu = CreateContextMenu();
+    const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
+    RunMenuCommand(chosen);
+    DestroyMenu(menu);
+    return 0;
+}

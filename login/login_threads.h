@@ -1,0 +1,21 @@
+#pragma once
+// The two login polling threads, each started with a pointer to the session
+// record. LoginPollThread waits for the scan and starts LoginConfirmThread,
+// which waits for the confirmation, completes the login and sends
+// WM_LOGGED_IN to the main window. A request that cannot be made is tried
+// again after a growing pause, the status line saying so meanwhile; the login
+// then goes on where it was.
+#include <windows.h>
+
+extern const char kLoginWindowTitle[];          // "扫描二维码"
+extern const char kLoginStatusWaitingForScan[];  // the template's text
+extern const char kLoginStatusScanned[];
+extern const char kLoginStatusLoggedIn[];
+extern const char kLoginStatusRetrying[];
+extern const char kLoginStatusBadRedirect[];
+
+// The status line (control 1010) of the given login window.
+void SetLoginStatus(HWND loginWindow, const char* text);
+
+unsigned LoginPollThread(void* session);
+unsigned LoginConfirmThread(void* session);
