@@ -69,8 +69,8 @@ class ChatAndTray(unittest.TestCase):
         return path.read_bytes().decode("gbk").split("\r\n")[:-1] if path.exists() else []
 
     def wait_view_ends(self, contact, *lines, timeout=40):
-        return wait_for(lambda: self.view(contact)[-len(lines):] == list(lines), timeout,
-                        f"{self.title(contact)!r} to end with {lines}")
+        return wait_for(lambda: (lambda v: v if v[-len(lines):] == list(lines) else None)(self.view(contact)),
+                        timeout, f"{self.title(contact)!r} to end with {lines}")
 
     def chat_windows(self):
         return sorted(w["title"] for w in self.d.lines("windows")
@@ -83,9 +83,13 @@ class ChatAndTray(unittest.TestCase):
     def main_window(self):
         return self.d.window("main")
 
-    def wait_main(self, visible):
-        return wait_for(lambda: (lambda w: w if w and w["visible"] == visible else None)(self.main_window()),
-                        20, f"the main window to be {'shown' if visible else 'hidden'}")
+    def wait_main(self, shown):
+        """Shown: visible and not minimised. Put away: hidden, or minimised as
+        well (the system's own minimise then shows it as an icon off the screen)."""
+        def state(w):
+            return w and (w["visible"] and not w["iconic"]) == shown
+        return wait_for(lambda: (lambda w: w if state(w) else None)(self.main_window()),
+                        20, f"the main window to be {'shown' if shown else 'put away'}")
 
     def send_typed(self, contact, text):
         title = self.title(contact)
@@ -212,7 +216,7 @@ class ChatAndTray(unittest.TestCase):
         self.d.one("post", "main", WM_SYSCOMMAND, SC_MINIMIZE, 0)  # the system's minimise command
         self.wait_main(False)
         self.d.one("tray-click", "main")
-        self.assertFalse(self.wait_main(True)["iconic"])
+        self.wait_main(True)
         self.d.one("command", "main", 1010)                      # the close question, answered No
         box = wait_for(lambda: self.d.one("message-box", "关闭").get("ok") and self.d.one("message-box", "关闭"),
                        20, "the close question")
