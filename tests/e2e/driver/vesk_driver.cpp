@@ -6,8 +6,8 @@
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
 // post, tray-click, rows, message-box, resources, gdi-self-check, paint-time,
-// and the waits
-// wait-window and wait-rows (timed inside the desktop, for the benchmark).
+// and the waits wait-window and wait-rows (timed inside the desktop, for the
+// benchmark).
 //
 // Windows are named by their exact title, or "main" for the main window (the
 // program's top-level window that holds the contact list, control 1111).
