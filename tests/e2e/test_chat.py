@@ -146,6 +146,8 @@ class ChatAndTray(unittest.TestCase):
         title = self.title(self.opened)
         self.s.double_click(*centre)
         window = self.d.wait_window(title, timeout=20)
+        self.s.double_click(*centre)  # again while it is open
+        time.sleep(1)
         self.assertEqual(self.d.one("count", title)["count"], 1)
         self.d.one("post", title, WM_SYSCOMMAND, SC_MINIMIZE, 0)
         wait_for(lambda: self.d.window(title)["iconic"], 10, "the chat window to be minimised")

@@ -5,7 +5,7 @@ they saw. The classes differ in the account and in what goes wrong on the way.
 """
 import unittest
 
-from harness.flow import Flow, jpeg_size
+from harness.flow import Flow, jpeg_size, pixels
 from harness.headers import header_set, own_lines
 from harness.session import (LOGGED_IN, LOGIN_TITLE, RETRYING, WAITING, Session, log_in,
                              wait_loaded)
@@ -133,6 +133,17 @@ class MissingHeadImage(LoadedChecks, unittest.TestCase):
     name = "login-nohead"
     contacts = 5
     missing_heads = 1
+    ROW_BACKGROUND = (245, 245, 245)
+
+    def test_missing_head_leaves_its_area_in_the_row_background(self):
+        rows, shot = self.seen("rows"), self.seen("screenshot")
+
+        def head_area(row):  # inside the image rectangle: x up to 36, 2 px in from the row's edges
+            return pixels(shot, row["x"] + 6, row["y"] + 6, 26, row["height"] - 12)
+
+        missing, present = head_area(rows[0]), head_area(rows[1])
+        self.assertEqual(set(missing), {self.ROW_BACKGROUND})
+        self.assertNotEqual(set(present), {self.ROW_BACKGROUND}, "a head image that was served is not drawn")
 
 
 class NetworkFailsDuringLoginPolls(LoadedChecks, unittest.TestCase):

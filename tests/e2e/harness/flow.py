@@ -5,6 +5,7 @@ each keeps what it saw, and the tests assert on that. A step that fails stops
 the steps after it; a test that needs what they would have seen fails with the
 reason, so that a missing feature shows as a clear failure, never as a skip.
 """
+import subprocess
 import time
 import traceback
 
@@ -64,3 +65,14 @@ def jpeg_size(data):
 
 def gbk(text):
     return text.encode("gbk")
+
+
+def pixels(png, x, y, width, height):
+    """The colours of a rectangle of a screenshot, as (r, g, b) tuples."""
+    text = subprocess.run(["convert", str(png), "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True, check=True).stdout
+    found = []
+    for line in text.splitlines()[1:]:
+        colour = line.split("(", 1)[1].split(")", 1)[0].split(",")[:3] if "(" in line else []
+        found.append(tuple(int(float(c)) for c in colour))
+    return found
