@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "app/dialog_keys.h"
 #include "app/vesk_dlg.h"
 #include "ui/main_window.h"
 #include "ui/rich_edit.h"
@@ -15,6 +16,7 @@ int CVeskApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};  // list views through animations
     InitCommonControlsEx(&controls);
     CRichEditCtrl::InitRichEdit2();  // the chat windows' message views
+    InstallModelessDialogKeys();
 
     CVeskDlg dialog;
     SetAppMainWindow(&dialog);

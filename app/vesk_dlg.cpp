@@ -23,10 +23,7 @@ void ApplyWindowShape(HWND window) {
 
 }  // namespace
 
-CVeskDlg::CVeskDlg() : CVeskDlg(CreateInternetSession()) {}
-
-CVeskDlg::CVeskDlg(std::unique_ptr<HttpTransport> transport)
-    : CDialogBase(IDD_MAIN), m_session(std::move(transport)) {
+CVeskDlg::CVeskDlg() : CDialogBase(IDD_MAIN), m_session(CreateInternetSession()) {
     m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
 }
 

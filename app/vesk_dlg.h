@@ -8,14 +8,11 @@
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
 
-#include <memory>
 #include <string>
 
 class CVeskDlg : public CDialogBase {
 public:
     CVeskDlg();
-    // Tests hand in their own transport.
-    explicit CVeskDlg(std::unique_ptr<HttpTransport> transport);
     ~CVeskDlg() override;
 
     int m_bLoggedIn = 0;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "app/message_delivery.h"
 #include "app/window_messages.h"
 #include "chat/chat_history.h"
 #include "contacts/row_model.h"
@@ -11,6 +13,7 @@
 #include "protocol/user_profile.h"
 #include "protocol/web_session.h"
 #include "res/resource.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -76,26 +79,25 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
     format.crTextColor = colour;
     std::strcpy(format.szFaceName, "宋体");
     HWND view = m_view.GetSafeHwnd();
+    // While the user reads or selects in the view, the text goes in without
+    // moving the view or the user's selection (a focused rich edit would
+    // scroll to the insertion).
+    const bool reading = GetFocus() == view;
+    CHARRANGE selection{};
+    POINT scrollPosition{};
+    if (reading) {
+        m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
+    }
     m_view.SetSel(GetWindowTextLengthA(view), -1);
     m_view.SetSelectionCharFormat(format);
     m_view.ReplaceSel(text, false);
-
-    // How many lines the visible area spans.
-    RECT client;
-    GetClientRect(view, &client);
-    POINTL topLeft{0, 0};
-    POINTL bottomRight{client.right, client.bottom};
-    const LRESULT first = m_view.SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&topLeft));
-    LRESULT last = m_view.SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&bottomRight));
-    if (last < 0) {
-        last = m_view.SendMessage(WM_GETTEXTLENGTH);
-    }
-    const int visibleLines = int(m_view.SendMessage(EM_EXLINEFROMCHAR, 0, last)) -
-                             int(m_view.SendMessage(EM_EXLINEFROMCHAR, 0, first));
-    // While the user reads or selects in the view its position stays.
-    if (GetFocus() != view) {
-        m_view.LineScroll(0x7FFFFFFF);
-        m_view.LineScroll(1 - visibleLines);
+    if (reading) {
+        m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
+    } else {
+        // The last line at the bottom of the view.
+        m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
     }
 }
 
@@ -115,7 +117,8 @@ void CChatDlg::OnSend() {
     // sharing a Uin never get each other's messages.
     CUserProfile contact;
     LookupContact(contact, m_contactKey);
-    if (!SendTextMessage(*m_pSession, m_userName, text)) {
+    std::vector<SyncedMessage> arrived;
+    if (!SendTextMessage(*m_pSession, m_userName, text, &arrived)) {
         MessageBoxA(m_hWnd, "发送失败", "", MB_ICONERROR);
         return;  // the text stays for another try
     }
@@ -124,6 +127,11 @@ void CChatDlg::OnSend() {
     ::SetWindowTextA(input, "");
     // A history that cannot be written leaves the message shown and the window working.
     AppendChatHistory(m_contactKey, true, header, text);
+    // The sync after the send has moved the keys past whatever it brought:
+    // those messages go to their windows now, as the sync check's would.
+    for (const SyncedMessage& message : arrived) {
+        DeliverIncomingMessage(GetAppMainWindowHandle(), message.fromUserName, message.content);
+    }
 }
 
 LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {

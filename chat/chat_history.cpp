@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "protocol/file_io.h"
 #include "protocol/file_name.h"
+#include "protocol/local_text.h"
 #include "protocol/program_folder.h"
 #include "protocol/value_scan.h"
 
@@ -63,8 +64,8 @@ std::vector<ChatRecord> ParseChatHistory(const std::string& fileText) {
     ForEachLine(fileText, [&](const std::string& line) {
         if (headerNext) {
             ChatRecord record;
-            record.own = line.find(kOwnMarker) != std::string::npos;
-            record.header = Shown(record.own ? ReplaceAll(line, kOwnMarker, "") : line);
+            record.own = FindInLocalText(line, kOwnMarker) != std::string::npos;
+            record.header = Shown(record.own ? ReplaceAllInLocalText(line, kOwnMarker, "") : line);
             records.push_back(std::move(record));
         } else {
             records.back().text = Shown(line);

@@ -1,23 +1,10 @@
 #include "contacts/row_model.h"
 
+#include "protocol/local_text.h"
+
 namespace {
 
 const std::string kSeparator = "||||";
-
-// Every non-overlapping occurrence of `what`, left to right, removed once.
-std::string RemoveAll(const std::string& text, const std::string& what) {
-    if (what.empty()) {
-        return text;
-    }
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        result.append(text, from, at - from);
-        from = at + what.size();
-    }
-    result.append(text, from, std::string::npos);
-    return result;
-}
 
 }  // namespace
 
@@ -27,11 +14,11 @@ std::string MakeColumn0(const std::string& nickname, const std::string& remarkNa
 
 RowNames SplitColumn0(const std::string& column0) {
     RowNames names;
-    const std::size_t at = column0.find(kSeparator);
+    const std::size_t at = FindInLocalText(column0, kSeparator);
     if (at != std::string::npos) {
         names.nickname = column0.substr(0, at);
     }
-    names.remark = RemoveAll(column0, names.nickname + kSeparator);
+    names.remark = ReplaceAllInLocalText(column0, names.nickname + kSeparator, std::string());
     return names;
 }
 

@@ -54,7 +54,8 @@ bool PostSync(CWebSession& session, const std::string& headers, std::string& ans
     return true;
 }
 
-int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text) {
+int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text,
+                    std::vector<SyncedMessage>* arrived) {
     if (toUserName.find_first_of("\r\n") != std::string::npos) {
         return 0;  // it would end the Referer line and start a header of its own
     }
@@ -70,28 +71,51 @@ int SendTextMessage(CWebSession& session, const std::string& toUserName, const s
         return 0;
     }
     std::string syncAnswer;
-    PostSync(session, SyncHeaders(), syncAnswer);  // the message is sent whatever this sync does
+    // The message is sent whatever this sync does. Messages it brings are
+    // handed back: the keys have moved past them, no later sync brings them.
+    if (PostSync(session, SyncHeaders(), syncAnswer) && arrived != nullptr) {
+        for (SyncedMessage& m : ParseSyncedMessages(syncAnswer)) {
+            arrived->push_back(std::move(m));
+        }
+    }
     return 1;
 }
 
 std::vector<SyncedMessage> ParseSyncedMessages(const std::string& answer) {
-    const std::vector<std::string> senders = ScanEveryValue(answer, KeyText("FromUserName"), 17, '"');
-    const std::vector<std::string> types = ScanEveryValue(answer, KeyText("MsgType"), 11, ',');
-    const std::vector<std::string> contents = ScanEveryValue(answer, KeyText("Content"), 12, '"');
-    const std::size_t count = std::max({senders.size(), types.size(), contents.size()});
-    std::vector<SyncedMessage> messages(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        SyncedMessage& m = messages[i];
-        if (i < senders.size()) {
-            m.fromUserName = senders[i];
+    const std::string senderKey = KeyText("FromUserName");
+    const std::string typeKey = KeyText("MsgType");
+    const std::string contentKey = KeyText("Content");
+    // Message n runs from its sender key to the next one; the first also takes
+    // what stands before its sender. A message object may hold further
+    // "Content" keys after its own (in nested objects); they belong to it and
+    // do not shift the messages after it.
+    std::vector<std::size_t> senders;
+    for (std::size_t at = answer.find(senderKey); at != std::string::npos;
+         at = answer.find(senderKey, at + senderKey.size())) {
+        senders.push_back(at);
+    }
+    if (senders.empty()) {
+        if (answer.find(typeKey) == std::string::npos && answer.find(contentKey) == std::string::npos) {
+            return {};
         }
-        if (i < types.size()) {
-            m.msgType = LeadingNumber(types[i]);
-        }
-        if (i < contents.size()) {
-            m.content = contents[i];
-            Utf8ToLocal(m.content);
-        }
+        senders.push_back(0);
+    }
+    std::vector<SyncedMessage> messages;
+    for (std::size_t n = 0; n < senders.size(); ++n) {
+        const std::size_t begin = n == 0 ? 0 : senders[n];
+        const std::size_t end = n + 1 < senders.size() ? senders[n + 1] : answer.size();
+        const std::string part = answer.substr(begin, end - begin);
+        SyncedMessage m;
+        std::string type;
+        std::size_t position = 0;
+        ScanValue(part, senderKey, position, 17, '"', m.fromUserName);
+        position = 0;
+        ScanValue(part, typeKey, position, 11, ',', type);
+        m.msgType = LeadingNumber(type);
+        position = 0;
+        ScanValue(part, contentKey, position, 12, '"', m.content);
+        Utf8ToLocal(m.content);
+        messages.push_back(std::move(m));
     }
     return messages;
 }

@@ -8,15 +8,17 @@
 
 // Sends `text` (local code page, line breaks as CR LF) to `toUserName`; on
 // acceptance ("Ret": 0) makes one sync whose answer only advances the keys.
-// 1 when the service accepted the message, otherwise 0. A recipient holding
-// CR or LF is refused with 0 before any request.
-int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text);
-
 struct SyncedMessage {
     std::string fromUserName;  // as received
     int msgType = 0;
     std::string content;       // local code page
 };
+
+// 1 when the service accepted the message, otherwise 0. A recipient holding
+// CR or LF is refused with 0 before any request. Messages that the follow-up
+// sync brings are appended to `arrived` (when given) for the caller to deliver.
+int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text,
+                    std::vector<SyncedMessage>* arrived = nullptr);
 
 // One sync: advances the keys and appends every message of the answer, in
 // order. False when the request could not be made; keys and list unchanged.

@@ -23,7 +23,7 @@ RequestRecord Record(const httplib::Request &req, const std::string &endpoint) {
   r.method = req.method;
   r.body = req.body;
   r.timeMs = NowMs();
-  const std::string head = TakeRawRequestHead(req.ssl, req.body.size());
+  const std::string head = TakeRawRequestHead(req.ssl, req.method + " " + req.target + " ", req.body.size());
   if (head.empty()) {
     // Not seen on the wire (plain connection): the parsed form is all there is.
     r.requestLine = req.method + " " + req.target + " " + req.version;
@@ -38,10 +38,8 @@ RequestRecord Record(const httplib::Request &req, const std::string &endpoint) {
     if (end == std::string::npos || end == pos) break;
     const std::string line = head.substr(pos, end - pos);
     const size_t colon = line.find(':');
-    std::string value = colon == std::string::npos ? std::string() : line.substr(colon + 1);
-    value.erase(0, value.find_first_not_of(" \t") == std::string::npos ? value.size()
-                                                                       : value.find_first_not_of(" \t"));
-    r.headers.emplace_back(line.substr(0, colon), value);
+    const size_t valueStart = colon == std::string::npos ? line.size() : line.find_first_not_of(" \t", colon + 1);
+    r.headers.emplace_back(line.substr(0, colon), valueStart == std::string::npos ? "" : line.substr(valueStart));
     pos = end + 2;
   }
   return r;
@@ -60,8 +58,8 @@ std::string CookieValue(const httplib::Request &req, const std::string &name) {
     while (pos < line.size()) {
       size_t end = line.find(';', pos);
       if (end == std::string::npos) end = line.size();
-      std::string pair = line.substr(pos, end - pos);
-      pair.erase(0, pair.find_first_not_of(' ') == std::string::npos ? pair.size() : pair.find_first_not_of(' '));
+      while (pos < end && line[pos] == ' ') ++pos;
+      const std::string pair = line.substr(pos, end - pos);
       if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
       pos = end + 1;
     }

@@ -79,9 +79,9 @@ std::string LoginPollAnswer(const LoginAnswer &answer, const std::string &redire
   return text;
 }
 
-std::string NewLoginPageAnswer(const SessionCookies &cookies, const std::string &skey) {
-  return "<error><ret>0</ret><message></message><skey>" + skey + "</skey><wxsid>" + cookies.wxsid +
-         "</wxsid><wxuin>" + cookies.wxuin + "</wxuin><pass_ticket>" + cookies.dataTicket.substr(0, 32) +
+std::string NewLoginPageAnswer(const LoginGrant &grant) {
+  return "<error><ret>0</ret><message></message><skey>" + grant.skey + "</skey><wxsid>" + grant.wxsid +
+         "</wxsid><wxuin>" + grant.wxuin + "</wxuin><pass_ticket>" + grant.passTicket +
          "</pass_ticket><isgrayscale>1</isgrayscale></error>";
 }
 
@@ -204,10 +204,12 @@ std::string SendAnswer(int ret, const std::string &localId) {
   return Pretty(j);
 }
 
-std::string NotLoggedInAnswer() {
+std::string ErrorAnswer(int ret) {
   Json j;
-  j["BaseResponse"] = BaseResponse(1101);
+  j["BaseResponse"] = BaseResponse(ret);
   return Pretty(j);
 }
+
+std::string NotLoggedInAnswer() { return ErrorAnswer(1101); }
 
 }  // namespace sim

@@ -15,13 +15,14 @@ std::string HeadImageUrl(const Person &person, const std::string &skey);
 
 std::string LoginPage(const std::string &uuid);
 std::string LoginPollAnswer(const LoginAnswer &answer, const std::string &redirectUrl);
-std::string NewLoginPageAnswer(const SessionCookies &cookies, const std::string &skey);
+std::string NewLoginPageAnswer(const LoginGrant &grant);
 std::string NewLoginPageRefusal();
 std::string ContactListAnswer(const Account &account, const std::string &skey);
 std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys, const std::string &skey);
 std::string SyncAnswerText(const SyncAnswer &answer);
 std::string SyncCheckText(const SyncCheckAnswer &answer);
 std::string SendAnswer(int ret, const std::string &localId);
-std::string NotLoggedInAnswer();  // the JSON APIs' answer without a valid session
+std::string ErrorAnswer(int ret);  // a JSON API's answer with only its BaseResponse
+std::string NotLoggedInAnswer();  // ErrorAnswer(1101): without a valid session
 
 }  // namespace sim

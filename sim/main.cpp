@@ -106,10 +106,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "vesk-sim: cannot use the certificate %s or the key %s\n", o.cert.c_str(), o.key.c_str());
     return 1;
   }
-  // Long polls hold a worker each: give every server room for several.
+  // A worker serves one connection for as long as it is kept alive, and long
+  // polls hold theirs: give every server room for many. Keep-alive connections
+  // serve many requests, as the service's do (thousands of head images).
   for (httplib::Server *s : {static_cast<httplib::Server *>(&login), static_cast<httplib::Server *>(&web),
-                             static_cast<httplib::Server *>(&push), &control})
-    s->new_task_queue = [] { return new httplib::ThreadPool(16); };
+                             static_cast<httplib::Server *>(&push), &control}) {
+    s->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    s->set_keep_alive_max_count(1000);
+  }
 
   if (!Bind(control, o, o.controlPort, "control") || !Bind(login, o, o.loginPort, "login") ||
       !Bind(web, o, o.webPort, "web") || !Bind(push, o, o.pushPort, "push"))

@@ -70,7 +70,7 @@ LoginAnswer Service::WaitLogin(const std::string &uuid, bool tipScan) {
   return {408, {}};
 }
 
-std::optional<SessionCookies> Service::CompleteLogin(const std::string &ticket,
+std::optional<LoginGrant> Service::CompleteLogin(const std::string &ticket,
                                                      const std::string &uuid) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stage_ != LoginStage::Confirmed || ticket.empty() || ticket != ticket_ || uuid != uuid_)
@@ -80,10 +80,11 @@ std::optional<SessionCookies> Service::CompleteLogin(const std::string &ticket,
   s.sid = RandomToken(16);
   s.skey = "@crypt_" + RandomToken(8) + "_" + RandomToken(32);
   s.dataTicket = RandomToken(60);
+  s.passTicket = RandomToken(32);
   s.generation = 0;
   session_ = s;  // a new login ends the one before
   changed_.notify_all();
-  return SessionCookies{s.sid, std::to_string(account_.self.uin), s.dataTicket};
+  return LoginGrant{s.sid, std::to_string(account_.self.uin), s.dataTicket, s.skey, s.passTicket};
 }
 
 bool Service::IsSession(const std::string &sid) const {

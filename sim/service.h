@@ -41,8 +41,11 @@ struct SentMessage {  // from the client, as decoded from its JSON body
   int64_t time = 0;
 };
 
-struct SessionCookies {
+// What the redirect page hands out: three cookies, and the session's keys
+// that the page's body names as well.
+struct LoginGrant {
   std::string wxsid, wxuin, dataTicket;
+  std::string skey, passTicket;
 };
 
 struct LoginAnswer {
@@ -72,7 +75,7 @@ class Service {
   bool KnowsUuid(const std::string &uuid) const;
   LoginAnswer WaitLogin(const std::string &uuid, bool tipScan);
   // Web endpoint: the redirect page turns a ticket into a session.
-  std::optional<SessionCookies> CompleteLogin(const std::string &ticket, const std::string &uuid);
+  std::optional<LoginGrant> CompleteLogin(const std::string &ticket, const std::string &uuid);
 
   // The session gate: the sid of the logged-in session, if `sid` is it.
   bool IsSession(const std::string &sid) const;
@@ -103,7 +106,7 @@ class Service {
 
  private:
   struct Session {
-    std::string sid, skey, dataTicket;
+    std::string sid, skey, dataTicket, passTicket;
     uint64_t generation = 0;
     bool loggedOut = false;
     std::deque<IncomingMessage> queue;

@@ -43,6 +43,26 @@ std::string JsonText(const nlohmann::json &body, const nlohmann::json::json_poin
   return body.contains(at) && body[at].is_string() ? body[at].get<std::string>() : std::string();
 }
 
+// A POST of the logged-in session whose body is JSON naming the same sid.
+// Otherwise answered here: 1101 for a session that is not this one, -1 for a
+// body that is not JSON (the request record keeps it for inspection).
+bool CheckPostBody(Context &ctx, const httplib::Request &req, httplib::Response &res, nlohmann::json &body) {
+  if (!HasSession(ctx, req)) {
+    res.set_content(NotLoggedInAnswer(), kJson);
+    return false;
+  }
+  body = nlohmann::json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    res.set_content(ErrorAnswer(-1), kJson);
+    return false;
+  }
+  if (JsonText(body, "/BaseRequest/Sid"_json_pointer) != CookieValue(req, "wxsid")) {
+    res.set_content(NotLoggedInAnswer(), kJson);
+    return false;
+  }
+  return true;
+}
+
 std::string JsonNumberText(const nlohmann::json &body, const nlohmann::json::json_pointer &at) {
   return body.contains(at) && body[at].is_number() ? body[at].dump() : std::string();
 }
@@ -73,15 +93,15 @@ void MountLoginEndpoint(httplib::Server &server, Context &ctx) {
 
 void MountWebEndpoint(httplib::Server &server, Context &ctx) {
   server.Get(kApi + "webwxnewloginpage", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const auto cookies = ctx.service.CompleteLogin(req.get_param_value("ticket"), req.get_param_value("uuid"));
-    if (!cookies) return res.set_content(NewLoginPageRefusal(), "text/plain");
+    const auto grant = ctx.service.CompleteLogin(req.get_param_value("ticket"), req.get_param_value("uuid"));
+    if (!grant) return res.set_content(NewLoginPageRefusal(), "text/plain");
     // Session cookies without an expiry date: the client's cookie store keeps
     // them for this run only.
-    res.set_header("Set-Cookie", "wxuin=" + cookies->wxuin + "; Path=/");
-    res.set_header("Set-Cookie", "wxsid=" + cookies->wxsid + "; Path=/");
-    res.set_header("Set-Cookie", "webwx_data_ticket=" + cookies->dataTicket + "; Path=/");
+    res.set_header("Set-Cookie", "wxuin=" + grant->wxuin + "; Path=/");
+    res.set_header("Set-Cookie", "wxsid=" + grant->wxsid + "; Path=/");
+    res.set_header("Set-Cookie", "webwx_data_ticket=" + grant->dataTicket + "; Path=/");
     res.set_header("Set-Cookie", "mm_lang=zh_CN; Path=/");
-    res.set_content(NewLoginPageAnswer(*cookies, ctx.service.SessionSkey()), "text/plain");
+    res.set_content(NewLoginPageAnswer(*grant), "text/plain");
   }));
   server.Get(kApi + "webwxgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     if (!HasSession(ctx, req)) return res.set_content(NotLoggedInAnswer(), kJson);
@@ -99,17 +119,13 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     res.set_content(HeadImageJpeg(p->uin), "image/jpeg");
   }));
   server.Post(kApi + "webwxsync", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const auto body = nlohmann::json::parse(req.body, nullptr, false);
-    if (!HasSession(ctx, req) || body.is_discarded() ||
-        JsonText(body, "/BaseRequest/Sid"_json_pointer) != CookieValue(req, "wxsid"))
-      return res.set_content(NotLoggedInAnswer(), kJson);
+    nlohmann::json body;
+    if (!CheckPostBody(ctx, req, res, body)) return;
     res.set_content(SyncAnswerText(ctx.service.Sync(CookieValue(req, "wxsid"), KeysOfBody(body))), kJson);
   }));
   server.Post(kApi + "webwxsendmsg", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const auto body = nlohmann::json::parse(req.body, nullptr, false);
-    if (!HasSession(ctx, req) || body.is_discarded() ||
-        JsonText(body, "/BaseRequest/Sid"_json_pointer) != CookieValue(req, "wxsid"))
-      return res.set_content(NotLoggedInAnswer(), kJson);
+    nlohmann::json body;
+    if (!CheckPostBody(ctx, req, res, body)) return;
     SentMessage m;
     m.fromUserName = JsonText(body, "/Msg/FromUserName"_json_pointer);
     m.toUserName = JsonText(body, "/Msg/ToUserName"_json_pointer);

@@ -47,14 +47,19 @@ extern "C" int SSL_read(SSL *ssl, void *buf, int num) {
 
 namespace sim {
 
-std::string TakeRawRequestHead(const SSL *ssl, size_t bodyLength) {
+std::string TakeRawRequestHead(const SSL *ssl, const std::string &lineStart, size_t bodyLength) {
   if (!ssl) return {};
   Tap *tap = static_cast<Tap *>(SSL_get_ex_data(ssl, TapIndex()));
   if (!tap) return {};
   std::lock_guard<std::mutex> lock(tap->mutex);
-  const size_t end = tap->bytes.find("\r\n\r\n");
+  size_t begin = 0;
+  while (begin < tap->bytes.size() && tap->bytes.compare(begin, lineStart.size(), lineStart) != 0) {
+    begin = tap->bytes.find("\r\n", begin);
+    begin = begin == std::string::npos ? tap->bytes.size() : begin + 2;
+  }
+  const size_t end = tap->bytes.find("\r\n\r\n", begin);
   if (end == std::string::npos) return {};
-  std::string head = tap->bytes.substr(0, end + 4);
+  std::string head = tap->bytes.substr(begin, end + 4 - begin);
   tap->bytes.erase(0, std::min(tap->bytes.size(), end + 4 + bodyLength));
   return head;
 }

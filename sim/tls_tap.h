@@ -10,9 +10,11 @@ typedef struct ssl_st SSL;
 
 namespace sim {
 
-// The raw request line and header lines of the next request read on `ssl`
-// (up to and including the blank line), dropping `bodyLength` body bytes that
-// follow them. Empty when nothing was recorded.
-std::string TakeRawRequestHead(const SSL *ssl, size_t bodyLength);
+// The raw request line and header lines of the request read on `ssl` whose
+// request line begins with `lineStart` (method, blank, target, blank), up to
+// and including the blank line; those bytes, the `bodyLength` body bytes after
+// them and anything before them (a request the library refused unheard) are
+// dropped from the tap. Empty when nothing was recorded.
+std::string TakeRawRequestHead(const SSL *ssl, const std::string &lineStart, size_t bodyLength);
 
 }  // namespace sim

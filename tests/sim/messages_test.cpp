@@ -123,6 +123,20 @@ TEST_F(MessagesTest, SentTextArrivesDecodedExactly) {
   EXPECT_EQ(last["accepted"], true);
 }
 
+TEST_F(MessagesTest, MalformedBodiesAreRefusedWithoutEndingTheSession) {
+  const size_t sentBefore = Control("/api/sent")["sent"].size();
+  // An unescaped quote inside Content: not JSON.
+  const std::string body = "{\"BaseRequest\":{\"Sid\":\"" + sid_ + "\"},\"Msg\":{\"Content\":\"a\"b\"}}";
+  for (const char *path : {"webwxsendmsg", "webwxsync"}) {
+    SCOPED_TRACE(path);
+    const Answer answer = Post(ports().web, std::string("/cgi-bin/mmwebwx-bin/") + path + "?sid=" + sid_ + "&r=1", body);
+    EXPECT_NE(answer.body.find("\"Ret\": -1"), std::string::npos) << answer.body;
+    EXPECT_EQ(Control("/api/requests")["requests"].back()["body"], body) << "kept for inspection";
+  }
+  EXPECT_EQ(Control("/api/sent")["sent"].size(), sentBefore);
+  EXPECT_TRUE(State()["loggedIn"].get<bool>());
+}
+
 TEST_F(MessagesTest, RefusedSendsAnswerWithoutRetZeroAndAreStillRecorded) {
   Control("/api/refuse-sends", {{"count", 1}});
   const Answer refused = Send(UserName(0), "first");

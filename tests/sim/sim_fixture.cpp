@@ -13,9 +13,9 @@
 namespace simtest {
 namespace {
 
-std::string Env(const char *name) {
+std::string Env(const char *name, const char *fallbackFile) {
   const char *v = std::getenv(name);
-  return v ? v : "";
+  return v && *v ? v : std::string(VESK_SIM_CERT_DIR) + "/" + fallbackFile;
 }
 
 std::string CookieOf(const std::string &setCookie, std::string &name) {
@@ -27,12 +27,12 @@ std::string CookieOf(const std::string &setCookie, std::string &name) {
 
 }  // namespace
 
-std::string CaPath() { return Env("VESK_SIM_CA"); }
+std::string CaPath() { return Env("VESK_SIM_CA", "ca.pem"); }
 
 SimProcess::SimProcess(const std::string &extraArgs) {
   int out[2];
   if (pipe(out) != 0) return;
-  const std::string cert = Env("VESK_SIM_CERT"), key = Env("VESK_SIM_KEY");
+  const std::string cert = Env("VESK_SIM_CERT", "server.pem"), key = Env("VESK_SIM_KEY", "server.key");
   pid_ = fork();
   if (pid_ == 0) {
     dup2(out[1], 1);
@@ -87,7 +87,7 @@ const ::testing::Environment *const kStopSim = ::testing::AddGlobalTestEnvironme
 }  // namespace
 
 void SimTest::SetUp() {
-  ASSERT_GT(ports().control, 0) << "vesk-sim did not start (VESK_SIM_CERT/KEY set?)";
+  ASSERT_GT(ports().control, 0) << "vesk-sim did not start (certificates: scripts/lib/certs.sh ensure_certs)";
   Control("/api/faults/clear", nlohmann::json::object());
   Control("/api/refuse-sends", {{"count", 0}});
   Control("/api/head-delay", {{"ms", 0}});

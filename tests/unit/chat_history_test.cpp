@@ -72,6 +72,8 @@ TEST_F(ChatHistory, ReadingFilesWrittenByHandOrCutShort) {
         {"<br/> in the header", "a<br/>b\r\nc\r\n", {{false, "a\r\nb|c"}}},
         {"lone CR kept", "a\rb\r\nc\r\n", {{false, "a\rb|c"}}},
         {"empty file", "", {}},
+        // 0x81 0x5B is one GBK character: its trail byte starts no marker.
+        {"'[' as a trail byte", "\x81[SELF]\r\nt\r\n", {{false, "\x81[SELF]|t"}}},
     };
     for (const Case& c : cases) {
         const std::vector<ChatRecord> records = ParseChatHistory(c.file);

@@ -117,6 +117,35 @@ TEST(SyncMessages, OneMessageKeysSearchedFromTheStartEachOnItsOwn) {
     EXPECT_EQ(messages[0].content, "hi");
 }
 
+TEST(SyncMessages, NestedContentKeysDoNotShiftLaterMessages) {
+    FakeSession s;
+    LogIn(s.session);
+    // The first message carries a nested object with a "Content" of its own,
+    // after its text; the second message must still get its own text.
+    const std::string first = "{\n\"FromUserName\": \"@a\",\n\"MsgType\": 1,\n\"Content\": \"one\",\n"
+                              "\"RecommendInfo\": {\n\"UserName\": \"\",\n\"Content\": \"\",\n\"Sex\": 0\n}\n}";
+    s.fake->Answer("{\n\"AddMsgList\": [" + first + ", " + Message("@b", "1", "two") + "],\n" + kSyncAnswer3);
+    std::vector<SyncedMessage> messages;
+    ASSERT_TRUE(SyncMessages(s.session, messages));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].content, "one");
+    EXPECT_EQ(messages[1].fromUserName, "@b");
+    EXPECT_EQ(messages[1].content, "two");
+}
+
+TEST(SendTextMessage, MessagesOfTheFollowUpSyncAreHandedBack) {
+    FakeSession s;
+    LogIn(s.session);
+    s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
+    s.fake->Answer("{\n\"AddMsgCount\": 1,\n\"AddMsgList\": [" + Message("@you", "1", "reply") + "],\n" +
+                   kSyncAnswer3);
+    std::vector<SyncedMessage> arrived;
+    ASSERT_EQ(SendTextMessage(s.session, "@you", "hi", &arrived), 1);
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(arrived[0].fromUserName, "@you");
+    EXPECT_EQ(arrived[0].content, "reply");
+}
+
 TEST(SyncMessages, NoMessageAndFailure) {
     FakeSession s;
     LogIn(s.session);

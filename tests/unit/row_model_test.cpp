@@ -24,6 +24,8 @@ TEST(RowModel, SplitsColumn0AndPicksTheDisplayName) {
         {"a||||b||||r", "a", "b||||r", "b||||r"},
         // Every (nickname + "||||") is removed, not only the first.
         {"x||||x||||y", "x", "y", "y"},
+        // 0x81 0x7C is one GBK character ending in '|': the separator starts after it.
+        {"\x81|||||r", "\x81|", "r", "r"},
     };
     for (const SplitCase& c : cases) {
         const RowNames names = SplitColumn0(c.column0);

@@ -1,0 +1,35 @@
+#include "app/dialog_keys.h"
+
+#include <windows.h>
+
+#include "chat/chat_dlg.h"
+#include "login/showcode_dlg.h"
+
+namespace {
+
+HHOOK g_hook = nullptr;
+
+bool IsModelessDialog(HWND window) {
+    CWindow* object = CWindow::FromHandle(window);
+    return dynamic_cast<CChatDlg*>(object) != nullptr || dynamic_cast<CShowcodeDlg*>(object) != nullptr;
+}
+
+LRESULT CALLBACK OnGetMessage(int code, WPARAM removal, LPARAM lParam) {
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removal == PM_REMOVE && message->message >= WM_KEYFIRST &&
+        message->message <= WM_KEYLAST) {
+        HWND top = GetAncestor(message->hwnd, GA_ROOT);
+        if (top != nullptr && IsModelessDialog(top) && IsDialogMessageA(top, message)) {
+            message->message = WM_NULL;  // handled: the loop that fetched it does nothing more
+        }
+    }
+    return CallNextHookEx(g_hook, code, removal, lParam);
+}
+
+}  // namespace
+
+void InstallModelessDialogKeys() {
+    if (g_hook == nullptr) {
+        g_hook = SetWindowsHookExA(WH_GETMESSAGE, &OnGetMessage, nullptr, GetCurrentThreadId());
+    }
+}

@@ -1,0 +1,311 @@
+// The chat window in-process: the append routine's formats, the history shown
+// on opening in its four styles, sends (empty, accepted, refused), incoming
+// messages, the scroll rule, a history that cannot be written, and many
+// windows opened and closed.
+#include "app/dialog_keys.h"
+#include "app/window_messages.h"
+#include "chat/chat_dlg.h"
+#include "chat/chat_history.h"
+#include "contacts/wx_list_ctrl.h"
+#include "protocol/message_box.h"
+#include "ui/main_window.h"
+
+#include "chat_test_support.h"
+#include "res/resource.h"
+#include "test_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const COLORREF kBlue = RGB(0, 0, 255), kDarkGrey = RGB(80, 80, 80), kRed = RGB(255, 0, 0), kBlack = RGB(0, 0, 0);
+
+// Counts the window objects that are still alive.
+class CCountedChatDlg : public CChatDlg {
+public:
+    static int alive;
+    CCountedChatDlg() { ++alive; }
+    ~CCountedChatDlg() override { --alive; }
+};
+int CCountedChatDlg::alive = 0;
+
+class ChatDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder.Write("contact.dat", "{\n\"MemberList\": [\n" + ContactGroup("2183", "@peer", "小红", "红姐") +
+                                          ContactGroup("2184", "@other", "阿强", "") + "]\n}\n");
+        m_fake.session.nickName = "我自己";
+        m_fake.session.sid = "sid1";
+        m_fake.session.uin = "77";
+        SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
+    }
+    void TearDown() override {
+        for (HWND window : m_opened) {
+            if (IsWindow(window)) {
+                ::DestroyWindow(window);
+            }
+        }
+        SetMessageBoxHandler(nullptr);
+    }
+
+    // Opens a chat window the way the main window does, but hidden unless
+    // asked: under Wine without a window manager every shown top-level
+    // window costs seconds when it goes.
+    CChatDlg* Open(const std::string& key, const std::string& userName = "@row-user", bool show = false) {
+        auto* chat = new CCountedChatDlg;
+        chat->m_pSession = &m_fake.session;
+        chat->m_contactKey = key;
+        chat->m_userName = userName;
+        EXPECT_TRUE(chat->Create(GetDesktopWindow()));
+        if (show) {
+            chat->ShowWindow(SW_SHOW);
+        }
+        m_opened.push_back(chat->GetSafeHwnd());
+        return chat;
+    }
+    static void PressSend(CChatDlg* chat) {
+        chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(chat->GetDlgItem(IDOK)));
+    }
+    static void SetInput(CChatDlg* chat, const std::string& text) {
+        SetDlgItemTextA(chat->GetSafeHwnd(), IDC_CHAT_INPUT, text.c_str());
+    }
+    static std::string Input(CChatDlg* chat) {
+        char text[1024] = {};
+        GetDlgItemTextA(chat->GetSafeHwnd(), IDC_CHAT_INPUT, text, sizeof text);
+        return text;
+    }
+    static void Receive(CChatDlg* chat, const std::string& name, const std::string& text) {
+        chat->SendMessage(WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(new CIncomingMsg{name, "@peer", text}));
+    }
+    // The format of the first character of the first place that holds `needle`.
+    static CHARFORMATA FormatOf(CChatDlg* chat, const std::string& needle) {
+        FINDTEXTA find{{0, -1}, needle.c_str()};
+        const LRESULT at = chat->m_view.SendMessage(EM_FINDTEXT, FR_DOWN, reinterpret_cast<LPARAM>(&find));
+        EXPECT_GE(at, 0) << needle;
+        chat->m_view.SetSel(long(at), long(at) + 1);
+        CHARFORMATA format{};
+        format.cbSize = sizeof(format);
+        chat->m_view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        return format;
+    }
+    static void ExpectFormat(const CHARFORMATA& format, COLORREF colour, LONG height) {
+        EXPECT_EQ(format.crTextColor, colour);
+        EXPECT_EQ(format.yHeight, height);
+        EXPECT_STREQ(format.szFaceName, "宋体");
+        EXPECT_EQ(format.dwEffects & (CFE_AUTOCOLOR | CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE), 0u);
+    }
+
+    CTempProgramFolder m_folder;
+    CFakeSession m_fake;
+    std::vector<std::string> m_boxes;
+    std::vector<HWND> m_opened;
+};
+
+TEST_F(ChatDlgTest, AppendRoutineSetsColourHeightAndFace) {
+    CChatDlg* chat = Open("2184");
+    chat->AppendText("abc\r\n", RGB(1, 2, 3), 260);
+    chat->AppendText("中文", RGB(200, 100, 50), 180);
+    EXPECT_EQ(chat->m_view.GetWindowText(), "abc\r\n中文");
+    ExpectFormat(FormatOf(chat, "b"), RGB(1, 2, 3), 260);
+    ExpectFormat(FormatOf(chat, "文"), RGB(200, 100, 50), 180);
+}
+
+TEST_F(ChatDlgTest, OpeningShowsTitleAndHistoryInTheFourStyles) {
+    AppendChatHistory("2183", true, "我自己（2016-3-9 8:5:7）", "早\r\n上好");
+    AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", "你好");
+    CChatDlg* chat = Open("2183");
+    EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+    EXPECT_EQ(Open("2184")->GetWindowText(), "与 阿强 微信");  // no remark name: the nickname
+    EXPECT_EQ(chat->m_view.GetWindowText(),
+              "我自己（2016-3-9 8:5:7）\r\n  早\r\n上好\r\n红姐（2016-3-9 8:6:0）\r\n  你好\r\n");
+    ExpectFormat(FormatOf(chat, "我自己"), kBlue, 200);
+    ExpectFormat(FormatOf(chat, "早"), kDarkGrey, 220);
+    ExpectFormat(FormatOf(chat, "上好"), kDarkGrey, 220);
+    ExpectFormat(FormatOf(chat, "红姐"), kRed, 200);
+    ExpectFormat(FormatOf(chat, "你好"), kBlack, 220);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ChatDlgTest, EmptyInputSendsNothingAndLooksNothingUp) {
+    CChatDlg* chat = Open("2183");
+    DeleteFileA(m_folder.File("contact.dat").c_str());  // a lookup would now show its message box
+    PressSend(chat);
+    EXPECT_TRUE(m_fake.transport->postPaths.empty());
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(chat->m_view.GetWindowText(), "");
+}
+
+TEST_F(ChatDlgTest, AcceptedSendIsShownClearedAndStoredAndGoesToTheRowsUser) {
+    CChatDlg* chat = Open("2183", "@row-user");
+    SetInput(chat, "  第一行\r\n\"引号\"\\");
+    PressSend(chat);
+    ASSERT_EQ(m_fake.transport->Sends(), 1);
+    EXPECT_NE(m_fake.transport->postBodies[0].find("\"ToUserName\":\"@row-user\""), std::string::npos)
+        << m_fake.transport->postBodies[0];
+    EXPECT_EQ(Input(chat), "");
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_EQ(shown.rfind("我自己（", 0), 0u) << shown;
+    EXPECT_NE(shown.find("）\r\n    第一行\r\n\"引号\"\\\r\n"), std::string::npos) << shown;
+    ExpectFormat(FormatOf(chat, "我自己"), kBlue, 200);
+    ExpectFormat(FormatOf(chat, "第一行"), kDarkGrey, 220);
+
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "  第一行\r\n\"引号\"\\");
+    EXPECT_EQ(m_folder.Read("chat\\2183.rec").rfind("[SELF]我自己（", 0), 0u);
+}
+
+// The sync that follows a send moves the keys past what it brings: those
+// messages reach their chat window as the sync check's would.
+TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
+    struct CMainStandIn : CDialogBase {
+        CMainStandIn() : CDialogBase(IDD_LOGIN) {}
+        CWXListCtrl list;
+    } main;
+    ASSERT_TRUE(main.Create(nullptr));
+    RECT rect{0, 0, 200, 200};
+    ASSERT_TRUE(main.list.Create(WS_CHILD | LVS_REPORT, rect, main.GetSafeHwnd(), IDC_CONTACT_LIST));
+    for (int column = 0; column < 3; ++column) {
+        main.list.InsertColumn(column, "", 50);
+    }
+    main.list.InsertItem(0, "");
+    main.list.SetItemText(0, 0, "小红||||红姐");
+    main.list.SetItemText(0, 1, "2183");
+    main.list.SetItemText(0, 2, "@peer");
+    SetAppMainWindow(&main);
+
+    CChatDlg* chat = Open("2183", "@peer");
+    m_fake.transport->nextSyncMessages = u8"{\n\"FromUserName\": \"@peer\",\n\"MsgType\": 1,\n\"Content\": \"刚好\",\n}\n";  // the service speaks UTF-8
+    SetInput(chat, "你在吗");
+    PressSend(chat);
+    SetAppMainWindow(nullptr);
+
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "你在吗");
+    EXPECT_FALSE(stored[1].own);
+    EXPECT_EQ(stored[1].text, "刚好");
+    EXPECT_EQ(stored[1].header.rfind("红姐（", 0), 0u);
+    main.DestroyWindow();
+}
+
+TEST_F(ChatDlgTest, RefusedSendShowsTheFailureKeepsTheTextAndStoresNothing) {
+    m_fake.transport->acceptSends = false;
+    CChatDlg* chat = Open("2183");
+    SetInput(chat, "你好");
+    {
+        CMessageBoxAnswerer answerer(chat->GetSafeHwnd());
+        PressSend(chat);
+        EXPECT_TRUE(PumpUntil([&] { return answerer.Answered(); }));
+        EXPECT_EQ(answerer.Text(), "发送失败");
+    }
+    EXPECT_EQ(Input(chat), "你好");
+    EXPECT_EQ(chat->m_view.GetWindowText(), "");
+    EXPECT_FALSE(m_folder.Exists("chat\\2183.rec"));
+}
+
+TEST_F(ChatDlgTest, IncomingMessageIsShownInRedAndBlackAndStored) {
+    CChatDlg* chat = Open("2183");
+    Receive(chat, "红姐", "晚上<br/>好");
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_EQ(shown.rfind("红姐（", 0), 0u) << shown;
+    EXPECT_NE(shown.find("）\r\n  晚上<br/>好\r\n"), std::string::npos) << shown;  // as received
+    ExpectFormat(FormatOf(chat, "红姐"), kRed, 200);
+    ExpectFormat(FormatOf(chat, "晚上"), kBlack, 220);
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].own);
+}
+
+TEST_F(ChatDlgTest, HistoryThatCannotBeWrittenLeavesTheWindowWorking) {
+    RemoveDirectoryA(m_folder.File("chat").c_str());
+    CChatDlg* chat = Open("2183");
+    SetInput(chat, "第一条");
+    PressSend(chat);
+    Receive(chat, "红姐", "回复");
+    SetInput(chat, "第二条");
+    PressSend(chat);
+    EXPECT_EQ(m_fake.transport->Sends(), 2);
+    EXPECT_EQ(Input(chat), "");
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_NE(shown.find("  第一条\r\n"), std::string::npos);
+    EXPECT_NE(shown.find("  回复\r\n"), std::string::npos);
+    EXPECT_NE(shown.find("  第二条\r\n"), std::string::npos);
+    EXPECT_FALSE(m_folder.Exists("chat\\2183.rec"));
+}
+
+TEST_F(ChatDlgTest, ScrollFollowsTheEndUnlessTheViewHasTheFocus) {
+    CChatDlg* chat = Open("2183", "@row-user", true);
+    HWND view = chat->m_view.GetSafeHwnd();
+    const auto lastVisibleLine = [view] {
+        RECT client;
+        GetClientRect(view, &client);
+        POINTL corner{client.right - 1, client.bottom - 1};
+        const LRESULT at = SendMessageA(view, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&corner));
+        return int(SendMessageA(view, EM_EXLINEFROMCHAR, 0, at));
+    };
+    const auto lastLine = [view] { return int(SendMessageA(view, EM_GETLINECOUNT, 0, 0)) - 1; };
+
+    SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
+    for (int i = 0; i < 30; ++i) {
+        Receive(chat, "红姐", "消息 " + std::to_string(i));
+    }
+    EXPECT_GT(SendMessageA(view, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(lastVisibleLine(), lastLine());
+
+    SetFocus(view);
+    ASSERT_EQ(GetFocus(), view);
+    SendMessageA(view, WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(SendMessageA(view, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    Receive(chat, "红姐", "读的时候来的");
+    EXPECT_EQ(SendMessageA(view, EM_GETFIRSTVISIBLELINE, 0, 0), 0);  // the reader's place stays
+
+    SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
+    Receive(chat, "红姐", "再来一条");
+    EXPECT_EQ(lastVisibleLine(), lastLine());
+}
+
+// The main window's modal loop gives dialog keys only to itself; the chat
+// windows get theirs through the program's hook.
+TEST_F(ChatDlgTest, DialogKeysReachTheModelessWindow) {
+    InstallModelessDialogKeys();
+    CChatDlg* chat = Open("2183");
+    HWND window = chat->GetSafeHwnd();
+    PostMessageA(chat->GetDlgItem(IDC_CHAT_INPUT), WM_SYSCHAR, 'c', LPARAM(1) << 29);  // Alt+C, "关闭(&C)"
+    EXPECT_TRUE(PumpUntil([window] { return !IsWindow(window); }));
+}
+
+TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {
+    AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", "你好");
+    const auto openAndClose = [this](bool byCloseBox) {
+        CChatDlg* chat = Open("2183");
+        Receive(chat, "红姐", "又一条");
+        if (byCloseBox) {
+            chat->SendMessage(WM_CLOSE);
+        } else {
+            chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    };
+    openAndClose(false);  // the first window loads what every later one shares
+    PumpUntil([] { return false; }, 50);
+    // Wine reports no GUI resources (0): there the objects and windows count.
+    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    for (int i = 0; i < 20; ++i) {
+        openAndClose(i % 2 == 0);
+    }
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(CCountedChatDlg::alive, 0);
+    for (HWND window : m_opened) {
+        EXPECT_FALSE(IsWindow(window));
+    }
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
+    EXPECT_EQ(LoadChatHistory("2183").size(), 22u);
+}
+
+}  // namespace

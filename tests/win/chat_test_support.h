@@ -1,0 +1,122 @@
+#pragma once
+// What the chat window tests share: a session over an in-memory transport
+// whose sends are accepted or refused, a program folder with contact.dat, and
+// a watcher that answers the next message box of a window.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http_transport.h"
+#include "protocol/web_session.h"
+#include "temp_program_folder.h"
+
+// Answers every POST like the service: sends with "Ret": 0 unless refused,
+// syncs with "Ret": 0; no GET can be made.
+class CFakeTransport : public HttpTransport {
+public:
+    std::vector<std::string> postPaths, postBodies;
+    bool acceptSends = true;
+    std::string nextSyncMessages;  // message objects the next webwxsync answer brings
+
+    bool Get(const std::string&, TransferKind, std::string& body) override {
+        body.clear();
+        return false;
+    }
+    bool Open(const std::string&, std::string& answerUrl) override {
+        answerUrl.clear();
+        return false;
+    }
+    std::string GetCookie(const std::string&) override { return std::string(); }
+    bool Post(const std::string&, const std::string& path, const std::string&, const std::string& body,
+              std::string& answer) override {
+        postPaths.push_back(path);
+        postBodies.push_back(body);
+        const bool refused = path.find("webwxsendmsg") != std::string::npos && !acceptSends;
+        answer = std::string("{\n\"BaseResponse\": {\n\"Ret\": ") + (refused ? "1205" : "0") + ",\n}\n";
+        if (path.find("webwxsync") != std::string::npos) {
+            answer += "\"AddMsgList\": [\n" + nextSyncMessages + "]\n";
+            nextSyncMessages.clear();
+        }
+        answer += "}\n";
+        return true;
+    }
+    void Close() override {}
+
+    int Sends() const {
+        int n = 0;
+        for (const std::string& path : postPaths) {
+            n += path.find("webwxsendmsg") != std::string::npos;
+        }
+        return n;
+    }
+};
+
+struct CFakeSession {
+    CFakeTransport* transport;
+    CWebSession session;
+    CFakeSession() : CFakeSession(std::make_unique<CFakeTransport>()) {}
+
+private:
+    explicit CFakeSession(std::unique_ptr<CFakeTransport> t) : transport(t.get()), session(std::move(t)) {}
+};
+
+// One contact of contact.dat as the service lays it out, one key per line.
+inline std::string ContactGroup(const std::string& uin, const std::string& userName, const std::string& nickName,
+                                const std::string& remarkName) {
+    return "{\n\"Uin\": " + uin + ",\n\"UserName\": \"" + userName + "\",\n\"NickName\": \"" + nickName +
+           "\",\n\"HeadImgUrl\": \"/icon\",\n\"ContactFlag\": 3,\n\"MemberCount\": 0,\n\"MemberList\": [],\n"
+           "\"RemarkName\": \"" + remarkName + "\",\n\"Sex\": 1,\n\"Signature\": \"\",\n\"Province\": \"\",\n"
+           "\"City\": \"\",\n},\n";
+}
+
+// Answers the first message box that `owner` shows with OK, from a thread of
+// its own while the window's thread waits in the box; keeps the box's text.
+class CMessageBoxAnswerer {
+public:
+    explicit CMessageBoxAnswerer(HWND owner) : m_owner(owner), m_thread(GetWindowThreadProcessId(owner, nullptr)) {
+        m_worker = std::thread([this] { Run(); });
+    }
+    ~CMessageBoxAnswerer() {
+        m_stop = true;
+        m_worker.join();
+    }
+    // Valid once the box has been answered.
+    bool Answered() const { return m_answered; }
+    std::string Text() const { return m_answered ? m_text : std::string(); }
+
+private:
+    void Run() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!m_stop && !m_answered && std::chrono::steady_clock::now() < end) {
+            EnumThreadWindows(m_thread, &CMessageBoxAnswerer::Visit, reinterpret_cast<LPARAM>(this));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    static BOOL CALLBACK Visit(HWND window, LPARAM param) {
+        auto* self = reinterpret_cast<CMessageBoxAnswerer*>(param);
+        char className[16] = {};
+        GetClassNameA(window, className, sizeof className);
+        if (std::string(className) != "#32770" || GetWindow(window, GW_OWNER) != self->m_owner ||
+            !IsWindowVisible(window)) {
+            return TRUE;
+        }
+        char text[256] = {};
+        GetDlgItemTextA(window, 0xFFFF, text, sizeof text);  // the box's text control
+        self->m_text = text;
+        self->m_answered = true;
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+
+    HWND m_owner;
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_answered{false};
+    std::string m_text;
+    std::thread m_worker;
+};

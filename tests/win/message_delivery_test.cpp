@@ -1,0 +1,170 @@
+// Where an incoming message goes: the first row with the sender's user name
+// gives the display name; the chat window with that title gets the record,
+// else the main window with the row; a sender in no row reaches no window.
+// The delivery runs on a worker thread, as the sync check does.
+#include "app/message_delivery.h"
+#include "app/window_messages.h"
+#include "contacts/wx_list_ctrl.h"
+#include "ui/dialog.h"
+
+#include "res/resource.h"
+#include "test_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Received {
+    std::string window;  // "main" or the chat window's title
+    int row = -1;
+    std::string displayName, fromUserName, content;
+};
+
+// Stands in for the main window: the list 1111, and WM_CHAT_OPEN_INCOMING.
+class CMainStandIn : public CDialogBase {
+public:
+    CMainStandIn() : CDialogBase(IDD_LOGIN) {}
+    CWXListCtrl list;
+    std::vector<Received>* log = nullptr;
+
+protected:
+    const MessageMap& GetMessageMap() const override {
+        static const MessageMap map = {MapMessage(WM_CHAT_OPEN_INCOMING, &CMainStandIn::OnOpenIncoming)};
+        return map;
+    }
+    BOOL OnInitDialog() override {
+        RECT rect{0, 0, 260, 300};
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rect, m_hWnd, IDC_CONTACT_LIST);
+        for (int column = 0; column < 3; ++column) {
+            list.InsertColumn(column, "", 80);
+        }
+        return TRUE;
+    }
+
+private:
+    LRESULT OnOpenIncoming(WPARAM wParam, LPARAM lParam) {
+        std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
+        log->push_back({"main", int(wParam), message->displayName, message->fromUserName, message->content});
+        return 0;
+    }
+};
+
+// Stands in for an open chat window: a top-level window with the title.
+class CChatStandIn : public CDialogBase {
+public:
+    CChatStandIn() : CDialogBase(IDD_LOGIN) {}
+    std::vector<Received>* log = nullptr;
+
+protected:
+    const MessageMap& GetMessageMap() const override {
+        static const MessageMap map = {MapMessage(WM_CHAT_INCOMING, &CChatStandIn::OnIncoming)};
+        return map;
+    }
+
+private:
+    LRESULT OnIncoming(WPARAM, LPARAM lParam) {
+        std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
+        log->push_back({GetWindowText(), -1, message->displayName, message->fromUserName, message->content});
+        return 0;
+    }
+};
+
+struct Row {
+    const char* column0;
+    const char* uin;
+    const char* userName;
+};
+
+// Rows 1 and 2 share a display name, rows 0 and 3 a user name.
+const Row kRows[] = {
+    {"小明||||", "1001", "@a"},
+    {"小红||||红姐", "1002", "@b"},
+    {"阿强||||红姐", "1003", "@c"},
+    {"小明二号||||", "1004", "@a"},
+};
+
+struct DeliveryCase {
+    const char* what;
+    const char* openChatTitle;  // nullptr: no chat window open
+    const char* sender;
+    const char* expectedWindow;  // nullptr: no window gets anything
+    int expectedRow;
+    const char* expectedName;
+};
+
+const DeliveryCase kCases[] = {
+    {"no window open: the main window gets the first row with the user name", nullptr, "@a", "main", 0, "小明"},
+    {"the remark name is the display name", nullptr, "@b", "main", 1, "红姐"},
+    {"an open chat window gets it", "与 小明 微信", "@a", "与 小明 微信", -1, "小明"},
+    {"equal display names share the open window", "与 红姐 微信", "@c", "与 红姐 微信", -1, "红姐"},
+    {"a window of another contact is not used", "与 红姐 微信", "@a", "main", 0, "小明"},
+    {"user names are compared case-sensitively", nullptr, "@B", nullptr, -1, ""},
+    {"an unknown sender reaches no window", "与 小明 微信", "@nobody", nullptr, -1, ""},
+    {"an empty sender reaches no window", nullptr, "", nullptr, -1, ""},
+};
+
+TEST(MessageDelivery, RoutesBySenderRowAndChatWindowTitle) {
+    for (const DeliveryCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Received> log;
+        CMainStandIn main;
+        main.log = &log;
+        ASSERT_TRUE(main.Create(nullptr));
+        for (const Row& row : kRows) {
+            const int index = main.list.InsertItem(main.list.GetItemCount(), "");
+            main.list.SetItemText(index, 0, row.column0);
+            main.list.SetItemText(index, 1, row.uin);
+            main.list.SetItemText(index, 2, row.userName);
+        }
+        CChatStandIn chat;
+        chat.log = &log;
+        if (c.openChatTitle) {
+            ASSERT_TRUE(chat.Create(nullptr));
+            chat.SetWindowText(c.openChatTitle);
+        }
+
+        std::atomic<bool> done{false};
+        std::thread syncCheck([&] {
+            DeliverIncomingMessage(main.GetSafeHwnd(), c.sender, "你好");
+            done = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+        syncCheck.join();
+
+        if (c.expectedWindow == nullptr) {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].window, c.expectedWindow);
+            EXPECT_EQ(log[0].row, c.expectedRow);
+            EXPECT_EQ(log[0].displayName, c.expectedName);
+            EXPECT_EQ(log[0].fromUserName, c.sender);
+            EXPECT_EQ(log[0].content, "你好");
+        }
+        chat.DestroyWindow();
+        main.DestroyWindow();
+    }
+}
+
+TEST(MessageDelivery, FindsTheFirstRowAndNothingInAnEmptyList) {
+    CMainStandIn main;
+    std::vector<Received> log;
+    main.log = &log;
+    ASSERT_TRUE(main.Create(nullptr));
+    EXPECT_EQ(FindContactRow(main.list, "@a"), -1);
+    for (const Row& row : kRows) {
+        const int index = main.list.InsertItem(main.list.GetItemCount(), "");
+        main.list.SetItemText(index, 2, row.userName);
+    }
+    EXPECT_EQ(FindContactRow(main.list, "@a"), 0);
+    EXPECT_EQ(FindContactRow(main.list, "@c"), 2);
+    EXPECT_EQ(FindContactRow(main.list, "@"), -1);  // in full, not a prefix
+    main.DestroyWindow();
+}
+
+}  // namespace

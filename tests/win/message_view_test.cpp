@@ -1,0 +1,128 @@
+// The message view's context menu: its three commands in order, shown on the
+// right button's release; copy, select all, and clear, which deletes only
+// this contact's history file.
+#include "chat/chat_dlg.h"
+#include "chat/chat_history.h"
+#include "chat/rich_edit_ctrl2.h"
+#include "protocol/message_box.h"
+
+#include "chat_test_support.h"
+#include "test_windows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder.Write("contact.dat", "{\n" + ContactGroup("2183", "@peer", "小红", "红姐") + "}\n");
+        AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", "你好");
+        AppendChatHistory("2184", false, "阿强（2016-3-9 8:6:0）", "在吗");
+        m_chat = new CChatDlg;
+        m_chat->m_pSession = &m_fake.session;
+        m_chat->m_contactKey = "2183";
+        ASSERT_TRUE(m_chat->Create(GetDesktopWindow()));  // hidden: see the chat window tests
+        m_hwnd = m_chat->GetSafeHwnd();
+    }
+    void TearDown() override {
+        if (IsWindow(m_hwnd)) {
+            ::DestroyWindow(m_hwnd);
+        }
+    }
+    static std::string Clipboard() {
+        std::string text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                text = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        return text;
+    }
+
+    CTempProgramFolder m_folder;
+    CFakeSession m_fake;
+    CChatDlg* m_chat = nullptr;
+    HWND m_hwnd = nullptr;
+};
+
+TEST_F(MessageViewTest, MenuOffersCopySelectAllAndClearAllEnabled) {
+    HMENU menu = CRichEditCtrl2::CreateContextMenu();
+    struct Item {
+        UINT id;
+        const char* text;
+    };
+    const Item expected[] = {{100, "复制(&C)"}, {101, "全选(&A)"}, {0, nullptr}, {102, "清空(&E)"}};
+    ASSERT_EQ(GetMenuItemCount(menu), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+        ASSERT_TRUE(GetMenuItemInfoA(menu, i, TRUE, &info));
+        if (expected[i].text == nullptr) {
+            EXPECT_TRUE(info.fType & MFT_SEPARATOR);
+            continue;
+        }
+        char text[64] = {};
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, expected[i].text);
+        EXPECT_EQ(info.wID, expected[i].id);
+        EXPECT_EQ(info.fState & (MFS_GRAYED | MFS_CHECKED), 0u);
+    }
+    DestroyMenu(menu);
+}
+
+TEST_F(MessageViewTest, CopyAndSelectAllPutTheTextOnTheClipboard) {
+    CRichEditCtrl2& view = m_chat->m_view;
+    const std::string all = view.GetWindowText();
+    ASSERT_EQ(all, "红姐（2016-3-9 8:6:0）\r\n  你好\r\n");
+    view.SetSel(0, 2);
+    view.RunMenuCommand(CRichEditCtrl2::kCopy);
+    EXPECT_EQ(Clipboard(), "红姐");
+    view.RunMenuCommand(CRichEditCtrl2::kSelectAll);
+    view.RunMenuCommand(CRichEditCtrl2::kCopy);
+    EXPECT_EQ(Clipboard(), all);
+    view.RunMenuCommand(0);  // a dismissed menu changes nothing
+    EXPECT_EQ(view.GetWindowText(), all);
+}
+
+TEST_F(MessageViewTest, ClearEmptiesTheViewAndDeletesOnlyThisContactsFile) {
+    m_chat->m_view.RunMenuCommand(CRichEditCtrl2::kClear);
+    EXPECT_EQ(m_chat->m_view.GetWindowText(), "");
+    EXPECT_FALSE(m_folder.Exists("chat\\2183.rec"));
+    EXPECT_TRUE(m_folder.Exists("chat\\2184.rec"));
+    m_chat->m_view.RunMenuCommand(CRichEditCtrl2::kClear);  // no file any more: still fine
+    EXPECT_EQ(m_chat->m_view.GetWindowText(), "");
+}
+
+// The menu opens where the mouse is when the right button comes up; the
+// choice made in it is carried out.
+TEST_F(MessageViewTest, RightButtonReleaseShowsTheMenuAndRunsTheChoice) {
+    static HMENU shown;
+    static int itemsShown;
+    shown = nullptr;
+    itemsShown = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        if (popup == nullptr || !IsWindowVisible(popup)) {
+            return;
+        }
+        shown = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+        itemsShown = GetMenuItemCount(shown);
+        PostMessageA(popup, WM_KEYDOWN, 'A', 0);  // the mnemonic of "全选(&A)"
+    });
+    m_chat->m_view.SetSel(0, 0);
+    m_chat->m_view.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    KillTimer(nullptr, timer);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(itemsShown, 4);
+    CHARRANGE selection{};
+    m_chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.cpMin, 0);
+    EXPECT_GT(selection.cpMax, 10);
+}
+
+}  // namespace
