@@ -62,18 +62,13 @@ def end(run, driver, window):
 def private_memory(run):
     """Private memory (clean and dirty pages of its own) of the program's
     Linux process, in bytes. Wine gives no private figure for another process."""
-    found = subprocess.run(["pgrep", "-f", str(run.folder)], capture_output=True, text=True).stdout.split()
-    for pid in found:
-        try:
-            argv0 = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
-            if not argv0.endswith(run.exe.name):
-                continue
-            fields = dict(line.split(":", 1) for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()
-                          if ":" in line)
-        except OSError:
-            continue
-        return sum(int(fields.get(k, "0 kB").split()[0]) * 1024 for k in ("Private_Clean", "Private_Dirty"))
-    return None
+    pid = run.program_pid()
+    try:
+        rollup = Path(f"/proc/{pid}/smaps_rollup").read_text() if pid else ""
+    except OSError:
+        return None
+    fields = dict(line.split(":", 1) for line in rollup.splitlines() if ":" in line)
+    return sum(int(fields.get(k, "0 kB").split()[0]) * 1024 for k in ("Private_Clean", "Private_Dirty")) or None
 
 
 def start_to_window(xvfb, program, title, endpoints, n):

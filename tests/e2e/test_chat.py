@@ -253,8 +253,9 @@ class ChatAndTray(unittest.TestCase):
         self.d.one("command", "main", 1010)
         wait_for(lambda: self.d.one("message-box", "关闭").get("ok"), 20, "the close question")
         self.d.one("message-box", "关闭", IDYES)
-        wait_for(lambda: self.d.window("main") is None and self.d.window(self.title(self.opened)) is None,
-                 20, "the program to end")
+        wait_for(lambda: not self.s.run.running(), 20, "vesk.exe to end")
+        self.assertIsNone(self.d.window("main"))
+        self.assertIsNone(self.d.window(self.title(self.opened)), "its chat windows end with it")
 
 
 if __name__ == "__main__":

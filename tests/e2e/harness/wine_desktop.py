@@ -86,11 +86,21 @@ class ProgramRun:
         from .driver import Driver
         return Driver(self.env, self.desktop, self.folder)
 
+    def program_pid(self):
+        """The Linux process id of this run's vesk.exe (explorer stays for the
+        desktop), found by the copy's path, which is this run's alone; or None."""
+        found = subprocess.run(["pgrep", "-f", str(self.folder)], capture_output=True, text=True).stdout.split()
+        for pid in found:
+            try:
+                argv0 = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            except OSError:
+                continue
+            if argv0 == str(self.exe):
+                return int(pid)
+        return None
+
     def running(self):
-        """Whether vesk.exe itself still runs (explorer stays for the desktop)."""
-        out = subprocess.run(["pgrep", "-f", str(self.exe).replace("/", "\\\\") + "|" + self.exe.name],
-                             capture_output=True, text=True)
-        return out.returncode == 0
+        return self.program_pid() is not None
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
