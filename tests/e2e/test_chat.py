@@ -196,6 +196,20 @@ class ChatAndTray(unittest.TestCase):
         self.assertEqual(self.history(self.opened), history)
         self.assertNotIn("  被拒绝的消息", self.view(self.opened))
 
+    def test_07a_closed_chat_window_reopens_with_its_history_and_an_empty_input(self):
+        title = self.title(self.opened)
+        self.d.one("command", title, 2)  # 关闭(&C), with the refused text still in the input box
+        wait_for(lambda: self.d.one("count", title)["count"] == 0, 10, "the chat window to close")
+        row = self.d.rows(self.session.account["contacts"].index(self.opened), 1)[1][0]
+        self.s.double_click(row["x"] + 60, row["y"] + row["height"] // 2)
+        self.d.wait_window(title, timeout=20)
+        history = self.history(self.opened)
+        expected = []
+        for header, content in zip(history[0::2], history[1::2]):
+            expected += [header.replace("[SELF]", "")] + ("  " + content).split("<br/>")
+        self.assertEqual(self.view(self.opened), expected)
+        self.assertEqual(self.s.text(title, 1008), "")
+
     def test_08_network_failing_and_coming_back_loses_no_message(self):
         sim = self.s.sim
         sim.fault("drop", match="synccheck", endpoint="push", count=-1)

@@ -3,13 +3,14 @@
 Each class is one program start; its steps run once and its tests check what
 they saw. The classes differ in the account and in what goes wrong on the way.
 """
+import time
 import unittest
 
 from harness.flow import Flow, jpeg_size, pixels
 from harness.headers import header_set, own_lines
-from harness.session import (LOGGED_IN, LOGIN_TITLE, RETRYING, WAITING, Session, log_in,
-                             wait_loaded)
-from harness.sim import api_name
+from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, RETRYING, SCANNED, WAITING, Session,
+                             accepted, log_in, wait_loaded)
+from harness.sim import api_name, request_path
 
 
 class LoadedChecks:
@@ -171,6 +172,39 @@ class NetworkFailsDuringLoginPolls(LoadedChecks, unittest.TestCase):
         self.assertTrue(self.seen("scanned status"))
         self.assertTrue(self.seen("retrying before confirm"))
         self.assertEqual(self.seen("last status"), LOGGED_IN)
+
+
+class ForeignRedirect(unittest.TestCase):
+    """The service hands out a redirect to a host outside its domain (an
+    address where the service's name belongs): the login stops there, and
+    the session's cookies go nowhere."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = flow = Flow()
+        cls.session = s = flow.step("start", lambda: Session("login-redirect", contacts=2, sim_host="127.0.0.1"))
+        if s:
+            flow.step("login window", lambda: s.driver.wait_window(LOGIN_TITLE, timeout=90))
+            flow.step("scan", lambda: accepted(s.sim.scan(), "scan"))
+            flow.step("scanned status", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
+            flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))
+            flow.step("status", lambda: s.wait_text(LOGIN_TITLE, 1010, BAD_REDIRECT))
+            flow.step("settled", lambda: time.sleep(3))
+            flow.step("main window", lambda: s.driver.window("main"))
+            flow.step("requests", s.sim.requests)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+    def test_login_stops_with_the_redirect_refused(self):
+        self.assertTrue(self.flow.get(self, "status"))
+        main = self.flow.get(self, "main window")
+        self.assertFalse(main and main["visible"], "the main window showed after a refused redirect")
+        paths = [request_path(r) for r in self.flow.get(self, "requests")]
+        self.assertNotIn("/cgi-bin/mmwebwx-bin/webwxnewloginpage", paths, "the redirect was followed")
+        self.assertNotIn("/cgi-bin/mmwebwx-bin/webwxgetcontact", paths)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ WAITING = "请用手机端微信扫描该二维码"
 SCANNED = "扫描成功！请在手机端确认登录。"
 LOGGED_IN = "登录成功"
 RETRYING = "网络连接失败，正在重试…"
+BAD_REDIRECT = "登录失败：跳转地址无效"
 
 _display = None
 
@@ -42,10 +43,10 @@ def display_name(contact):
 class Session:
     """A simulator and the program started against it, with its driver."""
 
-    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None):
+    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost"):
         if not PROGRAM.exists():
             raise RuntimeError(f"{PROGRAM} is not built (scripts/build makes it from app/)")
-        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}")
+        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host)
         try:
             self.folder = Path(tempfile.mkdtemp(prefix=f"e2e-{name}-", dir=STATE))
             self.account = self.sim.account()
@@ -94,11 +95,11 @@ def log_in(flow, s, before_scan=None, before_confirm=None):
     flow.step("qr served", lambda: s.sim.qr_code(s.sim.state()["uuid"]))
     if before_scan:
         before_scan(flow, s)
-    flow.step("scan", lambda: _accepted(s.sim.scan(), "scan"))
+    flow.step("scan", lambda: accepted(s.sim.scan(), "scan"))
     flow.step("scanned status", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
     if before_confirm:
         before_confirm(flow, s)
-    flow.step("confirm", lambda: _accepted(s.sim.confirm(), "confirm"))
+    flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))
     flow.step("main window", lambda: d.wait_window("main", timeout=60))
     flow.step("login window after login", lambda: d.window(LOGIN_TITLE))
     flow.step("last status", lambda: s.text(LOGIN_TITLE, 1010))
@@ -116,7 +117,7 @@ def wait_loaded(flow, s, timeout=120):
         60, "the first sync check"))
 
 
-def _accepted(answer, what):
+def accepted(answer, what):
     if not answer.get("ok"):
         raise RuntimeError(f"the simulator refused the {what}: {json.dumps(answer, ensure_ascii=False)}")
     return answer

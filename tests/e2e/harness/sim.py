@@ -22,13 +22,13 @@ class SimError(RuntimeError):
 
 
 class Sim:
-    def __init__(self, contacts=12, hold_ms=1500, name="sim"):
+    def __init__(self, contacts=12, hold_ms=1500, name="sim", host="localhost"):
         if not SIM_EXE.exists():
             raise SimError(f"{SIM_EXE} is missing: run scripts/build")
         self.log_path = STATE / f"{name}-{int(time.time() * 1000)}.log"
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(
-            [str(SIM_EXE), "--free-ports", "--hold-ms", str(hold_ms), "--contacts", str(contacts),
+            [str(SIM_EXE), "--free-ports", "--hold-ms", str(hold_ms), "--contacts", str(contacts), "--host", host,
              "--cert", str(CERTS / "server.pem"), "--key", str(CERTS / "server.key")],
             stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.ports = self._read_ports()
