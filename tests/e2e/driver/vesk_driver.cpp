@@ -4,11 +4,18 @@
 //
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
+// Commands: window, windows, count, foreground, text, set-text, command,
+// post, tray-click, rows, message-box, resources, gdi-self-check, paint-time,
+// and the waits wait-window and wait-rows (timed inside the desktop, for the
+// benchmark).
+//
 // Windows are named by their exact title, or "main" for the main window (the
 // program's top-level window that holds the contact list, control 1111).
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -28,6 +35,19 @@ std::string Utf8(const std::wstring& text) {
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
                         nullptr, nullptr);
+    return out;
+}
+
+// "hex:" texts carry what a command line would mangle (quotes, backslashes,
+// line breaks) as the hex digits of their UTF-8 bytes.
+std::wstring FromHexUtf8(const std::wstring& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::wcstoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
     return out;
 }
 
@@ -214,8 +234,10 @@ BOOL CALLBACK FindDialogByCaption(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<DialogSearch*>(param);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
+    // A message box holds its text in the static 0xFFFF; the check keeps the
+    // main window (a dialog with an empty title) from passing for one.
     if (std::wcscmp(className, L"#32770") == 0 && IsWindowVisible(window) &&
-        TextOf(window) == search->caption) {
+        GetDlgItem(window, 0xFFFF) != nullptr && TextOf(window) == search->caption) {
         search->found = window;
         return FALSE;
     }
@@ -239,6 +261,120 @@ HWND FindMessageBox(const std::wstring& caption) {
     DialogSearch search{caption};
     EnumWindows(FindDialogByCaption, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+
+// --- lists of windows, clocks ------------------------------------------------
+
+BOOL CALLBACK PrintTopLevelWindow(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    const std::wstring title = TextOf(window);
+    if (!title.empty() || IsWindowVisible(window)) {
+        std::string line = WindowJson(window);
+        line.insert(line.size() - 1, ",\"class\":" + Json(className) + ",\"owner\":" +
+                                         std::to_string(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))));
+        Print(line);
+    }
+    return TRUE;
+}
+
+struct TitleCount {
+    std::wstring title;
+    int count = 0;
+};
+
+BOOL CALLBACK CountTitle(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TitleCount*>(param);
+    if (TextOf(window) == search->title) {
+        ++search->count;
+    }
+    return TRUE;
+}
+
+// Wall-clock milliseconds since 1970, comparable with the host's clock.
+long long UnixMs() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    return static_cast<long long>(t.QuadPart / 10000ULL) - 11644473600000LL;
+}
+
+double NowMs() {
+    LARGE_INTEGER frequency{}, counter{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Polls every 5 ms until `ready` holds or the time is up.
+template <typename Ready>
+bool WaitUntil(int timeoutMs, Ready ready) {
+    const double end = NowMs() + timeoutMs;
+    while (!ready()) {
+        if (NowMs() > end) {
+            return false;
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+// The time one full redraw of a window takes, from invalidation to the end of
+// its painting, as the median of several.
+int PaintTime(HWND window, int repetitions) {
+    std::vector<double> times;
+    DWORD_PTR ignored = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);  // idle first
+        const double start = NowMs();
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    char line[160];
+    std::snprintf(line, sizeof line, "{\"ok\":true,\"medianMs\":%.3f,\"minMs\":%.3f,\"maxMs\":%.3f}",
+                  times[times.size() / 2], times.front(), times.back());
+    Print(line);
+    return 0;
+}
+
+
+// GetGuiResources counts nothing under Wine. Wine keeps each process's GDI
+// handle table in the process itself, where the PEB points to it (as Windows
+// does with its shared table): entries of 24 bytes, the handle's upper half
+// at byte 12 (the stock flag is its bit 7) and the object type at byte 14
+// (0 once the object is deleted).
+long CountGdiObjects(HANDLE process) {
+    using QueryProcess = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<QueryProcess>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    struct {
+        void* reserved1;
+        char* peb;
+        void* reserved2[4];
+    } basic{};
+    if (query == nullptr || query(process, 0, &basic, sizeof basic, nullptr) != 0) {
+        return -1;
+    }
+    constexpr std::size_t kTableInPeb = 0xF8, kEntries = 0x10000, kEntrySize = 24;
+    char* table = nullptr;
+    if (!ReadProcessMemory(process, basic.peb + kTableInPeb, &table, sizeof table, nullptr) || table == nullptr) {
+        return -1;
+    }
+    std::vector<unsigned char> entries(kEntries * kEntrySize);
+    if (!ReadProcessMemory(process, table, entries.data(), entries.size(), nullptr)) {
+        return -1;
+    }
+    long count = 0;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        const unsigned char* entry = &entries[i * kEntrySize];
+        count += entry[14] != 0 && (entry[12] & 0x80) == 0 ? 1 : 0;
+    }
+    return count;
 }
 
 // --- commands ----------------------------------------------------------------
@@ -271,7 +407,8 @@ int Run(const std::vector<std::wstring>& args) {
         if (control == nullptr || args.size() < 4) {
             return Fail(L"no such control");
         }
-        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[3].c_str()));
+        const std::wstring text = args[3].rfind(L"hex:", 0) == 0 ? FromHexUtf8(args[3].substr(4)) : args[3];
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         Print("{\"ok\":true}");
         return 0;
     }
@@ -327,6 +464,71 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return 0;
     }
+    if (command == L"windows") {  // every top-level window with a title or visible
+        EnumWindows(PrintTopLevelWindow, 0);
+        Print("{\"ok\":true,\"end\":true}");
+        return 0;
+    }
+    if (command == L"count") {  // count TITLE: top-level windows with exactly this title
+        TitleCount search{args.size() > 1 ? args[1] : L""};
+        EnumWindows(CountTitle, reinterpret_cast<LPARAM>(&search));
+        Print("{\"ok\":true,\"count\":" + std::to_string(search.count) + "}");
+        return 0;
+    }
+    if (command == L"foreground") {
+        HWND w = GetForegroundWindow();
+        return w != nullptr ? (Print(WindowJson(w)), 0) : Fail(L"no foreground window");
+    }
+    if (command == L"wait-window") {  // wait-window NAME TIMEOUT-MS: until it is visible
+        HWND found = nullptr;
+        const bool ok = WaitUntil(number(2), [&] {
+            found = window(1);
+            return found != nullptr && IsWindowVisible(found);
+        });
+        if (!ok) {
+            return Fail(L"window did not show");
+        }
+        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
+        return 0;
+    }
+    if (command == L"wait-rows") {  // wait-rows N TIMEOUT-MS: until the list holds N rows, then 1003 is set
+        HWND main = nullptr;
+        auto rows = [&] {
+            main = FindNamedWindow(L"main");
+            HWND list = main != nullptr ? GetDlgItem(main, kContactListId) : nullptr;
+            return list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+        };
+        if (!WaitUntil(number(2), [&] { return rows() >= number(1); })) {
+            return Fail(L"the list did not fill");
+        }
+        const long long filled = UnixMs();
+        const bool named = WaitUntil(number(2), [&] { return !TextOf(GetDlgItem(main, 1003)).empty(); });
+        Print("{\"ok\":true,\"filledUnixMs\":" + std::to_string(filled) + ",\"profileUnixMs\":" +
+              (named ? std::to_string(UnixMs()) : std::string("null")) + "}");
+        return 0;
+    }
+    if (command == L"paint-time") {  // paint-time NAME CONTROL-ID REPETITIONS
+        HWND w = window(1);
+        HWND target = w != nullptr && number(2) != 0 ? GetDlgItem(w, number(2)) : w;
+        if (target == nullptr) {
+            return Fail(L"no such window");
+        }
+        return PaintTime(target, number(3) > 0 ? number(3) : 5);
+    }
+    if (command == L"gdi-self-check") {  // the table count of this process around 100 new brushes
+        const long before = CountGdiObjects(GetCurrentProcess());
+        std::vector<HBRUSH> brushes;
+        for (int i = 0; i < 100; ++i) {
+            brushes.push_back(CreateSolidBrush(RGB(i, 0, 0)));
+        }
+        const long after = CountGdiObjects(GetCurrentProcess());
+        for (HBRUSH b : brushes) {
+            DeleteObject(b);
+        }
+        Print("{\"ok\":true,\"before\":" + std::to_string(before) + ",\"after\":" + std::to_string(after) +
+              ",\"deleted\":" + std::to_string(CountGdiObjects(GetCurrentProcess())) + "}");
+        return 0;
+    }
     if (command == L"resources") {  // resources NAME: GDI and USER objects of the window's process
         HWND w = window(1);
         if (w == nullptr) {
@@ -334,20 +536,32 @@ int Run(const std::vector<std::wstring>& args) {
         }
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
         const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+        const long gdiTable = CountGdiObjects(process);
         const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+        PROCESS_MEMORY_COUNTERS_EX memory{};
+        memory.cb = sizeof memory;
+        GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
         CloseHandle(process);
         Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
-              ",\"user\":" + std::to_string(user) + "}");
+              ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"user\":" + std::to_string(user) +
+              ",\"privateBytes\":" +
+              std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
+              "}");
         return 0;
     }
     return Fail(L"unknown command");
 }
 
 // Windows inside `wine explorer /desktop=NAME` are seen only from that desktop.
-void JoinDesktop(const std::wstring& name) {
-    HDESK desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
+// The wait commands start before the program and so wait for the desktop too.
+void JoinDesktop(const std::wstring& name, int timeoutMs) {
+    HDESK desktop = nullptr;
+    WaitUntil(timeoutMs, [&] {
+        desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
+        return desktop != nullptr;
+    });
     if (desktop != nullptr) {
         SetThreadDesktop(desktop);
     }
@@ -358,7 +572,8 @@ void JoinDesktop(const std::wstring& name) {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == L"--desktop") {
-        JoinDesktop(args[1]);
+        const bool waits = args.size() > 3 && args[2].rfind(L"wait-", 0) == 0;
+        JoinDesktop(args[1], waits ? _wtoi(args.back().c_str()) : 0);
         args.erase(args.begin(), args.begin() + 2);
     }
     return Run(args);

@@ -25,26 +25,38 @@ def wine_environment(extra=None):
     return env
 
 
-def free_display():
+def free_displays():
     for n in range(141, 240):
         if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
-            return n
-    raise RuntimeError("no free X display number")
+            yield n
 
 
 class Xvfb:
     def __init__(self, width=1920, height=1080):
-        self.number = free_display()
-        self.display = f":{self.number}"
-        self.log = open(STATE / f"xvfb-{self.number}.log", "w")
-        self.process = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            stdout=self.log, stderr=subprocess.STDOUT)
+        # Another test run may take the same free number at the same moment:
+        # then ours ends at once and the next number is tried.
+        for number in free_displays():
+            self.number, self.display = number, f":{number}"
+            self.log = open(STATE / f"xvfb-{number}.log", "w")
+            self.process = subprocess.Popen(
+                ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                stdout=self.log, stderr=subprocess.STDOUT)
+            if self._started():
+                return
+            self.log.close()
+        raise RuntimeError("Xvfb did not start on any free display number")
+
+    def _started(self):
         deadline = time.time() + 10
-        while not Path(f"/tmp/.X11-unix/X{self.number}").exists():
-            if time.time() > deadline or self.process.poll() is not None:
-                raise RuntimeError("Xvfb did not start")
+        while time.time() < deadline and self.process.poll() is None:
+            if Path(f"/tmp/.X11-unix/X{self.number}").exists():
+                time.sleep(0.2)
+                return self.process.poll() is None
             time.sleep(0.1)
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        return False
 
     def screenshot(self, path):
         subprocess.run(["import", "-display", self.display, "-window", "root", str(path)], check=True)
@@ -86,11 +98,21 @@ class ProgramRun:
         from .driver import Driver
         return Driver(self.env, self.desktop, self.folder)
 
+    def program_pid(self):
+        """The Linux process id of this run's vesk.exe (explorer stays for the
+        desktop), found by the copy's path, which is this run's alone; or None."""
+        found = subprocess.run(["pgrep", "-f", str(self.folder)], capture_output=True, text=True).stdout.split()
+        for pid in found:
+            try:
+                argv0 = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            except OSError:
+                continue
+            if argv0 == str(self.exe):
+                return int(pid)
+        return None
+
     def running(self):
-        """Whether vesk.exe itself still runs (explorer stays for the desktop)."""
-        out = subprocess.run(["pgrep", "-f", str(self.exe).replace("/", "\\\\") + "|" + self.exe.name],
-                             capture_output=True, text=True)
-        return out.returncode == 0
+        return self.program_pid() is not None
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,

@@ -1,0 +1,21 @@
+# The real dist/vesk.exe under Wine on a private Xvfb, against vesk-sim over
+# HTTPS: login, contact list, chat windows, history, tray (tests/e2e).
+# VESK_E2E_ONLY=PATTERN runs only the tests whose names match it.
+source "$(dirname "$0")/../lib/common.sh"
+source "$ROOT/scripts/lib/wine_ca.sh"
+need python3 python3
+need Xvfb xvfb
+need xdotool xdotool
+need import imagemagick
+[ -x "$BUILD_NATIVE/sim/vesk-sim" ] || fail "vesk-sim is not built (scripts/build)"
+[ -f "$BUILD_WIN/tests/e2e/driver/vesk_driver.exe" ] || fail "the test driver is not built (scripts/build)"
+
+# The harness ends its own Xvfb and simulators by process id; Wine's
+# background processes of our prefix end here.
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+ensure_certs
+ensure_wineprefix
+trust_test_ca
+wineserver -w
+python3 "$ROOT/tests/e2e/run.py" ${VESK_E2E_ONLY:+"$VESK_E2E_ONLY"}

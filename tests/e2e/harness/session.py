@@ -1,0 +1,123 @@
+"""The program started against its own simulator, logged in as a user would.
+
+One private X display serves every run of a test process; each run gets its
+own simulator, its own program folder and its own virtual desktop.
+"""
+import atexit
+import json
+import subprocess
+import tempfile
+from pathlib import Path
+
+from .flow import wait_for
+from .sim import Sim, api_name
+from .wine_desktop import PROGRAM, STATE, ProgramRun, Xvfb, ensure_prefix
+
+LOGIN_TITLE = "扫描二维码"
+WAITING = "请用手机端微信扫描该二维码"
+SCANNED = "扫描成功！请在手机端确认登录。"
+LOGGED_IN = "登录成功"
+RETRYING = "网络连接失败，正在重试…"
+BAD_REDIRECT = "登录失败：跳转地址无效"
+
+_display = None
+
+
+def display():
+    global _display
+    if _display is None:
+        ensure_prefix()
+        _display = Xvfb()
+        atexit.register(_display.close)
+    return _display
+
+
+def chat_title(name):
+    return f"与 {name} 微信"
+
+
+def display_name(contact):
+    return contact["remarkName"] or contact["nickName"]
+
+
+class Session:
+    """A simulator and the program started against it, with its driver."""
+
+    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost"):
+        if not PROGRAM.exists():
+            raise RuntimeError(f"{PROGRAM} is not built (scripts/build makes it from app/)")
+        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host)
+        try:
+            self.folder = Path(tempfile.mkdtemp(prefix=f"e2e-{name}-", dir=STATE))
+            self.account = self.sim.account()
+            if prepare:
+                prepare(self.sim, self.folder, self.account)
+            self.run = ProgramRun(display(), self.sim.endpoints(), folder=self.folder, desktop=name)
+        except Exception:
+            self.sim.close()
+            raise
+        self.driver = self.run.driver()
+
+    def screenshot(self, name):
+        path = STATE / f"{name}.png"
+        self.run.xvfb.screenshot(path)
+        return path
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env={"DISPLAY": self.run.xvfb.display}, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+
+    def double_click(self, x, y):
+        self.xdotool("mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1")
+
+    def text(self, window, control):
+        return self.driver.text(window, control)
+
+    def wait_text(self, window, control, expected, timeout=30):
+        return wait_for(lambda: self.text(window, control) == expected, timeout,
+                        f"control {control} of {window!r} to read {expected!r}")
+
+    def close(self):
+        try:
+            self.run.close()
+        finally:
+            self.sim.close()
+
+
+def log_in(flow, s, before_scan=None, before_confirm=None):
+    """The login as the user does it on the phone, each stage observed."""
+    d = s.driver
+    flow.step("login window", lambda: d.wait_window(LOGIN_TITLE, timeout=90))
+    flow.step("main window before login", lambda: d.window("main"))
+    flow.step("first status", lambda: s.text(LOGIN_TITLE, 1010))
+    flow.step("qr picture", lambda: d.one("text", LOGIN_TITLE, 1000))
+    flow.step("qr file", lambda: (s.folder / "vesk.jpg").read_bytes())
+    flow.step("qr served", lambda: s.sim.qr_code(s.sim.state()["uuid"]))
+    if before_scan:
+        before_scan(flow, s)
+    flow.step("scan", lambda: accepted(s.sim.scan(), "scan"))
+    flow.step("scanned status", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
+    if before_confirm:
+        before_confirm(flow, s)
+    flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))
+    flow.step("main window", lambda: d.wait_window("main", timeout=60))
+    flow.step("login window after login", lambda: d.window(LOGIN_TITLE))
+    flow.step("last status", lambda: s.text(LOGIN_TITLE, 1010))
+
+
+def wait_loaded(flow, s, timeout=120):
+    """Until the list is filled, the profile shown and the sync checks begun."""
+    d = s.driver
+    flow.step("nickname", lambda: wait_for(lambda: s.text("main", 1003), timeout, "the nickname (control 1003)"))
+    flow.step("signature", lambda: s.text("main", 1004))
+    flow.step("main window loaded", lambda: d.window("main"))
+    flow.step("rows", lambda: d.rows()[1])
+    flow.step("requests", lambda: wait_for(
+        lambda: (lambda r: r if any(api_name(x) == "synccheck" for x in r) else None)(s.sim.requests()),
+        60, "the first sync check"))
+
+
+def accepted(answer, what):
+    if not answer.get("ok"):
+        raise RuntimeError(f"the simulator refused the {what}: {json.dumps(answer, ensure_ascii=False)}")
+    return answer

@@ -1,0 +1,143 @@
+"""vesk-sim started on free ports, and a client of its control API.
+
+The simulator is a native program; its output goes to a file like everything
+else here, and it is ended by its process id.
+"""
+import json
+import re
+import ssl
+import subprocess
+import time
+import urllib.request
+from pathlib import Path
+
+from .wine_desktop import ROOT, STATE
+
+SIM_EXE = ROOT / "build" / "native" / "sim" / "vesk-sim"
+CERTS = STATE / "certs"
+
+
+class SimError(RuntimeError):
+    pass
+
+
+class Sim:
+    def __init__(self, contacts=12, hold_ms=1500, name="sim", host="localhost"):
+        if not SIM_EXE.exists():
+            raise SimError(f"{SIM_EXE} is missing: run scripts/build")
+        self.log_path = STATE / f"{name}-{int(time.time() * 1000)}.log"
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen(
+            [str(SIM_EXE), "--free-ports", "--hold-ms", str(hold_ms), "--contacts", str(contacts), "--host", host,
+             "--cert", str(CERTS / "server.pem"), "--key", str(CERTS / "server.key")],
+            stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.ports = self._read_ports()
+        self.control = f"http://127.0.0.1:{self.ports['control']}"
+        self._tls = ssl.create_default_context(cafile=str(CERTS / "ca.pem"))
+
+    def _read_ports(self):
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            first = self.log_path.read_text(errors="replace").split("\n", 1)[0]
+            found = dict(re.findall(r"(\w+)=(\d+)", first)) if first.startswith("vesk-sim ports") else {}
+            if {"control", "login", "web", "push"} <= found.keys():
+                return {k: int(v) for k, v in found.items()}
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        self.close()
+        raise SimError("vesk-sim did not start: " + self.log_path.read_text(errors="replace")[-500:])
+
+    def endpoints(self):
+        """The program's endpoint settings for this simulator (environment)."""
+        p = self.ports
+        return {"VESK_LOGIN_ORIGIN": f"https://localhost:{p['login']}",
+                "VESK_WEB_ORIGIN": f"https://localhost:{p['web']}",
+                "VESK_WEB_HOST": f"localhost:{p['web']}",
+                "VESK_PUSH_ORIGIN": f"https://localhost:{p['push']}",
+                "VESK_PUSH_HOST": f"localhost:{p['push']}",
+                "VESK_SERVICE_DOMAIN": "localhost"}
+
+    # --- control API -------------------------------------------------------
+
+    def _call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else (b"" if method == "POST" else None)
+        request = urllib.request.Request(self.control + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return json.loads(answer.read().decode("utf-8"))
+        except urllib.error.HTTPError as e:
+            return json.loads(e.read().decode("utf-8") or "{}")
+
+    def state(self):
+        return self._call("GET", "/api/state")
+
+    def account(self):
+        return self._call("GET", "/api/contacts")
+
+    def scan(self):
+        return self._call("POST", "/api/scan")
+
+    def confirm(self):
+        return self._call("POST", "/api/confirm")
+
+    def queue(self, *messages):
+        """Each message a dict {"from"|"fromUin", "content"}; all in one batch."""
+        return self._call("POST", "/api/messages", {"messages": list(messages)})
+
+    def sent(self):
+        return self._call("GET", "/api/sent")["sent"]
+
+    def requests(self, since=0):
+        return self._call("GET", f"/api/requests?since={since}")["requests"]
+
+    def fault(self, kind, match="", endpoint="", count=1, ms=0):
+        return self._call("POST", "/api/faults", {"kind": kind, "match": match, "endpoint": endpoint,
+                                                  "count": count, "ms": ms})
+
+    def clear_faults(self):
+        return self._call("POST", "/api/faults/clear")
+
+    def refuse_sends(self, count):
+        return self._call("POST", "/api/refuse-sends", {"count": count})
+
+    def head_delay(self, ms):
+        return self._call("POST", "/api/head-delay", {"ms": ms})
+
+    def logout(self):
+        return self._call("POST", "/api/logout")
+
+    # --- what the service serves, fetched as the logged-in client would -----
+
+    def served(self, endpoint, path):
+        """The bytes the service answers to a GET with the live session's cookie."""
+        request = urllib.request.Request(f"https://localhost:{self.ports[endpoint]}{path}",
+                                         headers={"Cookie": f"wxsid={self.state()['sid']}"})
+        with urllib.request.urlopen(request, timeout=10, context=self._tls) as answer:
+            return answer.read()
+
+    def head_image(self, user_name):
+        return self.served("web", f"/cgi-bin/mmwebwx-bin/webwxgeticon?username={user_name}")
+
+    def qr_code(self, uuid):
+        return self.served("login", f"/qrcode/{uuid}?t=webwx")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        self.log.close()
+
+
+def request_path(record):
+    """The path of a recorded request, without its query."""
+    parts = record["requestLine"].split(" ")
+    return parts[1].split("?", 1)[0] if len(parts) > 1 else ""
+
+
+def api_name(record):
+    return request_path(record).rsplit("/", 1)[-1]

@@ -1,0 +1,50 @@
+"""Takes the README's pictures: the login window, the main window with its
+filled list and a chat window, each cut out of the private display.
+
+    python3 tests/e2e/screenshots.py [OUTPUT-FOLDER]   (default docs/)
+"""
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness.flow import Flow, wait_for  # noqa: E402
+from harness.session import LOGIN_TITLE, Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
+from harness.wine_desktop import ROOT  # noqa: E402
+
+IDOK = 1
+
+
+def cut(session, window, path):
+    """The window's rectangle of the screen, as a small PNG."""
+    subprocess.run(["import", "-display", session.run.xvfb.display, "-window", "root",
+                    "-crop", f"{window['width']}x{window['height']}+{window['x']}+{window['y']}", "+repage",
+                    "-strip", "-colors", "128", f"PNG8:{path}"], check=True)
+    print(f"{path} ({path.stat().st_size // 1024} KiB)")
+
+
+def main(out):
+    out.mkdir(parents=True, exist_ok=True)
+    flow = Flow()
+    s = Session("screenshots", contacts=40)
+    try:
+        log_in(flow, s, before_scan=lambda f, ses: cut(ses, ses.driver.window(LOGIN_TITLE), out / "login-window.png"))
+        wait_loaded(flow, s)
+        if flow.stopped:
+            sys.exit(flow.stopped)
+        cut(s, s.driver.window("main"), out / "main-window.png")
+        friend = next(c for c in s.account["contacts"] if c["remarkName"])
+        title = chat_title(display_name(friend))
+        s.sim.queue({"from": friend["userName"], "content": "今晚一起吃饭吗？七点，老地方。"})
+        s.driver.wait_window(title, timeout=30)
+        s.driver.one("set-text", title, 1008, "hex:" + "好的，七点见！".encode().hex())
+        s.driver.one("command", title, IDOK)
+        wait_for(lambda: s.text(title, 1008) == "", 20, "the reply to be sent")
+        cut(s, s.driver.window(title), out / "chat-window.png")
+    finally:
+        s.close()
+
+
+if __name__ == "__main__":
+    main(Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "docs")

@@ -1,0 +1,211 @@
+"""From the start of vesk.exe to a filled contact list, against vesk-sim.
+
+Each class is one program start; its steps run once and its tests check what
+they saw. The classes differ in the account and in what goes wrong on the way.
+"""
+import time
+import unittest
+
+from harness.flow import Flow, jpeg_size, pixels
+from harness.headers import header_set, own_lines
+from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, RETRYING, SCANNED, WAITING, Session,
+                             accepted, log_in, wait_loaded)
+from harness.sim import api_name, request_path
+
+
+class LoadedChecks:
+    """What every login that ends with a loaded list must show."""
+    name = "login"
+    contacts = 12
+    missing_heads = 0  # the first n head images are served empty
+
+    @classmethod
+    def prepare(cls, sim, folder, account):
+        if cls.missing_heads:
+            sim.fault("empty", match="webwxgeticon", endpoint="web", count=cls.missing_heads)
+
+    @staticmethod
+    def before_scan(flow, s):
+        pass
+
+    @staticmethod
+    def before_confirm(flow, s):
+        pass
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = Flow()
+        cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=cls.contacts,
+                                                             prepare=cls.prepare))
+        if cls.session:
+            log_in(cls.flow, cls.session, cls.before_scan, cls.before_confirm)
+            wait_loaded(cls.flow, cls.session)
+            cls.flow.step("screenshot", lambda: cls.session.screenshot(f"e2e-{cls.name}"))
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+    def seen(self, name):
+        return self.flow.get(self, name)
+
+    def test_main_window_stands_at_the_right_edge_and_the_login_window_is_hidden(self):
+        before = self.seen("main window before login")
+        self.assertFalse(before and before["visible"], "the main window showed before the login")
+        main = self.seen("main window loaded")
+        self.assertEqual((main["x"], main["y"], main["width"], main["height"]), (1610, 100, 260, 500))
+        login = self.seen("login window after login")
+        self.assertIsNotNone(login, "the login window should stay, hidden")
+        self.assertFalse(login["visible"])
+
+    def test_list_holds_one_row_per_contact_in_three_columns(self):
+        rows = [(r["col0"], r["col1"], r["col2"]) for r in self.seen("rows")]
+        expected = [(c["nickName"] + "||||" + c["remarkName"], c["uin"], c["userName"])
+                    for c in self.session.account["contacts"]]
+        self.assertEqual(rows, expected)
+
+    def test_nickname_and_signature_shown(self):
+        nickname, signature = self.seen("nickname"), self.seen("signature")
+        me = self.session.account["self"]
+        self.assertEqual(nickname, me["nickName"])
+        self.assertEqual(signature, me["signature"])
+
+    def test_head_images_hold_what_was_served(self):
+        self.seen("rows")
+        heads = self.session.folder / "heads"
+        sim = self.session.sim
+        for i, c in enumerate(self.session.account["contacts"]):
+            path = heads / f"{c['uin']}.jpg"
+            if i < self.missing_heads:
+                self.assertFalse(path.exists() and path.stat().st_size, f"{path.name} should be empty")
+                continue
+            self.assertTrue(path.exists(), f"{path.name} missing")
+            self.assertEqual(path.read_bytes(), sim.head_image(c["userName"]), path.name)
+        mine = heads / "mine.jpg"
+        self.assertTrue(mine.exists(), "heads/mine.jpg missing")
+        self.assertEqual(mine.read_bytes(), sim.head_image(self.session.account["self"]["userName"]))
+
+    def test_init_asked_twice_then_three_first_syncs_then_sync_checks(self):
+        records = self.seen("requests")
+        names = [api_name(r) for r in records]
+        self.assertEqual(names.count("webwxinit"), 2, names)
+        posts = [r for r in records if r["method"] == "POST"]
+        kinds = [api_name(r) for r in posts]
+        self.assertEqual(kinds[:3], ["webwxsync"] * 3, kinds)
+        self.assertGreaterEqual(len(kinds), 4, kinds)
+        self.assertEqual(set(kinds[3:]), {"synccheck"}, "only sync checks follow while nothing is new")
+        endpoints = self.session.sim.endpoints()
+        for r in posts[:3]:
+            self.assertEqual(own_lines(r), header_set("first-sync", endpoints))
+        self.assertEqual(own_lines(posts[3]), header_set("sync-check", endpoints))
+        last_init = max(i for i, n in enumerate(names) if n == "webwxinit")
+        self.assertLess(last_init, records.index(posts[0]), "the sync starts after the profile is loaded")
+
+
+class FullDirectory(LoadedChecks, unittest.TestCase):
+    name = "login-full"
+
+    @staticmethod
+    def before_scan(flow, s):
+        flow.step("login screenshot", lambda: s.screenshot("e2e-login-window"))
+
+    def test_login_window_shows_the_qr_code_as_served(self):
+        window = self.seen("login window")
+        self.assertTrue(window["visible"])
+        served = self.seen("qr served")
+        self.assertEqual(self.seen("qr file"), served, "vesk.jpg is not the QR code the service gave")
+        picture = self.seen("qr picture")
+        self.assertEqual((picture["width"], picture["height"]), jpeg_size(served),
+                         "the picture control does not show the code at its own size")
+
+    def test_status_line_follows_scan_and_confirm(self):
+        self.assertEqual(self.seen("first status"), WAITING)
+        self.assertTrue(self.seen("scanned status"))
+        self.assertEqual(self.seen("last status"), LOGGED_IN)
+
+
+class EmptyDirectory(LoadedChecks, unittest.TestCase):
+    name = "login-empty"
+    contacts = 0
+
+
+class MissingHeadImage(LoadedChecks, unittest.TestCase):
+    name = "login-nohead"
+    contacts = 5
+    missing_heads = 1
+    ROW_BACKGROUND = (245, 245, 245)
+
+    def test_missing_head_leaves_its_area_in_the_row_background(self):
+        rows, shot = self.seen("rows"), self.seen("screenshot")
+
+        def head_area(row):  # inside the image rectangle: x up to 36, 2 px in from the row's edges
+            return pixels(shot, row["x"] + 6, row["y"] + 6, 26, row["height"] - 12)
+
+        missing, present = head_area(rows[0]), head_area(rows[1])
+        self.assertEqual(set(missing), {self.ROW_BACKGROUND})
+        self.assertNotEqual(set(present), {self.ROW_BACKGROUND}, "a head image that was served is not drawn")
+
+
+class NetworkFailsDuringLoginPolls(LoadedChecks, unittest.TestCase):
+    """Both polls lose the network for a while; the login goes on after it."""
+    name = "login-network"
+    contacts = 3
+
+    @staticmethod
+    def _outage(flow, s, name):
+        flow.step(f"outage {name}", lambda: s.sim.fault("drop", match="/cgi-bin/mmwebwx-bin/login",
+                                                        endpoint="login", count=-1))
+        flow.step(f"retrying {name}", lambda: s.wait_text(LOGIN_TITLE, 1010, RETRYING, timeout=40))
+        flow.step(f"network back {name}", s.sim.clear_faults)
+
+    @classmethod
+    def before_scan(cls, flow, s):
+        cls._outage(flow, s, "before scan")
+
+    @classmethod
+    def before_confirm(cls, flow, s):
+        cls._outage(flow, s, "before confirm")
+
+    def test_status_line_tells_of_the_retries_and_the_login_goes_on(self):
+        self.assertTrue(self.seen("retrying before scan"))
+        self.assertTrue(self.seen("scanned status"))
+        self.assertTrue(self.seen("retrying before confirm"))
+        self.assertEqual(self.seen("last status"), LOGGED_IN)
+
+
+class ForeignRedirect(unittest.TestCase):
+    """The service hands out a redirect to a host outside its domain (an
+    address where the service's name belongs): the login stops there, and
+    the session's cookies go nowhere."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = flow = Flow()
+        cls.session = s = flow.step("start", lambda: Session("login-redirect", contacts=2, sim_host="127.0.0.1"))
+        if s:
+            flow.step("login window", lambda: s.driver.wait_window(LOGIN_TITLE, timeout=90))
+            flow.step("scan", lambda: accepted(s.sim.scan(), "scan"))
+            flow.step("scanned status", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
+            flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))
+            flow.step("status", lambda: s.wait_text(LOGIN_TITLE, 1010, BAD_REDIRECT))
+            flow.step("settled", lambda: time.sleep(3))
+            flow.step("main window", lambda: s.driver.window("main"))
+            flow.step("requests", s.sim.requests)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+    def test_login_stops_with_the_redirect_refused(self):
+        self.assertTrue(self.flow.get(self, "status"))
+        main = self.flow.get(self, "main window")
+        self.assertFalse(main and main["visible"], "the main window showed after a refused redirect")
+        paths = [request_path(r) for r in self.flow.get(self, "requests")]
+        self.assertNotIn("/cgi-bin/mmwebwx-bin/webwxnewloginpage", paths, "the redirect was followed")
+        self.assertNotIn("/cgi-bin/mmwebwx-bin/webwxgetcontact", paths)
+
+
+if __name__ == "__main__":
+    unittest.main()
