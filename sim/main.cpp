@@ -113,6 +113,9 @@ int main(int argc, char **argv) {
                              static_cast<httplib::Server *>(&push), &control}) {
     s->new_task_queue = [] { return new httplib::ThreadPool(32); };
     s->set_keep_alive_max_count(1000);
+    // An answer goes out as head and body in two writes; without this the
+    // body waits for the client's delayed ACK, some 40 ms per request.
+    s->set_tcp_nodelay(true);
   }
 
   if (!Bind(control, o, o.controlPort, "control") || !Bind(login, o, o.loginPort, "login") ||
