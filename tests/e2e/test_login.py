@@ -209,3 +209,31 @@ class ForeignRedirect(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ProfileFailsAtFirst(LoadedChecks, unittest.TestCase):
+    """webwxinit cannot be had at first: the own head image stays empty, the
+    profile is asked again after a pause, and only then does the sync begin."""
+    name = "login-profile"
+    contacts = 3
+
+    @classmethod
+    def prepare(cls, sim, folder, account):
+        sim.fault("drop", match="webwxinit", endpoint="web", count=2)
+
+    def test_head_images_hold_what_was_served(self):
+        self.seen("rows")
+        heads = self.session.folder / "heads"
+        for c in self.session.account["contacts"]:
+            self.assertEqual((heads / f"{c['uin']}.jpg").read_bytes(),
+                             self.session.sim.head_image(c["userName"]))
+        self.assertEqual((heads / "mine.jpg").read_bytes(), b"", "a failed fetch must leave no old image")
+
+    def test_init_asked_twice_then_three_first_syncs_then_sync_checks(self):
+        records = self.seen("requests")
+        names = [api_name(r) for r in records]
+        self.assertEqual(names.count("webwxinit"), 3, names)
+        posts = [r for r in records if r["method"] == "POST"]
+        self.assertEqual([api_name(r) for r in posts[:3]], ["webwxsync"] * 3)
+        last_init = max(i for i, n in enumerate(names) if n == "webwxinit")
+        self.assertLess(last_init, records.index(posts[0]), "the sync starts after the profile is loaded")
