@@ -5,12 +5,25 @@ they saw. The classes differ in the account and in what goes wrong on the way.
 """
 import time
 import unittest
+import zipfile
 
 from harness.flow import Flow, jpeg_size, pixels
 from harness.headers import header_set, own_lines
 from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, RETRYING, SCANNED, WAITING, Session,
                              accepted, log_in, wait_loaded)
 from harness.sim import api_name, request_path
+from harness.wine_desktop import ROOT, STATE
+
+
+def packaged_program():
+    """vesk.exe as dist/vesk.zip (scripts/package) holds it, unpacked beside the test state."""
+    package = ROOT / "dist" / "vesk.zip"
+    if not package.exists():
+        return package  # reported as not built when the class starts
+    target = STATE / "packaged"
+    with zipfile.ZipFile(package) as z:
+        z.extract("vesk.exe", target)
+    return target / "vesk.exe"
 
 
 class LoadedChecks:
@@ -18,6 +31,7 @@ class LoadedChecks:
     name = "login"
     contacts = 12
     missing_heads = 0  # the first n head images are served empty
+    program = None     # the exe to run; dist/vesk.exe by default
 
     @classmethod
     def prepare(cls, sim, folder, account):
@@ -36,7 +50,7 @@ class LoadedChecks:
     def setUpClass(cls):
         cls.flow = Flow()
         cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=cls.contacts,
-                                                             prepare=cls.prepare))
+                                                             prepare=cls.prepare, program=cls.program))
         if cls.session:
             log_in(cls.flow, cls.session, cls.before_scan, cls.before_confirm)
             wait_loaded(cls.flow, cls.session)
@@ -126,8 +140,10 @@ class FullDirectory(LoadedChecks, unittest.TestCase):
 
 
 class EmptyDirectory(LoadedChecks, unittest.TestCase):
+    """Run with the exe of the release zip, as a user unpacks it."""
     name = "login-empty"
     contacts = 0
+    program = packaged_program()
 
 
 class MissingHeadImage(LoadedChecks, unittest.TestCase):

@@ -43,16 +43,18 @@ def display_name(contact):
 class Session:
     """A simulator and the program started against it, with its driver."""
 
-    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost"):
-        if not PROGRAM.exists():
-            raise RuntimeError(f"{PROGRAM} is not built (scripts/build makes it from app/)")
+    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None):
+        program = program or PROGRAM
+        if not program.exists():
+            raise RuntimeError(f"{program} is not built (scripts/build makes it from app/)")
         self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host)
         try:
             self.folder = Path(tempfile.mkdtemp(prefix=f"e2e-{name}-", dir=STATE))
             self.account = self.sim.account()
             if prepare:
                 prepare(self.sim, self.folder, self.account)
-            self.run = ProgramRun(display(), self.sim.endpoints(), folder=self.folder, desktop=name)
+            self.run = ProgramRun(display(), self.sim.endpoints(), program=program, folder=self.folder,
+                                  desktop=name)
         except Exception:
             self.sim.close()
             raise
