@@ -57,4 +57,5 @@ start_xvfb
 ensure_wineprefix
 trust_test_ca
 start_test_server
-run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1
+# VESK_WIN_FILTER picks tests by GoogleTest filter (e.g. "ChatDlg*").
+run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1 --gtest_filter="${VESK_WIN_FILTER:-*}"
