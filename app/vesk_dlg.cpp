@@ -75,14 +75,7 @@ BOOL CVeskDlg::OnInitDialog() {
     RECT listRect;
     GetClientRect(m_hWnd, &listRect);
     listRect.top += 100;
-    m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED, listRect, m_hWnd,
-                  IDC_CONTACT_LIST);
-    m_list.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
-    m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    m_list.InsertColumn(0, "", 240);
-    m_list.InsertColumn(1, "", 1);
-    m_list.InsertColumn(2, "", 1);
-    m_list.RemeasureItems();
+    m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
 
     m_nicknameFont = CreateBandFont(25, 10, 800, false, "微软雅黑");
     SendDlgItemMessageA(m_hWnd, IDC_NICKNAME, WM_SETFONT, reinterpret_cast<WPARAM>(m_nicknameFont), TRUE);

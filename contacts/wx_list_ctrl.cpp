@@ -30,6 +30,21 @@ CWXListCtrl::~CWXListCtrl() {
     }
 }
 
+bool CWXListCtrl::CreateContactList(const RECT& rect, HWND parent, int id) {
+    if (!Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED, rect, parent, id)) {
+        return false;
+    }
+    ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
+    SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    InsertColumn(0, "", 240);
+    InsertColumn(1, "", 1);
+    InsertColumn(2, "", 1);
+    // The row height is asked for only when the size changes; ask now that
+    // the list is a report view.
+    RemeasureItems();
+    return true;
+}
+
 void CWXListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = kRowHeight; }
 
 void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {

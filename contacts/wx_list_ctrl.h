@@ -15,6 +15,11 @@ public:
     CWXListCtrl() = default;
     ~CWXListCtrl() override;
 
+    // Creates the list as the main window shows it: a report view without a
+    // header, one selected row at a time, grid lines, full-row selection and
+    // three columns (the name column 240 pixels, the Uin and user name 1 each).
+    bool CreateContactList(const RECT& rect, HWND parent, int id);
+
     // Written once by the contact loading, before the first row is inserted.
     std::vector<std::string> m_headPaths;
 

@@ -11,27 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http_transport.h"
+#include "post_only_transport.h"
 #include "protocol/web_session.h"
 #include "temp_program_folder.h"
 
 // Answers every POST like the service: sends with "Ret": 0 unless refused,
 // syncs with "Ret": 0; no GET can be made.
-class CFakeTransport : public HttpTransport {
+class CFakeTransport : public CPostOnlyTransport {
 public:
     std::vector<std::string> postPaths, postBodies;
     bool acceptSends = true;
     std::string nextSyncMessages;  // message objects the next webwxsync answer brings
 
-    bool Get(const std::string&, TransferKind, std::string& body) override {
-        body.clear();
-        return false;
-    }
-    bool Open(const std::string&, std::string& answerUrl) override {
-        answerUrl.clear();
-        return false;
-    }
-    std::string GetCookie(const std::string&) override { return std::string(); }
     bool Post(const std::string&, const std::string& path, const std::string&, const std::string& body,
               std::string& answer) override {
         postPaths.push_back(path);

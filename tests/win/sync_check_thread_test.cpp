@@ -8,6 +8,7 @@
 #include "ui/dialog.h"
 
 #include "res/resource.h"
+#include "post_only_transport.h"
 #include "test_windows.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +20,13 @@ namespace {
 
 // Syncs answer at once; a sync check either answers `checkAnswer` at once or,
 // when it is empty, waits like the service's long poll until Close().
-class CLongPollTransport : public HttpTransport {
+class CLongPollTransport : public CPostOnlyTransport {
 public:
     std::string checkAnswer;
     std::atomic<int> checks{0};
     std::atomic<bool> closed{false};
 
     ~CLongPollTransport() override { CloseHandle(m_closed); }
-    bool Get(const std::string&, TransferKind, std::string& body) override {
-        body.clear();
-        return false;
-    }
-    bool Open(const std::string&, std::string& answerUrl) override {
-        answerUrl.clear();
-        return false;
-    }
-    std::string GetCookie(const std::string&) override { return std::string(); }
     bool Post(const std::string&, const std::string& path, const std::string&, const std::string&,
               std::string& answer) override {
         answer.clear();

@@ -38,14 +38,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_parent.Create(nullptr));
         RECT rect{0, 0, 260, 300};
-        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED, rect,
-                                  m_parent.GetSafeHwnd(), IDC_CONTACT_LIST));
-        m_list.ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
-        m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-        m_list.InsertColumn(0, "", 240);
-        m_list.InsertColumn(1, "", 1);
-        m_list.InsertColumn(2, "", 1);
-        m_list.RemeasureItems();
+        ASSERT_TRUE(m_list.CreateContactList(rect, m_parent.GetSafeHwnd(), IDC_CONTACT_LIST));
         m_head = WriteTempFile("1001.jpg", ResourceBytes(IDR_HEAD_BLUE_JPG, MAKEINTRESOURCEA(10)));
         m_broken = WriteTempFile("1002.jpg", ResourceBytes(IDR_NOT_AN_IMAGE, MAKEINTRESOURCEA(10)));
     }

@@ -1,0 +1,17 @@
+#pragma once
+// A base for in-process fake transports that only answer POSTs, as the send,
+// sync and sync-check tests need: no GET can be made and no cookie is held.
+#include "platform/http_transport.h"
+
+class CPostOnlyTransport : public HttpTransport {
+public:
+    bool Get(const std::string&, TransferKind, std::string& body) override {
+        body.clear();
+        return false;
+    }
+    bool Open(const std::string&, std::string& answerUrl) override {
+        answerUrl.clear();
+        return false;
+    }
+    std::string GetCookie(const std::string&) override { return std::string(); }
+};
