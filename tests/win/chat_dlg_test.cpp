@@ -13,6 +13,7 @@
 #include "chat_test_support.h"
 #include "res/resource.h"
 #include "test_windows.h"
+#include "tests/support/gdi_object_count.h"
 
 #include <gtest/gtest.h>
 
@@ -292,8 +293,9 @@ TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {
     };
     openAndClose(false);  // the first window loads what every later one shares
     PumpUntil([] { return false; }, 50);
-    // Wine reports no GUI resources (0): there the objects and windows count.
-    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const long gdiBefore = GdiObjectCount(GetCurrentProcess());
+    ASSERT_GE(gdiBefore, 0);
+    // Wine reports no USER objects (0); there the windows count, below.
     const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     for (int i = 0; i < 20; ++i) {
         openAndClose(i % 2 == 0);
@@ -303,7 +305,7 @@ TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {
     for (HWND window : m_opened) {
         EXPECT_FALSE(IsWindow(window));
     }
-    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
+    EXPECT_LE(GdiObjectCount(GetCurrentProcess()), gdiBefore);
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
     EXPECT_EQ(LoadChatHistory("2183").size(), 22u);
 }

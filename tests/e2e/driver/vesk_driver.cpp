@@ -13,6 +13,8 @@
 // program's top-level window that holds the contact list, control 1111).
 #include <windows.h>
 #include <commctrl.h>
+
+#include "tests/support/gdi_object_count.h"
 #include <psapi.h>
 
 #include <algorithm>
@@ -343,40 +345,6 @@ int PaintTime(HWND window, int repetitions) {
 }
 
 
-// GetGuiResources counts nothing under Wine. Wine keeps each process's GDI
-// handle table in the process itself, where the PEB points to it (as Windows
-// does with its shared table): entries of 24 bytes, the handle's upper half
-// at byte 12 (the stock flag is its bit 7) and the object type at byte 14
-// (0 once the object is deleted).
-long CountGdiObjects(HANDLE process) {
-    using QueryProcess = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
-    auto query = reinterpret_cast<QueryProcess>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-    struct {
-        void* reserved1;
-        char* peb;
-        void* reserved2[4];
-    } basic{};
-    if (query == nullptr || query(process, 0, &basic, sizeof basic, nullptr) != 0) {
-        return -1;
-    }
-    constexpr std::size_t kTableInPeb = 0xF8, kEntries = 0x10000, kEntrySize = 24;
-    char* table = nullptr;
-    if (!ReadProcessMemory(process, basic.peb + kTableInPeb, &table, sizeof table, nullptr) || table == nullptr) {
-        return -1;
-    }
-    std::vector<unsigned char> entries(kEntries * kEntrySize);
-    if (!ReadProcessMemory(process, table, entries.data(), entries.size(), nullptr)) {
-        return -1;
-    }
-    long count = 0;
-    for (std::size_t i = 0; i < kEntries; ++i) {
-        const unsigned char* entry = &entries[i * kEntrySize];
-        count += entry[14] != 0 && (entry[12] & 0x80) == 0 ? 1 : 0;
-    }
-    return count;
-}
-
 // --- commands ----------------------------------------------------------------
 
 int Run(const std::vector<std::wstring>& args) {
@@ -516,17 +484,17 @@ int Run(const std::vector<std::wstring>& args) {
         return PaintTime(target, number(3) > 0 ? number(3) : 5);
     }
     if (command == L"gdi-self-check") {  // the table count of this process around 100 new brushes
-        const long before = CountGdiObjects(GetCurrentProcess());
+        const long before = GdiObjectCount(GetCurrentProcess());
         std::vector<HBRUSH> brushes;
         for (int i = 0; i < 100; ++i) {
             brushes.push_back(CreateSolidBrush(RGB(i, 0, 0)));
         }
-        const long after = CountGdiObjects(GetCurrentProcess());
+        const long after = GdiObjectCount(GetCurrentProcess());
         for (HBRUSH b : brushes) {
             DeleteObject(b);
         }
         Print("{\"ok\":true,\"before\":" + std::to_string(before) + ",\"after\":" + std::to_string(after) +
-              ",\"deleted\":" + std::to_string(CountGdiObjects(GetCurrentProcess())) + "}");
+              ",\"deleted\":" + std::to_string(GdiObjectCount(GetCurrentProcess())) + "}");
         return 0;
     }
     if (command == L"resources") {  // resources NAME: GDI and USER objects of the window's process
@@ -538,7 +506,7 @@ int Run(const std::vector<std::wstring>& args) {
         GetWindowThreadProcessId(w, &pid);
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
         const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
-        const long gdiTable = CountGdiObjects(process);
+        const long gdiTable = GdiObjectCount(process);
         const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
         PROCESS_MEMORY_COUNTERS_EX memory{};
         memory.cb = sizeof memory;
