@@ -3,6 +3,7 @@
 // One object is the program's one internet session: every request of a run
 // goes through it, and its cookie store carries the login from the first
 // request to the last.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -37,5 +38,8 @@ public:
     virtual void Close() = 0;
 };
 
-// The platform's internet session (WinInet on Windows).
+// The platform's internet session (WinInet on Windows). An answer that has
+// not come within the timeout (60 s by default: long polls are held 25-30 s)
+// breaks the request off.
 std::unique_ptr<HttpTransport> CreateInternetSession();
+std::unique_ptr<HttpTransport> CreateInternetSession(std::chrono::milliseconds answerTimeout);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -17,7 +18,7 @@ constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
 // since the sync check is a long poll that the service holds 25-30 s.
 constexpr DWORD kConnectTimeoutMs = 5000;
 constexpr DWORD kSendTimeoutMs = 30000;
-constexpr DWORD kReceiveTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kAnswerTimeout{60000};
 
 // With no agent of its own a session is named after the application: the
 // executable's file name without folder and extension.
@@ -59,10 +60,37 @@ void SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds) {
 
 // Windows hands the session's timeouts down to every handle below it; Wine
 // takes them only from the connection handle, so both get them.
-void SetTimeouts(HINTERNET handle) {
+void SetTimeouts(HINTERNET handle, DWORD receiveTimeoutMs) {
     SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
     SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
-    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveTimeoutMs);
+}
+
+// An http or https URL taken apart for a connection and a request on it.
+struct UrlParts {
+    std::string host;
+    INTERNET_PORT port = 0;
+    std::string object;  // path and query
+    bool secure = false;
+};
+
+bool CrackUrl(const std::string& url, UrlParts& parts) {
+    URL_COMPONENTSA components{};
+    components.dwStructSize = sizeof components;
+    components.dwHostNameLength = 1;  // nonzero: point into the URL
+    components.dwUrlPathLength = 1;
+    components.dwExtraInfoLength = 1;
+    if (!InternetCrackUrlA(url.c_str(), 0, 0, &components) || components.dwHostNameLength == 0 ||
+        (components.nScheme != INTERNET_SCHEME_HTTPS && components.nScheme != INTERNET_SCHEME_HTTP)) {
+        return false;
+    }
+    parts.host.assign(components.lpszHostName, components.dwHostNameLength);
+    parts.port = components.nPort;
+    parts.object.assign(components.lpszUrlPath ? components.lpszUrlPath : "", components.dwUrlPathLength);
+    parts.object.append(components.lpszExtraInfo ? components.lpszExtraInfo : "", components.dwExtraInfoLength);
+    if (parts.object.empty()) parts.object = "/";
+    parts.secure = components.nScheme == INTERNET_SCHEME_HTTPS;
+    return true;
 }
 
 // An answer that ended before its status line (the peer hung up; Wine then
@@ -77,35 +105,35 @@ bool HasStatusLine(HINTERNET file) {
 
 class WinInetSession final : public HttpTransport {
 public:
-    WinInetSession() {
+    explicit WinInetSession(std::chrono::milliseconds answerTimeout)
+        : m_receiveTimeoutMs(static_cast<DWORD>(answerTimeout.count())) {
         m_session = InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                   nullptr, 0);
-        if (m_session != nullptr) SetTimeouts(m_session);
+        if (m_session != nullptr) SetTimeouts(m_session, m_receiveTimeoutMs);
     }
 
     ~WinInetSession() override { Close(); }
 
     bool Get(const std::string& url, TransferKind kind, std::string& body) override {
         body.clear();
-        const HINTERNET session = Session();
-        if (session == nullptr) return false;
-        const DWORD flags = kind == TransferKind::Text ? kTextTransfer : kBinaryTransfer;
-        const HINTERNET answer = InternetOpenUrlA(session, url.c_str(), nullptr, 0, flags, kContext);
+        HINTERNET connection = nullptr;
+        const HINTERNET answer =
+            SendGet(url, kind == TransferKind::Text ? kTextTransfer : kBinaryTransfer, connection);
         const bool ok = answer != nullptr && ReadAll(answer, body);
         Release(answer);
+        Release(connection);
         if (!ok) body.clear();
         return ok;
     }
 
     bool Open(const std::string& url, std::string& answerUrl) override {
         answerUrl.clear();
-        const HINTERNET session = Session();
-        if (session == nullptr) return false;
-        const HINTERNET answer =
-            InternetOpenUrlA(session, url.c_str(), nullptr, 0, kTextTransfer, kContext);
+        HINTERNET connection = nullptr;
+        const HINTERNET answer = SendGet(url, kTextTransfer, connection);
         const bool ok =
             answer != nullptr && Usable() && HasStatusLine(answer) && QueryUrl(answer, answerUrl);
         Release(answer);
+        Release(connection);
         if (!ok) answerUrl.clear();
         return ok;
     }
@@ -134,7 +162,7 @@ public:
                                                       INTERNET_SERVICE_HTTP, 0, kContext);
         HINTERNET request = nullptr;
         if (connection != nullptr && Usable()) {
-            SetTimeouts(connection);
+            SetTimeouts(connection, m_receiveTimeoutMs);
             request = HttpOpenRequestA(connection, "POST", objectPath.c_str(), nullptr, nullptr,
                                        nullptr, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE,
                                        kContext);
@@ -161,6 +189,28 @@ public:
     }
 
 private:
+    // A GET as OpenURL makes it (no header lines of ours, redirects followed),
+    // but on a connection handle of its own, which is where Wine takes the
+    // timeouts from. The request handle, or null; `connection` is set either way.
+    HINTERNET SendGet(const std::string& url, DWORD flags, HINTERNET& connection) {
+        UrlParts parts;
+        const HINTERNET session = Session();
+        if (session == nullptr || !CrackUrl(url, parts)) return nullptr;
+        connection = InternetConnectA(session, parts.host.c_str(), parts.port, nullptr, nullptr,
+                                      INTERNET_SERVICE_HTTP, 0, kContext);
+        if (connection == nullptr || !Usable()) return nullptr;
+        SetTimeouts(connection, m_receiveTimeoutMs);
+        const HINTERNET request =
+            HttpOpenRequestA(connection, "GET", parts.object.c_str(), nullptr, nullptr, nullptr,
+                             flags | (parts.secure ? INTERNET_FLAG_SECURE : 0), kContext);
+        if (request == nullptr) return nullptr;
+        if (!Usable() || !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
+            Release(request);
+            return nullptr;
+        }
+        return request;
+    }
+
     HINTERNET Session() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_session;
@@ -209,12 +259,15 @@ private:
         if (m_session != nullptr) InternetCloseHandle(handle);
     }
 
+    const DWORD m_receiveTimeoutMs;
     std::mutex m_lock;
     HINTERNET m_session = nullptr;  // null once closed
 };
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> CreateInternetSession() {
-    return std::make_unique<WinInetSession>();
+std::unique_ptr<HttpTransport> CreateInternetSession() { return CreateInternetSession(kAnswerTimeout); }
+
+std::unique_ptr<HttpTransport> CreateInternetSession(std::chrono::milliseconds answerTimeout) {
+    return std::make_unique<WinInetSession>(answerTimeout);
 }

@@ -362,6 +362,30 @@ TEST_F(WinInetTransport, RequestsInFlightAtCloseFail) {
     EXPECT_EQ(postAnswer, "");
 }
 
+TEST_F(WinInetTransport, AnAnswerThatDoesNotComeInTimeBreaksTheRequestOff) {
+    // A server that stalls must not hold a login poll or a download for good:
+    // each request gives up after the timeout, long before the 6 s answer.
+    const auto shortTimeout = CreateInternetSession(std::chrono::milliseconds(1500));
+    const auto timed = [](const std::function<bool()>& request) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(request());
+        return std::chrono::steady_clock::now() - start;
+    };
+    std::string getAnswer = "stale", postAnswer = "stale";
+    EXPECT_LT(timed([&] {
+                  return shortTimeout->Get(Origin() + "/stall/get?delay=6000&body=late", TransferKind::Text,
+                                           getAnswer);
+              }),
+              std::chrono::milliseconds(4500));
+    EXPECT_LT(timed([&] {
+                  return shortTimeout->Post(Host(), "/stall/post?delay=6000&body=late", kSendHeaders, "{}",
+                                            postAnswer);
+              }),
+              std::chrono::milliseconds(4500));
+    EXPECT_EQ(getAnswer, "");
+    EXPECT_EQ(postAnswer, "");
+}
+
 TEST_F(WinInetTransport, OneSessionServesSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::atomic<int> good{0};
