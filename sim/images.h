@@ -10,8 +10,8 @@ namespace sim {
 // Empty when the text does not fit into a QR code.
 std::string QrCodeJpeg(const std::string &text);
 
-// A 64x64 head image that differs from person to person: a background colour
-// and a figure drawn from the seed.
+// A 64x64 head image that differs from person to person: the seed picks a
+// background colour and a shape (disc, square, diamond or stripes).
 std::string HeadImageJpeg(uint64_t seed);
 
 }  // namespace sim
