@@ -1,7 +1,5 @@
 #include "protocol/messaging.h"
 
-#include <algorithm>
-
 #include "platform/local_clock.h"
 #include "platform/text_conversion.h"
 #include "protocol/endpoints.h"
@@ -10,17 +8,12 @@
 #include "protocol/request_stamps.h"
 #include "protocol/value_scan.h"
 
-namespace {
-
 const char kDeviceId[] = "e829323553833479";
 
-// A local-code-page value as the inside of a JSON string.
 std::string JsonText(std::string localText) {
     LocalToUtf8(localText);
     return EscapeJsonString(localText);
 }
-
-}  // namespace
 
 std::string SendPath(const std::string& sid, const std::string& stamp) {
     return "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + PercentEncode(sid) + "&r=" + stamp;
@@ -70,14 +63,10 @@ int SendTextMessage(CWebSession& session, const std::string& toUserName, const s
     if (answer.find("\"Ret\": 0") == std::string::npos) {
         return 0;
     }
-    std::string syncAnswer;
     // The message is sent whatever this sync does. Messages it brings are
     // handed back: the keys have moved past them, no later sync brings them.
-    if (PostSync(session, SyncHeaders(), syncAnswer) && arrived != nullptr) {
-        for (SyncedMessage& m : ParseSyncedMessages(syncAnswer)) {
-            arrived->push_back(std::move(m));
-        }
-    }
+    std::vector<SyncedMessage> unwanted;
+    SyncMessages(session, arrived != nullptr ? *arrived : unwanted);
     return 1;
 }
 

@@ -31,6 +31,12 @@ std::vector<SyncedMessage> ParseSyncedMessages(const std::string& answer);
 // The first three Val values of the answer replace the sync keys they reach.
 void UpdateSyncKeys(CWebSession& session, const std::string& answer);
 
+// The device id every request body and the sync-check path name.
+extern const char kDeviceId[];
+
+// A local-code-page value (sid, user names) as the inside of a JSON string.
+std::string JsonText(std::string localText);
+
 // Request texts. Values from the service are percent-encoded in paths and
 // escaped in JSON strings; uin and keys are bare numbers.
 std::string SendPath(const std::string& sid, const std::string& stamp);

@@ -12,7 +12,6 @@
 
 namespace {
 
-const char kDeviceId[] = "e829323553833479";
 constexpr int kFirstCycles = 3;
 constexpr std::chrono::milliseconds kQuietCheckSpacing{1000};
 
@@ -27,7 +26,7 @@ std::string SyncCheckPath(const std::string& sid, const std::string& uin, const 
 
 std::string SyncCheckBody(const std::string& sid, const std::string& uin, const SyncKeys& keys,
                           const std::string& stamp) {
-    return "{\"sid\":\"" + EscapeJsonString(sid) + "\",\"uin\":" + uin + ",\"deviceid\":\"" + kDeviceId +
+    return "{\"sid\":\"" + JsonText(sid) + "\",\"uin\":" + uin + ",\"deviceid\":\"" + kDeviceId +
            "\",\"synckey\":\"1_" + EscapeJsonString(keys.key1) + "|2_" + EscapeJsonString(keys.key2) + "|3_" +
            EscapeJsonString(keys.key3) + "\",\"f\":\"json\",\"r\":" + stamp + "}";
 }

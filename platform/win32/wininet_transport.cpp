@@ -1,5 +1,7 @@
 #include "platform/http_transport.h"
 
+#include "platform/file_system.h"
+
 #include <windows.h>
 #include <wininet.h>
 
@@ -23,9 +25,7 @@ constexpr std::chrono::milliseconds kAnswerTimeout{60000};
 // With no agent of its own a session is named after the application: the
 // executable's file name without folder and extension.
 std::string ApplicationName() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name = path;
+    std::string name = ExecutablePath();
     const std::size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     const std::size_t dot = name.rfind('.');
