@@ -94,13 +94,6 @@ const Person *Account::FindByUserName(const std::string &userName) const {
   return nullptr;
 }
 
-const Person *Account::FindByUin(uint64_t uin) const {
-  if (uin == self.uin) return &self;
-  for (const Person &p : contacts)
-    if (p.uin == uin) return &p;
-  return nullptr;
-}
-
 Account MakeAccount(size_t contactCount) {
   if (contactCount > kMaxContactCount) contactCount = kMaxContactCount;
   Account a;

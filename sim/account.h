@@ -24,7 +24,6 @@ struct Account {
   std::vector<Person> contacts;
 
   const Person *FindByUserName(const std::string &userName) const;
-  const Person *FindByUin(uint64_t uin) const;
 };
 
 constexpr size_t kDefaultContactCount = 40;

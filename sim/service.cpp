@@ -89,6 +89,10 @@ std::optional<LoginGrant> Service::CompleteLogin(const std::string &ticket,
 
 bool Service::IsSession(const std::string &sid) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  return LiveSession(sid);
+}
+
+bool Service::LiveSession(const std::string &sid) const {
   return session_ && !session_->loggedOut && !sid.empty() && sid == session_->sid;
 }
 
@@ -130,7 +134,7 @@ std::vector<SyncKey> Service::CurrentKeys() const {
 SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &keys) {
   std::lock_guard<std::mutex> lock(mutex_);
   SyncAnswer a;
-  if (!session_ || session_->loggedOut || sid != session_->sid) {
+  if (!LiveSession(sid)) {
     a.ret = 1101;
     return a;
   }
@@ -153,7 +157,7 @@ SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &key
 
 SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid) {
   std::unique_lock<std::mutex> lock(mutex_);
-  auto gone = [&] { return !session_ || session_->loggedOut || sid != session_->sid; };
+  auto gone = [&] { return !LiveSession(sid); };
   auto news = [&] { return gone() || !session_->queue.empty(); };
   if (!news()) WaitFor(lock, news);
   if (gone()) return {"1101", "0"};
@@ -162,7 +166,7 @@ SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid) {
 
 int Service::Send(const std::string &sid, SentMessage message) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!session_ || session_->loggedOut || sid != session_->sid) return 1101;
+  if (!LiveSession(sid)) return 1101;
   message.time = Now();
   int ret = 0;
   if (refuseSends_ != 0) {

@@ -105,6 +105,8 @@ class Service {
   void Stop();  // ends every long poll at once
 
  private:
+  // Whether `sid` names the logged-in session; the lock is held by the caller.
+  bool LiveSession(const std::string &sid) const;
   struct Session {
     std::string sid, skey, dataTicket, passTicket;
     uint64_t generation = 0;

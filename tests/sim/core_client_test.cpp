@@ -2,11 +2,11 @@
 // vesk-sim: every request it builds is answered, and every scan of it finds
 // every value.
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "protocol/contact_directory.h"
 #include "protocol/endpoints.h"
+#include "protocol/file_io.h"
 #include "protocol/login_protocol.h"
 #include "protocol/messaging.h"
 #include "protocol/program_folder.h"
@@ -16,15 +16,15 @@
 #include "tests/sim/https_transport.h"
 #include "tests/sim/jpeg_reader.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/unit/temp_folder.h"
 
 namespace simtest {
 namespace {
 
-std::string FileText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string ReadFile(const std::string &path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
 }
 
 class CoreClientTest : public SimTest {
@@ -43,17 +43,11 @@ class CoreClientTest : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     if (HasFatalFailure()) return;
-    char folder[] = "/tmp/vesk-sim-core-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = std::string(folder) + "/";
-    OverrideProgramFolder(folder_);
+    folder_ = std::make_unique<TempProgramFolder>();
     ASSERT_EQ(CurrentEndpoints().webHost, "localhost:" + std::to_string(ports().web));
   }
-  void TearDown() override {
-    OverrideProgramFolder(std::string());
-    std::system(("rm -rf '" + folder_ + "'").c_str());
-  }
-  std::string folder_;
+  void TearDown() override { folder_.reset(); }
+  std::unique_ptr<TempProgramFolder> folder_;
 };
 
 TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
@@ -63,7 +57,7 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   ASSERT_TRUE(FetchLoginQrCode(session));
   EXPECT_EQ(session.uuid, State()["uuid"]);
   GreyImage qr;
-  EXPECT_TRUE(DecodeJpeg(FileText(folder_ + "vesk.jpg"), qr));
+  EXPECT_TRUE(DecodeJpeg(folder_->Read("vesk.jpg"), qr));
   EXPECT_EQ(PollForScan(session), PollResult::Waiting);
   Control("/api/scan", nlohmann::json::object());
   EXPECT_EQ(PollForScan(session), PollResult::Done);
@@ -100,11 +94,11 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   ASSERT_EQ(paths.size(), contacts.size());
   for (const std::string &path : paths) {
     GreyImage head;
-    EXPECT_TRUE(DecodeJpeg(FileText(path), head)) << path;
+    EXPECT_TRUE(DecodeJpeg(ReadFile(path), head)) << path;
   }
   EXPECT_TRUE(DownloadOwnHeadImage(session));
   GreyImage mine;
-  EXPECT_TRUE(DecodeJpeg(FileText(folder_ + "heads/mine.jpg"), mine));
+  EXPECT_TRUE(DecodeJpeg(folder_->Read("heads/mine.jpg"), mine));
 
   // The own profile and the first sync keys.
   CUserProfile me;
