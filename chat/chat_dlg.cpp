@@ -25,12 +25,6 @@ const COLORREF kIncomingContent = RGB(0, 0, 0);
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 
-std::string ControlText(HWND control) {
-    std::string text(GetWindowTextLengthA(control) + 1, '\0');
-    text.resize(GetWindowTextA(control, &text[0], int(text.size())));
-    return text;
-}
-
 }  // namespace
 
 CChatDlg::CChatDlg() : CDialogBase(IDD_CHAT) {}
@@ -108,7 +102,7 @@ void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string
 
 void CChatDlg::OnSend() {
     HWND input = GetDlgItem(IDC_CHAT_INPUT);
-    const std::string text = ControlText(input);
+    const std::string text = WindowText(input);
     if (text.empty()) {
         return;
     }

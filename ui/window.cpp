@@ -51,14 +51,16 @@ void CWindow::DestroyWindow() {
     }
 }
 
-std::string CWindow::GetWindowText() const {
+std::string WindowText(HWND window) {
     // Some controls (the rich edit) count characters, not bytes: leave room
     // for two bytes per character of the code page.
-    int size = ::GetWindowTextLengthA(m_hWnd) * 2 + 1;
+    int size = ::GetWindowTextLengthA(window) * 2 + 1;
     std::string text(size, '\0');
-    text.resize(::GetWindowTextA(m_hWnd, &text[0], size));
+    text.resize(::GetWindowTextA(window, &text[0], size));
     return text;
 }
+
+std::string CWindow::GetWindowText() const { return WindowText(m_hWnd); }
 
 void CWindow::ModifyStyle(DWORD remove, DWORD add) {
     LONG_PTR style = GetWindowLongPtrA(m_hWnd, GWL_STYLE);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The text of any window, in the local code page.
+std::string WindowText(HWND window);
+
 class CWindow {
 public:
     CWindow() = default;

@@ -168,10 +168,7 @@ TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
     } main;
     ASSERT_TRUE(main.Create(nullptr));
     RECT rect{0, 0, 200, 200};
-    ASSERT_TRUE(main.list.Create(WS_CHILD | LVS_REPORT, rect, main.GetSafeHwnd(), IDC_CONTACT_LIST));
-    for (int column = 0; column < 3; ++column) {
-        main.list.InsertColumn(column, "", 50);
-    }
+    ASSERT_TRUE(main.list.CreateContactList(rect, main.GetSafeHwnd(), IDC_CONTACT_LIST));
     main.list.InsertItem(0, "");
     main.list.SetItemText(0, 0, "小红||||红姐");
     main.list.SetItemText(0, 1, "2183");

@@ -55,10 +55,7 @@ TEST(ContactRows, OneRowPerHeadPathNeverPastTheEndOfAList) {
         ASSERT_TRUE(parent.Create(nullptr));
         CWXListCtrl list;
         RECT rect{0, 0, 260, 300};
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rect, parent.GetSafeHwnd(), IDC_CONTACT_LIST));
-        for (int column = 0; column < 3; ++column) {
-            list.InsertColumn(column, "", 80);
-        }
+        ASSERT_TRUE(list.CreateContactList(rect, parent.GetSafeHwnd(), IDC_CONTACT_LIST));
 
         FillContactRows(list, c.directory, c.headPaths);
 

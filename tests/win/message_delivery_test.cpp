@@ -39,10 +39,7 @@ protected:
     }
     BOOL OnInitDialog() override {
         RECT rect{0, 0, 260, 300};
-        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rect, m_hWnd, IDC_CONTACT_LIST);
-        for (int column = 0; column < 3; ++column) {
-            list.InsertColumn(column, "", 80);
-        }
+        list.CreateContactList(rect, m_hWnd, IDC_CONTACT_LIST);
         return TRUE;
     }
 
