@@ -9,7 +9,6 @@
 
 namespace {
 
-const UINT kTrayIconId = 100;
 const UINT kShowCommand = 1;
 
 NOTIFYICONDATAA TrayIconRecord(HWND window) {

@@ -23,6 +23,8 @@ constexpr UINT WM_CONTACTS_LOADED = WM_USER + 103;
 constexpr UINT WM_CHAT_OPEN_INCOMING = WM_USER + 104;
 // The notification-area icon's callback; lParam is the mouse message.
 constexpr UINT WM_TRAY_ICON = WM_USER + 105;
+// The notification-area icon's identifier (wParam of WM_TRAY_ICON).
+constexpr UINT kTrayIconId = 100;
 // Posted by the sync-check thread when the service has ended the session: the
 // main window tells the user once.
 constexpr UINT WM_SESSION_ENDED = WM_USER + 106;

@@ -14,6 +14,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "app/window_messages.h"
+#include "protocol/value_scan.h"
+#include "res/resource.h"
 #include "tests/support/gdi_object_count.h"
 #include <psapi.h>
 
@@ -25,8 +28,7 @@
 
 namespace {
 
-constexpr int kContactListId = 1111;
-constexpr UINT kTrayIconMessage = WM_USER + 105;
+constexpr int kContactListId = IDC_CONTACT_LIST;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -53,27 +55,7 @@ std::wstring FromHexUtf8(const std::wstring& hex) {
     return out;
 }
 
-std::string Json(const std::wstring& text) {
-    std::string out = "\"";
-    for (unsigned char c : Utf8(text)) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string Json(const std::wstring& text) { return "\"" + EscapeJsonString(Utf8(text)) + "\""; }
 
 void Print(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -405,7 +387,7 @@ int Run(const std::vector<std::wstring>& args) {
         if (w == nullptr) {
             return Fail(L"no such window");
         }
-        PostMessageW(w, kTrayIconMessage, 100, WM_LBUTTONDOWN);
+        PostMessageW(w, WM_TRAY_ICON, kTrayIconId, WM_LBUTTONDOWN);
         Print("{\"ok\":true}");
         return 0;
     }
@@ -470,7 +452,7 @@ int Run(const std::vector<std::wstring>& args) {
             return Fail(L"the list did not fill");
         }
         const long long filled = UnixMs();
-        const bool named = WaitUntil(number(2), [&] { return !TextOf(GetDlgItem(main, 1003)).empty(); });
+        const bool named = WaitUntil(number(2), [&] { return !TextOf(GetDlgItem(main, IDC_NICKNAME)).empty(); });
         Print("{\"ok\":true,\"filledUnixMs\":" + std::to_string(filled) + ",\"profileUnixMs\":" +
               (named ? std::to_string(UnixMs()) : std::string("null")) + "}");
         return 0;
