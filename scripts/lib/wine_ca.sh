@@ -32,3 +32,11 @@ trust_test_ca() {
   # out (when it ends); until then the marker stands for it.
   printf '%s\n' "$thumbprint" >"$marker"
 }
+
+# The prefix that the program runs in: created on first use, the test CA
+# trusted, and the wine server idle again.
+prepare_wine_prefix() {
+  ensure_wineprefix
+  trust_test_ca
+  wineserver -w
+}

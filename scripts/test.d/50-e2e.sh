@@ -14,8 +14,5 @@ need import imagemagick
 # background processes of our prefix end here.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-ensure_certs
-ensure_wineprefix
-trust_test_ca
-wineserver -w
+prepare_wine_prefix
 python3 "$ROOT/tests/e2e/run.py" ${VESK_E2E_ONLY:+"$VESK_E2E_ONLY"}

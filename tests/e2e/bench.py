@@ -16,6 +16,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness.driver import Driver  # noqa: E402
+from harness.flow import wait_for  # noqa: E402
 from harness.session import LOGIN_TITLE, SCANNED, display  # noqa: E402
 from harness.sim import Sim  # noqa: E402
 from harness.wine_desktop import DRIVER, PROGRAM, ROOT, STATE, ProgramRun, wine_environment  # noqa: E402
@@ -90,7 +91,7 @@ def fill_list(xvfb, sim, n):
     try:
         driver.wait_window(LOGIN_TITLE, timeout=90)
         sim.scan()
-        driver.wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, what="the scan")
+        wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, "the scan")
         waiter = Waiter(run.env, desktop, "wait-rows", CONTACTS, 600000)
         confirmed = time.time()
         sim.confirm()

@@ -187,7 +187,7 @@ class ChatAndTray(unittest.TestCase):
         self.s.sim.refuse_sends(1)
         history = self.history(self.opened)
         self.send_typed(self.opened, "被拒绝的消息")
-        box = wait_for(lambda: self.d.one("message-box", "").get("ok") and self.d.one("message-box", ""),
+        box = wait_for(lambda: self.d.message_box(""),
                        30, "the message box")
         self.assertEqual(box["text"], "发送失败")
         self.assertEqual(box["owner"], self.d.window(self.title(self.opened))["hwnd"])
@@ -234,7 +234,7 @@ class ChatAndTray(unittest.TestCase):
         self.d.one("tray-click", "main")
         self.wait_main(True)
         self.d.one("command", "main", 1010)                      # the close question, answered No
-        box = wait_for(lambda: self.d.one("message-box", "关闭").get("ok") and self.d.one("message-box", "关闭"),
+        box = wait_for(lambda: self.d.message_box("关闭"),
                        20, "the close question")
         self.assertEqual(box["text"], "确定关闭？点【否】最小化到托盘。")
         self.assertEqual(box["owner"], main["hwnd"])
@@ -251,7 +251,7 @@ class ChatAndTray(unittest.TestCase):
     def test_10_session_ended_by_the_service_stops_the_loop_with_one_message(self):
         main = self.main_window()
         self.assertTrue(self.s.sim.logout().get("ok"))
-        box = wait_for(lambda: self.d.one("message-box", "青岚").get("ok") and self.d.one("message-box", "青岚"),
+        box = wait_for(lambda: self.d.message_box("青岚"),
                        40, "the message box of the ended session")
         self.assertEqual(box["text"], "登录已失效，请重新启动程序登录。")
         self.assertEqual(box["owner"], main["hwnd"])
@@ -260,12 +260,12 @@ class ChatAndTray(unittest.TestCase):
         before = checks()
         time.sleep(4)
         self.assertEqual(checks(), before, "the loop went on after the session ended")
-        self.assertFalse(self.d.one("message-box", "青岚").get("ok"), "told more than once")
+        self.assertIsNone(self.d.message_box("青岚"), "told more than once")
         self.assertIsNotNone(self.main_window(), "the loop must not end the program")
 
     def test_11_yes_to_the_close_question_ends_the_program(self):
         self.d.one("command", "main", 1010)
-        wait_for(lambda: self.d.one("message-box", "关闭").get("ok"), 20, "the close question")
+        wait_for(lambda: self.d.message_box("关闭"), 20, "the close question")
         self.d.one("message-box", "关闭", IDYES)
         wait_for(lambda: not self.s.run.running(), 20, "vesk.exe to end")
         self.assertIsNone(self.d.window("main"))

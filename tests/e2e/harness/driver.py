@@ -1,7 +1,8 @@
 """Runs vesk_driver.exe inside the program's virtual desktop."""
 import json
 import subprocess
-import time
+
+from .flow import wait_for
 
 
 class DriverError(RuntimeError):
@@ -35,21 +36,16 @@ class Driver:
         answer = self.one("window", name)
         return answer if answer.get("ok") else None
 
-    def wait_for(self, probe, timeout=30, interval=0.5, what="condition"):
-        deadline = time.time() + timeout
-        last = None
-        while time.time() < deadline:
-            last = probe()
-            if last:
-                return last
-            time.sleep(interval)
-        raise DriverError(f"timed out waiting for {what}; last: {last}")
+    def message_box(self, caption):
+        """The open message box with this caption (its text and owner), or None."""
+        answer = self.one("message-box", caption)
+        return answer if answer.get("ok") else None
 
     def wait_window(self, name, timeout=30, visible=True):
         def probe():
             w = self.window(name)
             return w if w and (w["visible"] or not visible) else None
-        return self.wait_for(probe, timeout, what=f"window {name!r}")
+        return wait_for(probe, timeout, f"window {name!r}", interval=0.5)
 
     def text(self, name, control):
         answer = self.one("text", name, control)
