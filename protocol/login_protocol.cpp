@@ -9,6 +9,7 @@
 #include "protocol/http_exchange.h"
 #include "protocol/program_folder.h"
 #include "protocol/request_stamps.h"
+#include "protocol/request_values.h"
 #include "protocol/value_scan.h"
 
 namespace {
@@ -27,7 +28,7 @@ bool IsHostCharacter(char c) {
 }
 
 std::string PollUrl(const std::string& uuid, const char* tip, const std::string& shortStamp) {
-    return CurrentEndpoints().loginOrigin + "/cgi-bin/mmwebwx-bin/login?uuid=" + PercentEncode(uuid) + "&tip=" +
+    return CurrentEndpoints().loginOrigin + "/cgi-bin/mmwebwx-bin/login?uuid=" + UrlValue(uuid) + "&tip=" +
            tip + "&_=" + shortStamp;
 }
 
@@ -40,7 +41,7 @@ std::string QrLoginUrl() {
 }
 
 std::string QrCodeUrl(const std::string& uuid) {
-    return CurrentEndpoints().loginOrigin + "/qrcode/" + PercentEncode(uuid) + "?t=webwx";
+    return CurrentEndpoints().loginOrigin + "/qrcode/" + UrlValue(uuid) + "?t=webwx";
 }
 
 std::string ScanPollUrl(const std::string& uuid, const std::string& shortStamp) {

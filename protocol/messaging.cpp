@@ -6,17 +6,13 @@
 #include "protocol/header_sets.h"
 #include "protocol/http_exchange.h"
 #include "protocol/request_stamps.h"
+#include "protocol/request_values.h"
 #include "protocol/value_scan.h"
 
 const char kDeviceId[] = "e829323553833479";
 
-std::string JsonText(std::string localText) {
-    LocalToUtf8(localText);
-    return EscapeJsonString(localText);
-}
-
 std::string SendPath(const std::string& sid, const std::string& stamp) {
-    return "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + PercentEncode(sid) + "&r=" + stamp;
+    return "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + UrlValue(sid) + "&r=" + stamp;
 }
 
 std::string SendBody(const CWebSession& session, const std::string& toUserName,
@@ -28,7 +24,7 @@ std::string SendBody(const CWebSession& session, const std::string& toUserName,
 }
 
 std::string SyncPath(const std::string& sid, const std::string& stamp) {
-    return "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + PercentEncode(sid) + "&r=" + stamp;
+    return "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + UrlValue(sid) + "&r=" + stamp;
 }
 
 std::string SyncBody(const std::string& uin, const std::string& sid, const SyncKeys& keys) {
@@ -49,7 +45,7 @@ bool PostSync(CWebSession& session, const std::string& headers, std::string& ans
 
 int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text,
                     std::vector<SyncedMessage>* arrived) {
-    if (toUserName.find_first_of("\r\n") != std::string::npos) {
+    if (!FitsHeaderLine(toUserName)) {
         return 0;  // it would end the Referer line and start a header of its own
     }
     std::string utf8Text = text;

@@ -34,11 +34,8 @@ void UpdateSyncKeys(CWebSession& session, const std::string& answer);
 // The device id every request body and the sync-check path name.
 extern const char kDeviceId[];
 
-// A local-code-page value (sid, user names) as the inside of a JSON string.
-std::string JsonText(std::string localText);
-
-// Request texts. Values from the service are percent-encoded in paths and
-// escaped in JSON strings; uin and keys are bare numbers.
+// Request texts. Values from the service go into paths as UrlValue leaves
+// them and into JSON strings escaped; uin and keys are bare numbers.
 std::string SendPath(const std::string& sid, const std::string& stamp);
 std::string SendBody(const CWebSession& session, const std::string& toUserName,
                      const std::string& utf8Text, const std::string& stamp);

@@ -7,6 +7,7 @@
 #include "protocol/header_sets.h"
 #include "protocol/http_exchange.h"
 #include "protocol/request_stamps.h"
+#include "protocol/request_values.h"
 #include "protocol/retry_delay.h"
 #include "protocol/value_scan.h"
 
@@ -19,9 +20,9 @@ constexpr std::chrono::milliseconds kQuietCheckSpacing{1000};
 
 std::string SyncCheckPath(const std::string& sid, const std::string& uin, const SyncKeys& keys,
                           const std::string& stamp) {
-    return "/cgi-bin/mmwebwx-bin/synccheck?sid=" + PercentEncode(sid) + "&uin=" + PercentEncode(uin) +
-           "&deviceid=" + kDeviceId + "&synckey=1_" + PercentEncode(keys.key1) + "%7C2_" +
-           PercentEncode(keys.key2) + "%7C3_" + PercentEncode(keys.key3) + "&f=json&r=" + stamp + "&r=" + stamp;
+    return "/cgi-bin/mmwebwx-bin/synccheck?sid=" + UrlValue(sid) + "&uin=" + UrlValue(uin) +
+           "&deviceid=" + kDeviceId + "&synckey=1_" + UrlValue(keys.key1) + "%7C2_" +
+           UrlValue(keys.key2) + "%7C3_" + UrlValue(keys.key3) + "&f=json&r=" + stamp + "&r=" + stamp;
 }
 
 std::string SyncCheckBody(const std::string& sid, const std::string& uin, const SyncKeys& keys,

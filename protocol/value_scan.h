@@ -40,14 +40,6 @@ std::vector<std::string> SyncKeyValues(const std::string& answer);
 // U+FFFD; a malformed escape is kept as it stands.
 std::string DecodeJsonString(const std::string& raw);
 
-// Writes a UTF-8 text as the inside of a JSON string: quote, backslash, CR,
-// LF, tab and every other character below U+0020 escaped; all else unchanged.
-std::string EscapeJsonString(const std::string& text);
-
-// Percent-encodes a value for a URL query or path segment: letters, digits
-// and - . _ ~ pass unchanged, every other byte becomes %XX.
-std::string PercentEncode(const std::string& value);
-
 // Reads a decimal number the way the message type is read: leading blanks
 // skipped, digits up to the first other character; no digits gives 0.
 int LeadingNumber(const std::string& text);

@@ -1,9 +1,11 @@
-// Escape decoding over arbitrary bytes, and escaping that decodes back.
+// Escape decoding over arbitrary bytes, and escaping and URL values that decode back.
 #include <cstddef>
 #include <cstdint>
 #include <cctype>
+#include <cstring>
 #include <string>
 
+#include "protocol/request_values.h"
 #include "protocol/value_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,10 +30,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain && DecodeJsonString(escaped) != text) {
         __builtin_trap();
     }
-    for (const char c : PercentEncode(text)) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%')) {
+    // A URL value holds no byte that would end the request line or change the
+    // URL, and decoding its %XX forms gives the text back.
+    const std::string url = UrlValue(text);
+    std::string decoded;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto u = static_cast<unsigned char>(url[i]);
+        if (u <= 0x20 || u >= 0x7F || std::strchr("\"#&<>\\^`{|}", url[i]) != nullptr) {
             __builtin_trap();
         }
+        if (url[i] == '%') {
+            if (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+                __builtin_trap();
+            }
+            decoded.push_back(static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            decoded.push_back(url[i]);
+        }
+    }
+    if (decoded != text) {
+        __builtin_trap();
     }
     return 0;
 }

@@ -71,7 +71,7 @@ TEST(FetchLoginQrCode, KeepsTheUuidAndWritesVeskJpg) {
     ASSERT_TRUE(FetchLoginQrCode(s.session));
     EXPECT_EQ(s.session.uuid, "u-1==");
     ASSERT_EQ(s.fake->requests.size(), 2u);
-    EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/u-1%3D%3D?t=webwx");
+    EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/u-1==?t=webwx");
     EXPECT_EQ(s.fake->requests[1].kind, TransferKind::Binary);
     EXPECT_EQ(folder.Read("vesk.jpg"), "QR JPEG");
 

@@ -73,7 +73,7 @@ TEST(RequestUrls, LoginAndContactTemplates) {
     EXPECT_EQ(QrLoginUrl(),
               "https://localhost:18441/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri="
               "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxnewloginpage");
-    EXPECT_EQ(QrCodeUrl("4aZx_w=="), "https://localhost:18441/qrcode/4aZx_w%3D%3D?t=webwx");
+    EXPECT_EQ(QrCodeUrl("4aZx_w=="), "https://localhost:18441/qrcode/4aZx_w==?t=webwx");
     EXPECT_EQ(ScanPollUrl("u1", "17000000005"),
               "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u1&tip=1&_=17000000005");
     EXPECT_EQ(ConfirmPollUrl("u&x", "17000000005"),
@@ -88,7 +88,7 @@ TEST(RequestBodies, SendAndSyncTemplates) {
     session.uin = "2183";
     session.sid = "s\"id";
     session.userName = "@me";
-    EXPECT_EQ(SendPath("a/b", "123"), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=a%2Fb&r=123");
+    EXPECT_EQ(SendPath("a/b c", "123"), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=a/b%20c&r=123");
     EXPECT_EQ(SendBody(session, "@you", "hi \"x\"\r\n", "123"),
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"s\\\"id\",\"DeviceID\":\"e829323553833479\"},"
               "\"Msg\":{\"FromUserName\":\"@me\",\"ToUserName\":\"@you\",\"Type\":1,"
@@ -103,6 +103,65 @@ TEST(RequestBodies, SendAndSyncTemplates) {
     EXPECT_EQ(SyncCheckBody("sid1", "2183", SyncKeys{"11", "22", "33"}, "789"),
               "{\"sid\":\"sid1\",\"uin\":2183,\"deviceid\":\"e829323553833479\",\"synckey\":\"1_11|2_22|3_33\","
               "\"f\":\"json\",\"r\":789}");
+}
+
+// Values of the shapes the service hands out, through every request that
+// carries them: each one must come back byte for byte, or the service does
+// not know it.
+TEST(RequestTexts, RealShapedValuesGoOutByteForByte) {
+    struct Shapes {
+        const char* uuid;
+        const char* sid;
+        const char* uin;
+        SyncKeys keys;
+        const char* me;
+        const char* peer;
+    };
+    const std::string me64 = "@" + std::string("5e1f0a9b8c7d6e5f4a3b2c1d0e9f8a7b6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f");
+    const std::string group = "@@" + std::string("9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f9a8b");
+    const Shapes cases[] = {
+        {"gZYx3ZmWXA==", "PsX8v/KqsI4S0fqH", "2183645071", {"651234567", "651234890", "1893456789"}, me64.c_str(),
+         "@0f3a9c2e7b1d4e6f8a0b2c4d6e8f0a1b"},
+        {"4ZBgbx5Hdw==", "U+UgYzLIzyoTXaGZ", "987654321", {"1893456789", "1893456790", "1893457001"}, me64.c_str(),
+         group.c_str()},
+        {"Qb+Yk/9xzw==", "k/+a0Zq9+Ly/8wXm", "1000000007", {"999999999", "1000000000", "1000000001"}, me64.c_str(),
+         "@ffffffffffffffffffffffffffffffff"},
+    };
+    const std::string stamp = "1700000000599";
+    for (const Shapes& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        const std::string uuid = c.uuid, sid = c.sid, uin = c.uin, me = c.me, peer = c.peer;
+        const SyncKeys& k = c.keys;
+        EXPECT_EQ(QrCodeUrl(uuid), "https://localhost:18441/qrcode/" + uuid + "?t=webwx");
+        EXPECT_EQ(ScanPollUrl(uuid, "17000000005"),
+                  "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=1&_=17000000005");
+        EXPECT_EQ(ConfirmPollUrl(uuid, "17000000005"),
+                  "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=0&_=17000000005");
+
+        CWebSession session(nullptr);
+        session.uin = uin;
+        session.sid = sid;
+        session.userName = me;
+        EXPECT_EQ(SendPath(sid, stamp), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid + "&r=" + stamp);
+        EXPECT_EQ(SendBody(session, peer, "hi", stamp),
+                  "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + sid +
+                      "\",\"DeviceID\":\"e829323553833479\"},\"Msg\":{\"FromUserName\":\"" + me +
+                      "\",\"ToUserName\":\"" + peer + "\",\"Type\":1,\"Content\":\"hi\",\"ClientMsgId\":" + stamp +
+                      ",\"LocalID\":" + stamp + "}}");
+        EXPECT_NE(SendHeaders(peer).find("#chat?userName=" + peer + "\r\n"), std::string::npos);
+        EXPECT_EQ(SyncPath(sid, stamp), "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + sid + "&r=" + stamp);
+        EXPECT_EQ(SyncBody(uin, sid, k),
+                  "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + sid +
+                      "\"},\"SyncKey\":{\"Count\":4,\"List\":[{\"Key\":1,\"Val\":" + k.key1 +
+                      "},{\"Key\":2,\"Val\":" + k.key2 + "},{\"Key\":3,\"Val\":" + k.key3 + "}]}}");
+        EXPECT_EQ(SyncCheckPath(sid, uin, k, stamp),
+                  "/cgi-bin/mmwebwx-bin/synccheck?sid=" + sid + "&uin=" + uin +
+                      "&deviceid=e829323553833479&synckey=1_" + k.key1 + "%7C2_" + k.key2 + "%7C3_" + k.key3 +
+                      "&f=json&r=" + stamp + "&r=" + stamp);
+        EXPECT_EQ(SyncCheckBody(sid, uin, k, stamp),
+                  "{\"sid\":\"" + sid + "\",\"uin\":" + uin + ",\"deviceid\":\"e829323553833479\",\"synckey\":\"1_" +
+                      k.key1 + "|2_" + k.key2 + "|3_" + k.key3 + "\",\"f\":\"json\",\"r\":" + stamp + "}");
+    }
 }
 
 }  // namespace

@@ -97,40 +97,6 @@ TEST(DecodeJsonString, DecodesEveryEscapeAndMakesLineBreaksCrLf) {
     }
 }
 
-TEST(EscapeJsonString, EscapesWhatJsonNeedsAndNothingElse) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"say \"hi\"", "say \\\"hi\\\""},
-        {"C:\\dir", "C:\\\\dir"},
-        {"a\r\nb", "a\\r\\nb"},
-        {"tab\there", "tab\\there"},
-        {std::string("\x01\x1f", 2), "\\u0001\\u001f"},
-        {std::string("a\0b", 3), "a\\u0000b"},
-        {u8"中文 / é \x7f", u8"中文 / é \x7f"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EscapeJsonString(c.first), c.second) << c.first;
-    }
-}
-
-TEST(EscapeJsonString, DecodingGivesTheTextBackWhenItHoldsNoLineBreaks) {
-    const std::string text = u8"a \"quoted\" C:\\path\\ / 中文 \U0001F600 \t end\\";
-    EXPECT_EQ(DecodeJsonString(EscapeJsonString(text)), text);
-}
-
-TEST(PercentEncode, UnreservedPassEverythingElseIsEncoded) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"AZaz09-._~", "AZaz09-._~"},
-        {"640000001", "640000001"},
-        {"a b&c=d", "a%20b%26c%3Dd"},
-        {"x\r\ny", "x%0D%0Ay"},
-        {"%7C|/", "%257C%7C%2F"},
-        {"\xe4\xb8\xad", "%E4%B8%AD"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(PercentEncode(c.first), c.second) << c.first;
-    }
-}
-
 TEST(SyncKeyValues, TakesTheFirstThreeValuesToTheirLineEnds) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"\"Val\": 11\n\"Val\": 22\n", {"11", "22"}},

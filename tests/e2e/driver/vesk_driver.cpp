@@ -15,7 +15,7 @@
 #include <commctrl.h>
 
 #include "app/window_messages.h"
-#include "protocol/value_scan.h"
+#include "protocol/request_values.h"
 #include "res/resource.h"
 #include "tests/support/gdi_object_count.h"
 #include <psapi.h>
