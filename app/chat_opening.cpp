@@ -1,10 +1,11 @@
 // The main window opens the chat windows: for a double-clicked row, and for
-// an incoming message whose sender has no open chat window. A chat window is
-// known by its title alone; the main window keeps no list of them.
+// an incoming message whose sender has no open chat window. An open chat
+// window is found by its contact's user name in the registry of open chat
+// windows; the main window keeps no list of its own.
 #include "app/vesk_dlg.h"
-#include "app/window_lookup.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
+#include "chat/chat_windows.h"
 #include "contacts/row_model.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ HWND CVeskDlg::OpenChatWindow(int row) {
     auto* chat = new CChatDlg;
     chat->m_pSession = &m_session;
     chat->m_contactKey = m_list.GetItemText(row, 1);
+    chat->m_displayName = RowDisplayName(m_list.GetItemText(row, 0));
     chat->m_userName = m_list.GetItemText(row, 2);
     // A top-level window of its own: it stays when the main window is in the tray.
     if (!chat->Create(GetDesktopWindow())) {
@@ -28,8 +30,7 @@ LRESULT CVeskDlg::OnDblclkContactList(NMHDR* header) {
     if (row < 0) {
         return 0;  // below the last row
     }
-    const std::string title = ChatWindowTitle(RowDisplayName(m_list.GetItemText(row, 0)));
-    if (HWND open = FindProgramWindow(title)) {
+    if (HWND open = FindChatWindow(m_list.GetItemText(row, 2))) {
         ::ShowWindow(open, SW_SHOWNORMAL);
         SetForegroundWindow(open);
     } else {
@@ -40,7 +41,13 @@ LRESULT CVeskDlg::OnDblclkContactList(NMHDR* header) {
 
 LRESULT CVeskDlg::OnChatOpenIncoming(WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
-    if (HWND chat = OpenChatWindow(int(wParam))) {
+    // The sender found no window; one may have been opened from the list
+    // since, and a contact has one window only.
+    HWND chat = FindChatWindow(m_list.GetItemText(int(wParam), 2));
+    if (chat == nullptr) {
+        chat = OpenChatWindow(int(wParam));
+    }
+    if (chat != nullptr) {
         ::SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message.release()));
     }
     return 0;

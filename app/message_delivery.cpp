@@ -1,7 +1,7 @@
 #include "app/message_delivery.h"
 
-#include "app/window_lookup.h"
 #include "app/window_messages.h"
+#include "chat/chat_windows.h"
 #include "contacts/row_model.h"
 #include "res/resource.h"
 #include "ui/list_view.h"
@@ -25,7 +25,7 @@ void DeliverIncomingMessage(HWND mainWindow, const std::string& fromUserName, co
         return;
     }
     auto* message = new CIncomingMsg{RowDisplayName(list->GetItemText(row, 0)), fromUserName, content};
-    if (HWND chat = FindProgramWindow(ChatWindowTitle(message->displayName))) {
+    if (HWND chat = FindChatWindow(fromUserName)) {
         SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message));
     } else {
         SendMessageA(mainWindow, WM_CHAT_OPEN_INCOMING, WPARAM(row), reinterpret_cast<LPARAM>(message));

@@ -1,7 +1,8 @@
 #pragma once
-// Where an incoming message goes: the chat window of the first contact row
-// whose user name is the sender's, found by its title, or the main window,
-// which opens that chat window. A sender in no row reaches no window.
+// Where an incoming message goes: the open chat window of the sender (found
+// by its user name among the open chat windows), or the main window, which
+// opens it for the first row with that user name. A sender in no row reaches
+// no window.
 #include <windows.h>
 
 #include <string>

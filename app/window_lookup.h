@@ -1,6 +1,6 @@
 #pragma once
-// The program finds its windows by their exact titles: the login window by
-// "扫描二维码", a chat window by "与 <name> 微信".
+// The login window is found by its exact title, "扫描二维码". (Chat windows
+// are found by their contact: chat/chat_windows.h.)
 #include <windows.h>
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
 #include "chat/chat_history.h"
+#include "chat/chat_windows.h"
 #include "contacts/row_model.h"
 #include "protocol/contact_directory.h"
 #include "protocol/messaging.h"
@@ -35,6 +36,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_INCOMING, &CChatDlg::OnIncoming),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
+        MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
     };
     return map;
 }
@@ -51,11 +53,14 @@ BOOL CChatDlg::OnInitDialog() {
     m_view.m_contactKey = m_contactKey;
     m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
 
-    // A failed lookup has told the user already; the window goes on with
-    // empty names.
+    // The title and the registry come from the row the window was opened
+    // for: rows may share a Uin, so the directory's entry for it may be
+    // another contact's. The lookup still runs: it tells the user when
+    // contact.dat is gone.
     CUserProfile contact;
     LookupContact(contact, m_contactKey);
-    SetWindowText(ChatWindowTitle(contact.remarkName.empty() ? contact.nickName : contact.remarkName));
+    SetWindowText(ChatWindowTitle(m_displayName));
+    RegisterChatWindow(m_userName, m_hWnd);
 
     for (const ChatRecord& record : LoadChatHistory(m_contactKey)) {
         ShowRecord(record.own, record.header, record.text);
@@ -144,4 +149,11 @@ void CChatDlg::OnCloseCommand() { DestroyWindow(); }
 LRESULT CChatDlg::OnClose(WPARAM, LPARAM) {
     DestroyWindow();
     return 0;
+}
+
+// Out of the registry before the window goes, so that nothing finds a window
+// that is being destroyed.
+LRESULT CChatDlg::OnDestroy(WPARAM, LPARAM) {
+    UnregisterChatWindow(m_hWnd);
+    return Default();
 }

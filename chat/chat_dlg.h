@@ -1,9 +1,10 @@
 #pragma once
 // A chat window: the conversation with one contact. The message view shows
 // the stored history first; typed texts are sent and, once accepted, shown
-// and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored. Its
-// title "与 <name> 微信" is how the program finds it. It deletes itself
-// when its window is gone.
+// and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored. It
+// is known by its contact's user name in the registry of open chat windows
+// (chat/chat_windows.h) while its window exists, and deletes itself when its
+// window is gone.
 #include "chat/rich_edit_ctrl2.h"
 #include "ui/dialog.h"
 
@@ -17,8 +18,9 @@ public:
 
     // Set by the opener before Create.
     CWebSession* m_pSession = nullptr;  // not owned; outlives every chat window
-    std::string m_contactKey;           // the row's Uin
-    std::string m_userName;             // the row's user name: sends go there
+    std::string m_contactKey;           // the row's Uin: the history file
+    std::string m_displayName;          // the row's display name: the title
+    std::string m_userName;             // the row's user name: sends go there, and the registry's key
     CRichEditCtrl2 m_view;              // control 2222
 
     // Puts text at the end of the view in the given colour and height (twips),
@@ -35,6 +37,7 @@ private:
     void OnSend();
     void OnCloseCommand();
     LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnIncoming(WPARAM, LPARAM);
     void ShowRecord(bool own, const std::string& header, const std::string& text);
 };

@@ -12,5 +12,5 @@ std::string MakeColumn0(const std::string& nickname, const std::string& remarkNa
 RowNames SplitColumn0(const std::string& column0);
 // The remark part when it is not empty, else the nickname part.
 std::string RowDisplayName(const std::string& column0);
-// "与 " + display name + " 微信": the one link between a contact and its chat window.
+// "与 " + display name + " 微信": the title of a contact's chat window.
 std::string ChatWindowTitle(const std::string& displayName);

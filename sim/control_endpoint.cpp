@@ -161,7 +161,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
     if (!body.contains("contacts") || !body["contacts"].is_number_unsigned() ||
         body["contacts"].get<size_t>() > kMaxContactCount)
       return Refuse(res, "contacts: a number from 0 to " + std::to_string(kMaxContactCount), 400);
-    service.SetContactCount(body["contacts"].get<size_t>());
+    const size_t count = body["contacts"].get<size_t>();
+    std::vector<size_t> shared;
+    for (const Json &i : body.value("sharedUin", Json::array())) {
+      if (!i.is_number_unsigned() || i.get<size_t>() >= count)
+        return Refuse(res, "sharedUin: indices of contacts, each below contacts", 400);
+      shared.push_back(i.get<size_t>());
+    }
+    service.SetAccount(count, shared);
     Reply(res, Json{{"ok", true}});
   });
   // {"kind": "drop"|"500"|"empty"|"garbage"|"stall", "match": path part,

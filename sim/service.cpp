@@ -220,9 +220,10 @@ std::vector<SentMessage> Service::Sent() const {
   return sent_;
 }
 
-void Service::SetContactCount(size_t count) {
+void Service::SetAccount(size_t count, const std::vector<size_t> &sharedUin) {
   std::lock_guard<std::mutex> lock(mutex_);
   account_ = MakeAccount(count);
+  for (size_t i : sharedUin) account_.contacts[i].uin = account_.contacts[sharedUin.front()].uin;
 }
 
 void Service::SetRefuseSends(int count) {

@@ -96,7 +96,10 @@ class Service {
   // Queues the messages as one batch: one sync answer carries them all.
   bool QueueMessages(std::vector<IncomingMessage> messages, std::string &error);
   std::vector<SentMessage> Sent() const;
-  void SetContactCount(size_t count);
+  // A fresh account of `count` contacts; the contacts at the indices of
+  // `sharedUin` (each below count) all carry the Uin of the first of them,
+  // as the service allows.
+  void SetAccount(size_t count, const std::vector<size_t> &sharedUin = {});
   void SetRefuseSends(int count);  // -1 refuses until reset
   void SetHeadDelay(std::chrono::milliseconds delay);
   std::chrono::milliseconds HeadDelay() const;

@@ -29,7 +29,8 @@ class ChatAndTray(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.flow = Flow()
-        cls.session = cls.flow.step("start", lambda: Session("chat", contacts=10, prepare=cls.prepare))
+        cls.session = cls.flow.step("start", lambda: Session("chat", contacts=10, prepare=cls.prepare,
+                                                             shared_uin=(8, 9)))
         if cls.session:
             log_in(cls.flow, cls.session)
             wait_loaded(cls.flow, cls.session)
@@ -41,6 +42,7 @@ class ChatAndTray(unittest.TestCase):
         cls.plain = next(c for c in contacts if not c["remarkName"])   # B: one without
         cls.third = [c for c in contacts if c not in (cls.remark, cls.plain)][0]
         cls.opened = [c for c in contacts if c not in (cls.remark, cls.plain, cls.third)][0]
+        cls.twins = contacts[8], contacts[9]  # two contacts with one Uin
         (folder / "chat").mkdir()
         stored = STORED + [f"{display_name(cls.remark)}（2026-12-1 9:6:0）", "收到"]
         (folder / "chat" / f"{cls.remark['uin']}.rec").write_bytes(b"".join(gbk(line) + b"\r\n" for line in stored))
@@ -136,6 +138,28 @@ class ChatAndTray(unittest.TestCase):
         self.wait_view_ends(self.remark, "  之后")
         self.assertEqual(self.chat_windows(), before)
         self.assertNotIn("  陌生人", sum((self.view(c) for c in (self.remark, self.plain, self.third)), []))
+
+    def test_04a_contacts_sharing_a_uin_each_have_their_own_window(self):
+        first, second = self.twins
+        self.assertEqual(first["uin"], second["uin"])
+        self.assertNotIn(first, (self.remark, self.plain, self.third, self.opened))
+        self.s.sim.queue({"from": first["userName"], "content": "甲的消息"})
+        self.wait_view_ends(first, "  甲的消息")
+        self.s.sim.queue({"from": second["userName"], "content": "乙的消息"})
+        lines = self.wait_view_ends(second, "  乙的消息")
+        self.assert_incoming(lines[-2:], second, "乙的消息")
+        self.s.sim.queue({"from": first["userName"], "content": "甲又来了"})
+        lines = self.wait_view_ends(first, "  甲又来了")
+        self.assertNotIn("  乙的消息", lines)
+        self.assertNotIn("  甲又来了", self.view(second))
+        for contact in self.twins:
+            self.assertEqual(self.d.one("count", self.title(contact))["count"], 1)
+        for contact, reply in ((second, "回乙"), (first, "回甲")):
+            self.send_typed(contact, reply)
+            sent = wait_for(lambda: [m for m in self.s.sim.sent() if m["content"] == reply], 30, f"{reply} sent")
+            self.assertEqual(sent[0]["to"], contact["userName"])
+        for contact in self.twins:
+            self.d.one("command", self.title(contact), 2)
 
     # --- opening from the list and sending ------------------------------------------
 

@@ -85,6 +85,18 @@ TEST_F(DirectoryTest, AccountSizeChangesAndStaysDeterministic) {
   EXPECT_EQ(Control("/api/account", {{"contacts", 5001}})["ok"], false);
 }
 
+// The service allows two contacts with one Uin; their user names and names stay their own.
+TEST_F(DirectoryTest, ContactsCanShareAUin) {
+  ASSERT_EQ(Control("/api/account", {{"contacts", 6}, {"sharedUin", {3, 5}}})["ok"], true);
+  const ContactDirectory d = ReadDirectory();
+  ASSERT_EQ(d.uins.size(), 6u);
+  EXPECT_EQ(d.uins[3], d.uins[5]);
+  EXPECT_EQ(std::set<std::string>(d.uins.begin(), d.uins.end()).size(), 5u);
+  EXPECT_NE(d.userNames[3], d.userNames[5]);
+  EXPECT_NE(d.nickNames[3], d.nickNames[5]);
+  EXPECT_EQ(Control("/api/account", {{"contacts", 6}, {"sharedUin", {3, 6}}})["ok"], false);
+}
+
 TEST_F(DirectoryTest, InitGivesTheSyncKeysAndTheOwnProfile) {
   const Answer init = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=17975921995");
   const nlohmann::json keys = State()["syncKeys"];

@@ -1,11 +1,12 @@
-// The chat window in-process: the append routine's formats, the history shown
-// on opening in its four styles, sends (empty, accepted, refused), incoming
-// messages, the scroll rule, a history that cannot be written, and many
-// windows opened and closed.
+// The chat window in-process: the append routine's formats, the title and
+// the history shown on opening in its four styles, the registry of open chat
+// windows, sends (empty, accepted, refused), incoming messages, the scroll
+// rule, a history that cannot be written, and many windows opened and closed.
 #include "app/dialog_keys.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_history.h"
+#include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/message_box.h"
 #include "ui/main_window.h"
@@ -54,10 +55,12 @@ protected:
     // Opens a chat window the way the main window does, but hidden unless
     // asked: under Wine without a window manager every shown top-level
     // window costs seconds when it goes.
-    CChatDlg* Open(const std::string& key, const std::string& userName = "@row-user", bool show = false) {
+    CChatDlg* Open(const std::string& key, const std::string& userName = "@row-user", bool show = false,
+                   const std::string& displayName = "红姐") {
         auto* chat = new CCountedChatDlg;
         chat->m_pSession = &m_fake.session;
         chat->m_contactKey = key;
+        chat->m_displayName = displayName;
         chat->m_userName = userName;
         EXPECT_TRUE(chat->Create(GetDesktopWindow()));
         if (show) {
@@ -113,12 +116,13 @@ TEST_F(ChatDlgTest, AppendRoutineSetsColourHeightAndFace) {
     ExpectFormat(FormatOf(chat, "文"), RGB(200, 100, 50), 180);
 }
 
-TEST_F(ChatDlgTest, OpeningShowsTitleAndHistoryInTheFourStyles) {
+TEST_F(ChatDlgTest, OpeningShowsTheRowsTitleAndHistoryInTheFourStyles) {
     AppendChatHistory("2183", true, "我自己（2016-3-9 8:5:7）", "早\r\n上好");
     AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", "你好");
-    CChatDlg* chat = Open("2183");
+    CChatDlg* chat = Open("2183", "@peer", false, "红姐");
     EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
-    EXPECT_EQ(Open("2184")->GetWindowText(), "与 阿强 微信");  // no remark name: the nickname
+    // A second row with the same Uin: its own name, not the directory's entry for the Uin.
+    EXPECT_EQ(Open("2183", "@second", false, "小绿")->GetWindowText(), "与 小绿 微信");
     EXPECT_EQ(chat->m_view.GetWindowText(),
               "我自己（2016-3-9 8:5:7）\r\n  早\r\n上好\r\n红姐（2016-3-9 8:6:0）\r\n  你好\r\n");
     ExpectFormat(FormatOf(chat, "我自己"), kBlue, 200);
@@ -127,6 +131,27 @@ TEST_F(ChatDlgTest, OpeningShowsTitleAndHistoryInTheFourStyles) {
     ExpectFormat(FormatOf(chat, "红姐"), kRed, 200);
     ExpectFormat(FormatOf(chat, "你好"), kBlack, 220);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Rows may share a Uin: each window is known by its row's user name, for as
+// long as its window exists, and never by its title.
+TEST_F(ChatDlgTest, OpenWindowsAreFoundByTheirUserNameUntilTheyClose) {
+    CChatDlg* first = Open("2183", "@peer", false, "红姐");
+    CChatDlg* second = Open("2183", "@second", false, "小绿");
+    EXPECT_EQ(FindChatWindow("@peer"), first->GetSafeHwnd());
+    EXPECT_EQ(FindChatWindow("@second"), second->GetSafeHwnd());
+    EXPECT_EQ(FindChatWindow("@Peer"), nullptr);
+    EXPECT_FALSE(RegisterChatWindow("@peer", GetDesktopWindow()));  // one window per contact
+    EXPECT_EQ(FindChatWindow("@peer"), first->GetSafeHwnd());
+
+    HWND firstWindow = first->GetSafeHwnd();
+    first->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(firstWindow));
+    EXPECT_EQ(FindChatWindow("@peer"), nullptr);
+    const std::vector<OpenChatWindow> open = OpenChatWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].userName, "@second");
+    EXPECT_EQ(open[0].window, second->GetSafeHwnd());
 }
 
 TEST_F(ChatDlgTest, EmptyInputSendsNothingAndLooksNothingUp) {

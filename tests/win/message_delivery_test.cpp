@@ -1,9 +1,11 @@
 // Where an incoming message goes: the first row with the sender's user name
-// gives the display name; the chat window with that title gets the record,
-// else the main window with the row; a sender in no row reaches no window.
+// gives the display name; the chat window open for that user name gets the
+// record, else the main window with the row; a sender in no row reaches no
+// window, and a window is never found by its title.
 // The delivery runs on a worker thread, as the sync check does.
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
+#include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
 #include "ui/dialog.h"
 
@@ -20,7 +22,7 @@
 namespace {
 
 struct Received {
-    std::string window;  // "main" or the chat window's title
+    std::string window;  // "main" or "chat"
     int row = -1;
     std::string displayName, fromUserName, content;
 };
@@ -51,7 +53,8 @@ private:
     }
 };
 
-// Stands in for an open chat window: a top-level window with the title.
+// Stands in for an open chat window: a top-level window, registered under a
+// user name or only carrying a chat window's title.
 class CChatStandIn : public CDialogBase {
 public:
     CChatStandIn() : CDialogBase(IDD_LOGIN) {}
@@ -66,7 +69,7 @@ protected:
 private:
     LRESULT OnIncoming(WPARAM, LPARAM lParam) {
         std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
-        log->push_back({GetWindowText(), -1, message->displayName, message->fromUserName, message->content});
+        log->push_back({"chat", -1, message->displayName, message->fromUserName, message->content});
         return 0;
     }
 };
@@ -87,25 +90,27 @@ const Row kRows[] = {
 
 struct DeliveryCase {
     const char* what;
-    const char* openChatTitle;  // nullptr: no chat window open
+    const char* openChatUser;  // the user name an open chat window is registered under, or nullptr
+    const char* openChatTitle;  // its title, or nullptr
     const char* sender;
-    const char* expectedWindow;  // nullptr: no window gets anything
+    const char* expectedWindow;  // "main", "chat", or nullptr: no window gets anything
     int expectedRow;
     const char* expectedName;
 };
 
 const DeliveryCase kCases[] = {
-    {"no window open: the main window gets the first row with the user name", nullptr, "@a", "main", 0, "小明"},
-    {"the remark name is the display name", nullptr, "@b", "main", 1, "红姐"},
-    {"an open chat window gets it", "与 小明 微信", "@a", "与 小明 微信", -1, "小明"},
-    {"equal display names share the open window", "与 红姐 微信", "@c", "与 红姐 微信", -1, "红姐"},
-    {"a window of another contact is not used", "与 红姐 微信", "@a", "main", 0, "小明"},
-    {"user names are compared case-sensitively", nullptr, "@B", nullptr, -1, ""},
-    {"an unknown sender reaches no window", "与 小明 微信", "@nobody", nullptr, -1, ""},
-    {"an empty sender reaches no window", nullptr, "", nullptr, -1, ""},
+    {"no window open: the main window gets the first row with the user name", nullptr, nullptr, "@a", "main", 0, "小明"},
+    {"the remark name is the display name", nullptr, nullptr, "@b", "main", 1, "红姐"},
+    {"the sender's open chat window gets it", "@a", "与 小明 微信", "@a", "chat", -1, "小明"},
+    {"a contact sharing the display name has a window of its own", "@b", "与 红姐 微信", "@c", "main", 2, "红姐"},
+    {"a window of another contact is not used", "@b", "与 红姐 微信", "@a", "main", 0, "小明"},
+    {"a window that only carries the title is not taken for it", nullptr, "与 小明 微信", "@a", "main", 0, "小明"},
+    {"user names are compared case-sensitively", nullptr, nullptr, "@B", nullptr, -1, ""},
+    {"an unknown sender reaches no window", "@a", "与 小明 微信", "@nobody", nullptr, -1, ""},
+    {"an empty sender reaches no window", nullptr, nullptr, "", nullptr, -1, ""},
 };
 
-TEST(MessageDelivery, RoutesBySenderRowAndChatWindowTitle) {
+TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
     for (const DeliveryCase& c : kCases) {
         SCOPED_TRACE(c.what);
         std::vector<Received> log;
@@ -120,9 +125,12 @@ TEST(MessageDelivery, RoutesBySenderRowAndChatWindowTitle) {
         }
         CChatStandIn chat;
         chat.log = &log;
-        if (c.openChatTitle) {
+        if (c.openChatUser || c.openChatTitle) {
             ASSERT_TRUE(chat.Create(nullptr));
-            chat.SetWindowText(c.openChatTitle);
+            chat.SetWindowText(c.openChatTitle ? c.openChatTitle : "");
+        }
+        if (c.openChatUser) {
+            ASSERT_TRUE(RegisterChatWindow(c.openChatUser, chat.GetSafeHwnd()));
         }
 
         std::atomic<bool> done{false};
@@ -143,6 +151,7 @@ TEST(MessageDelivery, RoutesBySenderRowAndChatWindowTitle) {
             EXPECT_EQ(log[0].fromUserName, c.sender);
             EXPECT_EQ(log[0].content, "你好");
         }
+        UnregisterChatWindow(chat.GetSafeHwnd());
         chat.DestroyWindow();
         main.DestroyWindow();
     }

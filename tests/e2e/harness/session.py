@@ -43,13 +43,16 @@ def display_name(contact):
 class Session:
     """A simulator and the program started against it, with its driver."""
 
-    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None):
+    def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None,
+                 shared_uin=()):
         program = program or PROGRAM
         if not program.exists():
             raise RuntimeError(f"{program} is not built (scripts/build makes it from app/)")
         self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host)
         try:
             self.folder = Path(tempfile.mkdtemp(prefix=f"e2e-{name}-", dir=STATE))
+            if shared_uin:
+                self.sim.set_account(contacts, shared_uin)
             self.account = self.sim.account()
             if prepare:
                 prepare(self.sim, self.folder, self.account)

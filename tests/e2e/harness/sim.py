@@ -76,6 +76,10 @@ class Sim:
     def account(self):
         return self._call("GET", "/api/contacts")
 
+    def set_account(self, contacts, shared_uin=()):
+        """A fresh account; the contacts at the indices of shared_uin carry one Uin."""
+        return self._call("POST", "/api/account", {"contacts": contacts, "sharedUin": list(shared_uin)})
+
     def scan(self):
         return self._call("POST", "/api/scan")
 
