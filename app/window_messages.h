@@ -37,7 +37,7 @@ constexpr UINT WM_LOGIN_QR_READY = WM_USER + 107;
 struct CIncomingMsg {
     std::string displayName;   // the row's display name
     std::string fromUserName;  // the sender's user name
-    std::string content;       // the text, local code page
+    std::string content;       // the text, GB18030
 };
 
 // The start record of ContactLoadThread, which deletes it.

@@ -5,7 +5,6 @@
 #include "protocol/file_name.h"
 #include "protocol/local_text.h"
 #include "protocol/program_folder.h"
-#include "protocol/value_scan.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-std::string Shown(const std::string& line) { return ReplaceAll(line, kLineBreak, "\r\n"); }
+std::string Shown(const std::string& line) { return ReplaceAllInLocalText(line, kLineBreak, "\r\n"); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // One plain-text history file per contact: program folder + "chat" +
-// separator + key + ".rec", local code page, CR LF line ends. A record is two
+// separator + key + ".rec", GB18030, CR LF line ends. A record is two
 // lines: the header ("[SELF]" in front for an own message) and the text, each
 // with its line breaks written as "<br/>".
 #include <string>

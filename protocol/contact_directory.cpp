@@ -2,7 +2,6 @@
 
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
-#include "platform/text_conversion.h"
 #include "protocol/endpoints.h"
 #include "protocol/file_io.h"
 #include "protocol/file_name.h"
@@ -11,6 +10,7 @@
 #include "protocol/program_folder.h"
 #include "protocol/request_stamps.h"
 #include "protocol/value_scan.h"
+#include "text/gb18030.h"
 
 namespace {
 
@@ -32,10 +32,9 @@ std::string UinLineValue(const std::string& line) {
 // A string line of a group: what follows the key text, the blank and the
 // opening quote (the whole line when the key is not on it), with every
 // unescaped quote-and-comma pair removed and the escapes decoded. The line is
-// local code page; the scan runs on its UTF-8 form and the value goes back.
+// GB18030; the scan runs on its UTF-8 form and the value goes back.
 std::string StringLineValue(const std::string& line, const char* key) {
-    std::string text = line;
-    LocalToUtf8(text);
+    const std::string text = Gb18030ToUtf8(line);
     const std::string search = KeyText(key) + " \"";
     const std::size_t at = text.find(search);
     const std::size_t begin = at == std::string::npos ? 0 : at + search.size();
@@ -50,9 +49,7 @@ std::string StringLineValue(const std::string& line, const char* key) {
             raw.push_back(text[i]);
         }
     }
-    std::string value = DecodeJsonString(raw);
-    Utf8ToLocal(value);
-    return value;
+    return Utf8ToGb18030(DecodeJsonString(raw));
 }
 
 std::string Join(const std::string& folder, const std::string& name) { return folder + kPathSeparator + name; }
@@ -89,8 +86,7 @@ bool DownloadContacts(CWebSession& session) {
     if (!HttpGet(session, ContactListUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
         return false;
     }
-    Utf8ToLocal(answer);
-    return WriteWholeFile(ContactFilePath(), answer);
+    return WriteWholeFile(ContactFilePath(), Utf8ToGb18030(answer));
 }
 
 void ParseContactDirectory(const std::string& fileText, ContactDirectory& directory) {
@@ -186,10 +182,8 @@ bool LoadOwnProfile(CWebSession& session, CUserProfile& profile) {
 }
 
 void FindContactProfile(const std::string& fileText, const std::string& uin, CUserProfile& profile) {
-    std::string text = fileText;
-    LocalToUtf8(text);
-    std::string key = uin;
-    LocalToUtf8(key);
+    const std::string text = Gb18030ToUtf8(fileText);
+    const std::string key = Gb18030ToUtf8(uin);
     const std::size_t at = text.find(kUinLineKey + key + ",");
     if (at != std::string::npos) {
         ScanProfileChain(text, at, profile);

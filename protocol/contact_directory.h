@@ -1,6 +1,6 @@
 #pragma once
 // The contact directory: contact.dat in the program folder holds the
-// webwxgetcontact answer in the local code page, one key per line. The
+// webwxgetcontact answer in GB18030, one key per line. The
 // contact list is filled from it, head images are fetched by the Uins in it,
 // and chat windows look contacts up in it.
 #include <string>
@@ -14,7 +14,7 @@ struct ContactDirectory {
     std::vector<std::string> uins, userNames, nickNames, headImgUrls, remarkNames;
 };
 
-// GETs the contact list and writes it, converted to the local code page, to
+// GETs the contact list and writes it, converted to GB18030, to
 // contact.dat. False when the request could not be made or the file not
 // written; an earlier contact.dat is then left as it was.
 bool DownloadContacts(CWebSession& session);

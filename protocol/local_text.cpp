@@ -1,28 +1,11 @@
 #include "protocol/local_text.h"
 
-namespace {
-
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsDigitByte(unsigned char c) { return c >= 0x30 && c <= 0x39; }
-
-}  // namespace
-
-std::size_t LocalCharLength(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (!IsLeadByte(byte(at)) || at + 1 >= text.size()) {
-        return 1;
-    }
-    if (IsDigitByte(byte(at + 1)) && at + 3 < text.size() && IsLeadByte(byte(at + 2)) &&
-        IsDigitByte(byte(at + 3))) {
-        return 4;
-    }
-    return 2;
-}
+#include "text/gb18030.h"
 
 std::string LocalTextPrefix(const std::string& text, std::size_t maxChars) {
     std::size_t end = 0;
     for (std::size_t chars = 0; chars < maxChars && end < text.size(); ++chars) {
-        end += LocalCharLength(text, end);
+        end += Gb18030CharLength(text, end);
     }
     return text.substr(0, end);
 }
@@ -32,8 +15,8 @@ std::size_t FindInLocalText(const std::string& text, const std::string& what, st
         return std::string::npos;
     }
     // Walk character by character from the start, so that `from` inside a
-    // character still lands on a boundary.
-    for (std::size_t at = 0; at + what.size() <= text.size(); at += LocalCharLength(text, at)) {
+    // two- or four-byte character still lands on a boundary.
+    for (std::size_t at = 0; at + what.size() <= text.size(); at += Gb18030CharLength(text, at)) {
         if (at >= from && text.compare(at, what.size(), what) == 0) {
             return at;
         }

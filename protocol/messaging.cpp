@@ -1,13 +1,13 @@
 #include "protocol/messaging.h"
 
 #include "platform/local_clock.h"
-#include "platform/text_conversion.h"
 #include "protocol/endpoints.h"
 #include "protocol/header_sets.h"
 #include "protocol/http_exchange.h"
 #include "protocol/request_stamps.h"
 #include "protocol/request_values.h"
 #include "protocol/value_scan.h"
+#include "text/gb18030.h"
 
 const char kDeviceId[] = "e829323553833479";
 
@@ -48,8 +48,7 @@ int SendTextMessage(CWebSession& session, const std::string& toUserName, const s
     if (!FitsHeaderLine(toUserName)) {
         return 0;  // it would end the Referer line and start a header of its own
     }
-    std::string utf8Text = text;
-    LocalToUtf8(utf8Text);
+    const std::string utf8Text = Gb18030ToUtf8(text);
     const std::string stamp = SendStamp(ReadClock());
     std::string answer;
     if (!HttpPost(session, CurrentEndpoints().webHost, SendPath(session.sid, stamp), SendHeaders(toUserName),
@@ -99,7 +98,7 @@ std::vector<SyncedMessage> ParseSyncedMessages(const std::string& answer) {
         m.msgType = LeadingNumber(type);
         position = 0;
         ScanValue(part, contentKey, position, 12, '"', m.content);
-        Utf8ToLocal(m.content);
+        m.content = Utf8ToGb18030(m.content);
         messages.push_back(std::move(m));
     }
     return messages;

@@ -6,12 +6,12 @@
 
 #include "protocol/web_session.h"
 
-// Sends `text` (local code page, line breaks as CR LF) to `toUserName`; on
+// Sends `text` (GB18030, line breaks as CR LF) to `toUserName`; on
 // acceptance ("Ret": 0) makes one sync whose answer only advances the keys.
 struct SyncedMessage {
     std::string fromUserName;  // as received
     int msgType = 0;
-    std::string content;       // local code page
+    std::string content;       // GB18030
 };
 
 // 1 when the service accepted the message, otherwise 0. A recipient holding

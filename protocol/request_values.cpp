@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/text_conversion.h"
+#include "text/gb18030.h"
 
 namespace {
 
@@ -55,9 +55,6 @@ std::string EscapeJsonString(const std::string& text) {
     return out;
 }
 
-std::string JsonText(std::string localText) {
-    LocalToUtf8(localText);
-    return EscapeJsonString(localText);
-}
+std::string JsonText(const std::string& text) { return EscapeJsonString(Gb18030ToUtf8(text)); }
 
 bool FitsHeaderLine(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }

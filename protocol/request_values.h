@@ -15,8 +15,9 @@ std::string UrlValue(const std::string& value);
 // LF, tab and every other character below U+0020 escaped; all else unchanged.
 std::string EscapeJsonString(const std::string& text);
 
-// A local-code-page value (sid, user names) as the inside of a JSON string.
-std::string JsonText(std::string localText);
+// A value of the program's text (GB18030: sid, user names) as the inside of
+// a JSON string.
+std::string JsonText(const std::string& text);
 
 // True when the value can stand in one header line: a CR or LF would end the
 // line and start a header of its own.

@@ -1,7 +1,7 @@
 #include "protocol/user_profile.h"
 
-#include "platform/text_conversion.h"
 #include "protocol/value_scan.h"
+#include "text/gb18030.h"
 
 std::string MapSex(const std::string& sexValue) {
     if (sexValue == "1") {
@@ -38,7 +38,6 @@ void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserPr
             profile.sex += MapSex(value);
             continue;
         }
-        Utf8ToLocal(value);
-        profile.*(link.field) += value;
+        profile.*(link.field) += Utf8ToGb18030(value);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A profile: the user's own (from webwxinit) or a contact's (from contact.dat).
-// All fields in the local code page.
+// All fields in the program's text (GB18030).
 #include <cstddef>
 #include <string>
 
@@ -13,7 +13,7 @@ std::string MapSex(const std::string& sexValue);
 
 // Scans the profile chain (Uin, UserName, NickName, HeadImgUrl, RemarkName,
 // Sex, Signature, Province, City) in a UTF-8 text from `position` on and
-// appends the values, converted to the local code page, to the record; the
+// appends the values, converted to GB18030, to the record; the
 // sex is mapped. A key that does not come gives an empty value (and so
 // "保密" for the sex); the chain goes on from where it was.
 void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile);

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "text/gb18030.h"
+
 namespace {
 
 constexpr char kQuote = '"';
@@ -42,24 +44,6 @@ bool Scan(const std::string& text, const std::string& keyText, std::size_t& posi
     }
     position = end;
     return true;
-}
-
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // The four hex digits of a \u escape whose backslash is at `at`; -1 when malformed.
@@ -208,7 +192,7 @@ std::string DecodeJsonString(const std::string& raw) {
             }
             afterCr = false;
         } else {
-            AppendUtf8(out, cp);
+            AppendUtf8(out, static_cast<char32_t>(cp));
             afterCr = false;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 // Cutting values out of the service's answers by their key texts. There is
 // no JSON parser: a value is found by its key text and ends at a stop
-// character. All scans work on UTF-8 text (in GBK the byte 0x5C can be the
-// trail byte of a character, so a backslash is only a backslash in UTF-8);
-// callers convert the values to the local code page afterwards.
+// character. All scans work on UTF-8 text (in GB18030 the byte 0x5C can be
+// the trail byte of a character, so a backslash is only a backslash in
+// UTF-8); callers convert the values to GB18030 afterwards.
 #include <cstddef>
 #include <string>
 #include <vector>

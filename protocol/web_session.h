@@ -1,6 +1,6 @@
 #pragma once
 // The session record: the program's one internet session followed by the
-// login and profile strings. Everything is in the local code page. The three
+// login and profile strings. Everything is in the program's text (GB18030). The three
 // sync keys are written by the sync-check thread and by the follow-up sync of
 // a send, which can overlap, so one lock guards every read and write of them.
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "text/gb18030.h"
+
 void PlatformMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
+    MessageBoxW(nullptr, Gb18030ToWide(text).c_str(), Gb18030ToWide(caption).c_str(), flags);
 }

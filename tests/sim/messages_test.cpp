@@ -68,7 +68,7 @@ TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].fromUserName, UserName(1));
   EXPECT_EQ(messages[0].msgType, 1);
-  // Received line breaks become CR LF; the emoji has no place in the local code page.
+  // Received line breaks become CR LF; the emoji keeps its four-byte form.
   EXPECT_EQ(messages[0].content, Local(u8"你好，\"引号\" \\ 反斜杠\r\n第二行 😀"));
   EXPECT_EQ(messages[1].fromUserName, UserName(2));
   EXPECT_EQ(messages[1].content, "two");

@@ -1,4 +1,5 @@
 #include "protocol/local_text.h"
+#include "text/gb18030.h"
 #include "unread/balloon_group.h"
 #include "unread/notice_texts.h"
 #include "unread/unread_messages.h"
@@ -119,14 +120,14 @@ TEST(LocalText, CharacterLengths) {
     const Case cases[] = {
         {"a字b", {1, 2, 1}},
         {"\x81\x30\x81\x30" "a", {4, 1}},
-        {"\x81\x30\x81", {2, 1}},   // a four-byte form cut short: two bytes, then a lone lead
-        {"\x81\x30\x41\x30", {2, 1, 1}},  // third byte no lead: a two-byte character
+        {"\x81\x30\x81", {1, 1, 1}},   // a four-byte form cut short: each byte stands alone
+        {"\x81\x30\x41\x30", {1, 1, 1, 1}},  // third byte no lead: no character swallows the digit
         {"\xFE", {1}},
     };
     for (const Case& c : cases) {
         std::vector<std::size_t> lengths;
         for (std::size_t at = 0; at < c.text.size(); at += lengths.back()) {
-            lengths.push_back(LocalCharLength(c.text, at));
+            lengths.push_back(Gb18030CharLength(c.text, at));
         }
         EXPECT_EQ(lengths, c.lengths) << c.text;
     }
