@@ -19,7 +19,7 @@ LRESULT CALLBACK OnGetMessage(int code, WPARAM removal, LPARAM lParam) {
     if (code == HC_ACTION && removal == PM_REMOVE && message->message >= WM_KEYFIRST &&
         message->message <= WM_KEYLAST) {
         HWND top = GetAncestor(message->hwnd, GA_ROOT);
-        if (top != nullptr && IsModelessDialog(top) && IsDialogMessageA(top, message)) {
+        if (top != nullptr && IsModelessDialog(top) && IsDialogMessageW(top, message)) {
             message->message = WM_NULL;  // handled: the loop that fetched it does nothing more
         }
     }
@@ -30,6 +30,6 @@ LRESULT CALLBACK OnGetMessage(int code, WPARAM removal, LPARAM lParam) {
 
 void InstallModelessDialogKeys() {
     if (g_hook == nullptr) {
-        g_hook = SetWindowsHookExA(WH_GETMESSAGE, &OnGetMessage, nullptr, GetCurrentThreadId());
+        g_hook = SetWindowsHookExW(WH_GETMESSAGE, &OnGetMessage, nullptr, GetCurrentThreadId());
     }
 }

@@ -62,8 +62,8 @@ void CVeskDlg::ShowOwnProfileAndStartSyncCheck() {
         SetTimer(m_hWnd, kProfileRetryTimer, static_cast<UINT>(m_profileRetry.Next().count()), nullptr);
         return;
     }
-    SetDlgItemTextA(m_hWnd, IDC_NICKNAME, profile.nickName.c_str());
-    SetDlgItemTextA(m_hWnd, IDC_SIGNATURE, profile.signature.c_str());
+    SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, profile.nickName);
+    SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, profile.signature);
     m_syncCheck.Start(&m_session, m_hWnd);
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 const UINT kShowCommand = 1;
 
-NOTIFYICONDATAA TrayIconRecord(HWND window) {
-    NOTIFYICONDATAA icon{};
+NOTIFYICONDATAW TrayIconRecord(HWND window) {
+    NOTIFYICONDATAW icon{};
     icon.cbSize = sizeof(icon);  // the whole record of the platform built for
     icon.hWnd = window;
     icon.uID = kTrayIconId;
@@ -23,12 +23,12 @@ NOTIFYICONDATAA TrayIconRecord(HWND window) {
 
 void CVeskDlg::HideToTray() {
     // Once the icon exists a further add fails and the icon stays as it is.
-    NOTIFYICONDATAA icon = TrayIconRecord(m_hWnd);
+    NOTIFYICONDATAW icon = TrayIconRecord(m_hWnd);
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.uCallbackMessage = WM_TRAY_ICON;
     icon.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
-    lstrcpynA(icon.szTip, "青岚", sizeof(icon.szTip));
-    Shell_NotifyIconA(NIM_ADD, &icon);
+    CopyToWideField(icon.szTip, sizeof(icon.szTip) / sizeof(icon.szTip[0]), "青岚");
+    Shell_NotifyIconW(NIM_ADD, &icon);
     ShowWindow(SW_HIDE);
 }
 
@@ -51,7 +51,7 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
         POINT at;
         GetCursorPos(&at);
         HMENU menu = CreatePopupMenu();
-        AppendMenuA(menu, MF_STRING, kShowCommand, "显示青岚");
+        AppendMenuText(menu, MF_STRING, kShowCommand, "显示青岚");
         // The menu closes on a click elsewhere only when its owner is in front.
         SetForegroundWindow(m_hWnd);
         const UINT chosen = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
@@ -66,15 +66,15 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
 
 LRESULT CVeskDlg::OnDestroy(WPARAM, LPARAM) {
     Default();
-    NOTIFYICONDATAA icon = TrayIconRecord(m_hWnd);
-    Shell_NotifyIconA(NIM_DELETE, &icon);  // fails harmlessly when it was never added
+    NOTIFYICONDATAW icon = TrayIconRecord(m_hWnd);
+    Shell_NotifyIconW(NIM_DELETE, &icon);  // fails harmlessly when it was never added
     return 0;
 }
 
 void CVeskDlg::OnClickMinimize() { HideToTray(); }
 
 void CVeskDlg::OnClickClose() {
-    if (MessageBoxA(m_hWnd, "确定关闭？点【否】最小化到托盘。", "关闭", MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    if (MessageBoxText(m_hWnd, "确定关闭？点【否】最小化到托盘。", "关闭", MB_YESNO | MB_ICONQUESTION) == IDNO) {
         HideToTray();
         return;
     }

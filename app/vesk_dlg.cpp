@@ -11,8 +11,8 @@ const COLORREF kNicknameColour = RGB(255, 0, 128);
 const COLORREF kSignatureColour = RGB(0, 128, 0);
 
 HFONT CreateBandFont(int height, int width, int weight, bool italic, const char* face) {
-    return CreateFontA(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, FF_SWISS, face);
+    return CreateFontW(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, FF_SWISS, Gb18030ToWide(face).c_str());
 }
 
 // 260 x 500 with the four corners cut off by 4-pixel diagonals.
@@ -78,14 +78,14 @@ BOOL CVeskDlg::OnInitDialog() {
     m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
 
     m_nicknameFont = CreateBandFont(25, 10, 800, false, "微软雅黑");
-    SendDlgItemMessageA(m_hWnd, IDC_NICKNAME, WM_SETFONT, reinterpret_cast<WPARAM>(m_nicknameFont), TRUE);
+    SendDlgItemMessageW(m_hWnd, IDC_NICKNAME, WM_SETFONT, reinterpret_cast<WPARAM>(m_nicknameFont), TRUE);
     m_signatureFont = CreateBandFont(15, 7, 0, true, "宋体");
-    SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
+    SendDlgItemMessageW(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
 
     CreateDirectoryA(InProgramFolder("chat").c_str(), nullptr);  // may exist already
 
-    const LONG_PTR exStyle = GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE);
-    SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, (exStyle & ~LONG_PTR(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
+    const LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (exStyle & ~LONG_PTR(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
     // The shape never changes: set once here rather than at every paint,
     // where setting it would ask for the next paint.
@@ -148,6 +148,6 @@ LRESULT CVeskDlg::OnSetCursor(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
-    MessageBoxA(m_hWnd, "登录已失效，请重新启动程序登录。", "青岚", MB_ICONWARNING | MB_OK);
+    MessageBoxText(m_hWnd, "登录已失效，请重新启动程序登录。", "青岚", MB_ICONWARNING | MB_OK);
     return 0;
 }

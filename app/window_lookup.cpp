@@ -1,8 +1,11 @@
 #include "app/window_lookup.h"
 
+#include "ui/window_text.h"
+
 HWND FindProgramWindow(const std::string& title) {
-    for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, title.c_str()); window != nullptr;
-         window = FindWindowExA(nullptr, window, nullptr, title.c_str())) {
+    const std::wstring wide = Gb18030ToWide(title);
+    for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, wide.c_str()); window != nullptr;
+         window = FindWindowExW(nullptr, window, nullptr, wide.c_str())) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process == GetCurrentProcessId()) {

@@ -1,6 +1,5 @@
 #include "chat/chat_dlg.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,12 +70,12 @@ BOOL CChatDlg::OnInitDialog() {
 void CChatDlg::PostNcDestroy() { delete this; }
 
 void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightTwips) {
-    CHARFORMATA format{};
+    CHARFORMATW format{};
     format.cbSize = sizeof(format);
     format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;  // no effects: the colour is not automatic
     format.yHeight = heightTwips;
     format.crTextColor = colour;
-    std::strcpy(format.szFaceName, "宋体");
+    lstrcpynW(format.szFaceName, L"宋体", LF_FACESIZE);
     HWND view = m_view.GetSafeHwnd();
     // While the user reads or selects in the view, the text goes in without
     // moving the view or the user's selection (a focused rich edit would
@@ -88,7 +87,7 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
     }
-    m_view.SetSel(GetWindowTextLengthA(view), -1);
+    m_view.SetSel(m_view.TextLength(), -1);
     m_view.SetSelectionCharFormat(format);
     m_view.ReplaceSel(text, false);
     if (reading) {
@@ -118,12 +117,12 @@ void CChatDlg::OnSend() {
     LookupContact(contact, m_contactKey);
     std::vector<SyncedMessage> arrived;
     if (!SendTextMessage(*m_pSession, m_userName, text, &arrived)) {
-        MessageBoxA(m_hWnd, "发送失败", "", MB_ICONERROR);
+        MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);
         return;  // the text stays for another try
     }
     const std::string header = FormatHistoryHeader(m_pSession->nickName, ReadClock());
     ShowRecord(true, header, text);
-    ::SetWindowTextA(input, "");
+    SetWindowTextOf(input, "");
     // A history that cannot be written leaves the message shown and the window working.
     AppendChatHistory(m_contactKey, true, header, text);
     // The sync after the send has moved the keys past whatever it brought:

@@ -4,10 +4,10 @@
 
 HMENU CRichEditCtrl2::CreateContextMenu() {
     HMENU menu = CreatePopupMenu();
-    AppendMenuA(menu, MF_STRING, kCopy, "复制(&C)");
-    AppendMenuA(menu, MF_STRING, kSelectAll, "全选(&A)");
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, kClear, "清空(&E)");
+    AppendMenuText(menu, MF_STRING, kCopy, "复制(&C)");
+    AppendMenuText(menu, MF_STRING, kSelectAll, "全选(&A)");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuText(menu, MF_STRING, kClear, "清空(&E)");
     return menu;
 }
 

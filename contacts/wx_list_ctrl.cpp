@@ -15,8 +15,8 @@ const int kImageMargin = 2;    // above and below the head image
 const UINT kTextFormat = DT_SINGLELINE | DT_LEFT;
 
 HFONT CreateRowFont(int height, int width, int weight, bool italic) {
-    return CreateFontA(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "微软雅黑");
+    return CreateFontW(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"微软雅黑");
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     } else {
         SetBkColor(dc, kNormalBack);
     }
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rowRect, nullptr, 0, nullptr);  // fill with the background colour
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rowRect, nullptr, 0, nullptr);  // fill with the background colour
 
     if (draw->itemState & ODS_FOCUS) {
         HBRUSH frame = CreateSolidBrush(kFocusFrame);
@@ -80,11 +80,11 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     }
     HGDIOBJ oldFont = SelectObject(dc, m_nameFont);
     if (!names.remark.empty()) {
-        DrawTextA(dc, names.nickname.c_str(), -1, &textRect, kTextFormat | DT_TOP);
+        DrawProgramText(dc, names.nickname, &textRect, kTextFormat | DT_TOP);
         SelectObject(dc, m_remarkFont);
-        DrawTextA(dc, names.remark.c_str(), -1, &textRect, kTextFormat | DT_BOTTOM);
+        DrawProgramText(dc, names.remark, &textRect, kTextFormat | DT_BOTTOM);
     } else {
-        DrawTextA(dc, names.nickname.c_str(), -1, &textRect, kTextFormat | DT_VCENTER);
+        DrawProgramText(dc, names.nickname, &textRect, kTextFormat | DT_VCENTER);
     }
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldText);

@@ -23,7 +23,7 @@ const char kLoginStatusBadRedirect[] = "登录失败：跳转地址无效";
 
 void SetLoginStatus(HWND loginWindow, const char* text) {
     if (loginWindow != nullptr) {
-        SetDlgItemTextA(loginWindow, IDC_LOGIN_STATUS, text);
+        SetDlgItemTextOf(loginWindow, IDC_LOGIN_STATUS, text);
     }
 }
 

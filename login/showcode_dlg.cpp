@@ -87,7 +87,7 @@ LRESULT CShowcodeDlg::OnSetCursor(WPARAM wParam, LPARAM) {
 }
 
 void CShowcodeDlg::OnClickAbout() {
-    MessageBoxA(m_hWnd, "青岚 —— 微信网页版的 Windows 小客户端\n作者：Vesk 开发组", "关于", MB_ICONINFORMATION | MB_OK);
+    MessageBoxText(m_hWnd, "青岚 —— 微信网页版的 Windows 小客户端\n作者：Vesk 开发组", "关于", MB_ICONINFORMATION | MB_OK);
 }
 
 // Pressing the mouse on the code moves the window as its caption would.

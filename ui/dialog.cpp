@@ -2,13 +2,13 @@
 
 INT_PTR CDialogBase::DoModal(HWND parent) {
     m_modal = true;
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId), parent,
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), parent,
                            &CDialogBase::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 bool CDialogBase::Create(HWND parent) {
     m_modal = false;
-    return CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId), parent,
+    return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), parent,
                               &CDialogBase::DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A dialog from a numeric template of the program's resources, modal
+// A Unicode dialog from a numeric template of the program's resources, modal
 // (DoModal) or modeless (Create). Enter and Esc arrive as IDOK and IDCANCEL;
 // unless the table handles them, OnOK and OnCancel end a modal dialog and
 // hide a modeless one.

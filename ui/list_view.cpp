@@ -3,48 +3,51 @@
 #include <algorithm>
 
 bool CListViewCtrl::Create(DWORD style, const RECT& rect, HWND parent, int id) {
-    return CreateControl(WC_LISTVIEWA, style, rect, parent, id);
+    return CreateControl(WC_LISTVIEWW, style, rect, parent, id);
 }
 
 int CListViewCtrl::InsertColumn(int column, const std::string& heading, int width) {
-    LVCOLUMNA col{};
+    std::wstring text = Gb18030ToWide(heading);
+    LVCOLUMNW col{};
     col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
     col.fmt = LVCFMT_LEFT;
     col.cx = width;
-    col.pszText = const_cast<char*>(heading.c_str());
-    return int(SendMessage(LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&col)));
+    col.pszText = text.data();
+    return int(SendMessage(LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col)));
 }
 
 int CListViewCtrl::InsertItem(int row, const std::string& text) {
-    LVITEMA item{};
+    std::wstring wide = Gb18030ToWide(text);
+    LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
-    item.pszText = const_cast<char*>(text.c_str());
-    return int(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    item.pszText = wide.data();
+    return int(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 bool CListViewCtrl::SetItemText(int row, int column, const std::string& text) {
-    LVITEMA item{};
+    std::wstring wide = Gb18030ToWide(text);
+    LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = const_cast<char*>(text.c_str());
-    return SendMessage(LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)) != 0;
+    item.pszText = wide.data();
+    return SendMessage(LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
 std::string CListViewCtrl::GetItemText(int row, int column) const {
     // The control copies at most the buffer size less one; grow until it fits.
     for (std::size_t size = 256;; size *= 2) {
-        std::string buffer(size, '\0');
-        LVITEMA item{};
+        std::wstring buffer(size, L'\0');
+        LVITEMW item{};
         item.iSubItem = column;
         item.pszText = &buffer[0];
         item.cchTextMax = int(size);
-        LRESULT length = SendMessage(LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        LRESULT length = SendMessage(LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
         if (length < 0) {
             length = 0;
         }
         if (std::size_t(length) + 1 < size || size >= (1u << 20)) {
             buffer.resize(std::min<std::size_t>(length, size - 1));
-            return buffer;
+            return WideToGb18030(buffer);
         }
     }
 }

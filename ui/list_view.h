@@ -1,5 +1,6 @@
 #pragma once
-// The Windows list-view control in report view.
+// The Windows list-view control in report view (Unicode); its texts are the
+// program's text.
 #include "ui/window.h"
 
 #include <commctrl.h>

@@ -1,5 +1,6 @@
 #pragma once
-// A Rich Edit 2.0 control ("RichEdit20A" of riched20.dll, loaded on first use).
+// A Unicode Rich Edit 2.0 control ("RichEdit20W" of riched20.dll, loaded on
+// first use); its texts are the program's text.
 #include "ui/window.h"
 
 #include <richedit.h>
@@ -12,9 +13,11 @@ public:
     bool Create(DWORD style, const RECT& rect, HWND parent, int id);
     void SetSel(long start, long end) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }
     void ReplaceSel(const std::string& text, bool canUndo) {
-        SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(Gb18030ToWide(text).c_str()));
     }
-    bool SetSelectionCharFormat(CHARFORMATA& format) {
+    // The length of the text in UTF-16 units, which the selection counts in.
+    long TextLength() const { return long(SendMessage(WM_GETTEXTLENGTH)); }
+    bool SetSelectionCharFormat(CHARFORMATW& format) {
         return SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;
     }
     void LineScroll(int lines) { SendMessage(EM_LINESCROLL, 0, lines); }

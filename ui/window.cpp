@@ -1,7 +1,7 @@
 #include "ui/window.h"
 
 namespace {
-const char kObjectProperty[] = "VeskWindowObject";
+const wchar_t kObjectProperty[] = L"VeskWindowObject";
 }
 
 CWindow::~CWindow() {
@@ -12,19 +12,19 @@ CWindow::~CWindow() {
 }
 
 CWindow* CWindow::FromHandle(HWND hwnd) {
-    return hwnd ? static_cast<CWindow*>(GetPropA(hwnd, kObjectProperty)) : nullptr;
+    return hwnd ? static_cast<CWindow*>(GetPropW(hwnd, kObjectProperty)) : nullptr;
 }
 
 void CWindow::Attach(HWND hwnd) {
     m_hWnd = hwnd;
-    SetPropA(hwnd, kObjectProperty, this);
+    SetPropW(hwnd, kObjectProperty, this);
     m_previousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindow::SubclassProc)));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindow::SubclassProc)));
 }
 
 void CWindow::Detach() {
-    SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
-    RemovePropA(m_hWnd, kObjectProperty);
+    SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    RemovePropW(m_hWnd, kObjectProperty);
     m_hWnd = nullptr;
     m_previousProc = nullptr;
 }
@@ -37,11 +37,11 @@ bool CWindow::SubclassWindow(HWND hwnd) {
     return true;
 }
 
-bool CWindow::CreateControl(const char* className, DWORD style, const RECT& rect, HWND parent, int id,
+bool CWindow::CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, int id,
                             DWORD exStyle) {
-    HWND hwnd = CreateWindowExA(exStyle, className, "", style, rect.left, rect.top, rect.right - rect.left,
+    HWND hwnd = CreateWindowExW(exStyle, className, L"", style, rect.left, rect.top, rect.right - rect.left,
                                 rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
-                                GetModuleHandleA(nullptr), nullptr);
+                                GetModuleHandleW(nullptr), nullptr);
     return hwnd && SubclassWindow(hwnd);
 }
 
@@ -51,20 +51,9 @@ void CWindow::DestroyWindow() {
     }
 }
 
-std::string WindowText(HWND window) {
-    // Some controls (the rich edit) count characters, not bytes: leave room
-    // for two bytes per character of the code page.
-    int size = ::GetWindowTextLengthA(window) * 2 + 1;
-    std::string text(size, '\0');
-    text.resize(::GetWindowTextA(window, &text[0], size));
-    return text;
-}
-
-std::string CWindow::GetWindowText() const { return WindowText(m_hWnd); }
-
 void CWindow::ModifyStyle(DWORD remove, DWORD add) {
-    LONG_PTR style = GetWindowLongPtrA(m_hWnd, GWL_STYLE);
-    SetWindowLongPtrA(m_hWnd, GWL_STYLE, (style & ~LONG_PTR(remove)) | LONG_PTR(add));
+    LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~LONG_PTR(remove)) | LONG_PTR(add));
 }
 
 const CWindow::MessageMap& CWindow::GetMessageMap() const {
@@ -76,7 +65,7 @@ LRESULT CWindow::Default() {
     if (!m_previousProc) {
         return 0;  // the window is gone already
     }
-    return CallWindowProcA(m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+    return CallWindowProcW(m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
 }
 
 LRESULT CWindow::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -142,5 +131,5 @@ LRESULT CWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK CWindow::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWindow* self = FromHandle(hwnd);
-    return self ? self->Dispatch(message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+    return self ? self->Dispatch(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
 }

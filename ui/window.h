@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-// The text of any window, in the local code page.
-std::string WindowText(HWND window);
+#include "ui/window_text.h"
 
 class CWindow {
 public:
@@ -26,17 +25,18 @@ public:
     bool SubclassWindow(HWND hwnd);
     bool SubclassDlgItem(int id, HWND parent) { return SubclassWindow(::GetDlgItem(parent, id)); }
     // Creates a child control of a registered class and takes it over.
-    bool CreateControl(const char* className, DWORD style, const RECT& rect, HWND parent, int id,
+    bool CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, int id,
                        DWORD exStyle = 0);
     void DestroyWindow();
 
-    std::string GetWindowText() const;
-    void SetWindowText(const std::string& text) { ::SetWindowTextA(m_hWnd, text.c_str()); }
+    // The program's text (GB18030); the window holds it as UTF-16.
+    std::string GetWindowText() const { return WindowText(m_hWnd); }
+    void SetWindowText(const std::string& text) { SetWindowTextOf(m_hWnd, text); }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     void ShowWindow(int how) { ::ShowWindow(m_hWnd, how); }
     void ModifyStyle(DWORD remove, DWORD add);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return ::SendMessageA(m_hWnd, message, wParam, lParam);
+        return ::SendMessageW(m_hWnd, message, wParam, lParam);
     }
 
 protected:

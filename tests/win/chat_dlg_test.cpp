@@ -84,20 +84,21 @@ protected:
         chat->SendMessage(WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(new CIncomingMsg{name, "@peer", text}));
     }
     // The format of the first character of the first place that holds `needle`.
-    static CHARFORMATA FormatOf(CChatDlg* chat, const std::string& needle) {
-        FINDTEXTA find{{0, -1}, needle.c_str()};
+    static CHARFORMATW FormatOf(CChatDlg* chat, const std::string& needle) {
+        const std::wstring wide = Gb18030ToWide(needle);
+        FINDTEXTW find{{0, -1}, wide.c_str()};
         const LRESULT at = chat->m_view.SendMessage(EM_FINDTEXT, FR_DOWN, reinterpret_cast<LPARAM>(&find));
         EXPECT_GE(at, 0) << needle;
         chat->m_view.SetSel(long(at), long(at) + 1);
-        CHARFORMATA format{};
+        CHARFORMATW format{};
         format.cbSize = sizeof(format);
         chat->m_view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
         return format;
     }
-    static void ExpectFormat(const CHARFORMATA& format, COLORREF colour, LONG height) {
+    static void ExpectFormat(const CHARFORMATW& format, COLORREF colour, LONG height) {
         EXPECT_EQ(format.crTextColor, colour);
         EXPECT_EQ(format.yHeight, height);
-        EXPECT_STREQ(format.szFaceName, "宋体");
+        EXPECT_STREQ(format.szFaceName, L"宋体");
         EXPECT_EQ(format.dwEffects & (CFE_AUTOCOLOR | CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE), 0u);
     }
 

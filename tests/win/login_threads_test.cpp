@@ -125,7 +125,7 @@ private:
     LRESULT OnSetText(WPARAM, LPARAM lParam) {
         {
             std::lock_guard<std::mutex> guard(lock);
-            texts.push_back(reinterpret_cast<const char*>(lParam));
+            texts.push_back(WideToGb18030(reinterpret_cast<const wchar_t*>(lParam)));  // a Unicode window
         }
         return Default();
     }

@@ -1,4 +1,4 @@
-// The Rich Edit 2.0 wrapper: the control is created from riched20.dll, takes
+// The Rich Edit 2.0 wrapper: the Unicode control is created from riched20.dll, takes
 // formatted Chinese text, and a class over it receives the control's own
 // messages through its table (what a context menu needs).
 #include "ui/dialog.h"
@@ -7,8 +7,6 @@
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
@@ -39,17 +37,17 @@ TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
     RECT rect{10, 10, 300, 200};
     ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect,
                             parent.GetSafeHwnd(), IDC_MESSAGE_VIEW));
-    char className[32] = {};
-    GetClassNameA(view.GetSafeHwnd(), className, sizeof className);
-    EXPECT_STREQ(className, "RichEdit20A");
+    wchar_t className[32] = {};
+    GetClassNameW(view.GetSafeHwnd(), className, 32);
+    EXPECT_STREQ(className, L"RichEdit20W");
     EXPECT_EQ(GetDlgCtrlID(view.GetSafeHwnd()), IDC_MESSAGE_VIEW);
 
-    CHARFORMATA format{};
+    CHARFORMATW format{};
     format.cbSize = sizeof(format);
     format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
     format.yHeight = 200;
     format.crTextColor = RGB(255, 0, 0);
-    std::strcpy(format.szFaceName, "宋体");
+    lstrcpynW(format.szFaceName, L"宋体", LF_FACESIZE);
     view.SetSel(0, -1);
     EXPECT_TRUE(view.SetSelectionCharFormat(format));
     view.ReplaceSel("小明 12:00:01\r\n", false);
@@ -58,7 +56,7 @@ TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
     EXPECT_EQ(view.GetWindowText(), "小明 12:00:01\r\n  你好");  // more bytes than characters
 
     view.SetSel(1, 1);
-    CHARFORMATA got{};
+    CHARFORMATW got{};
     got.cbSize = sizeof(got);
     view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&got));
     EXPECT_EQ(got.crTextColor, RGB(255, 0, 0));
