@@ -1,4 +1,4 @@
-// History files: write, read back, unsafe keys. Narrow literals are GBK.
+// History files: write, read back, unsafe keys. Narrow literals are GB18030.
 #include "chat/chat_history.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,27 @@ TEST_F(ChatHistory, RecordsAreTwoCrLfLinesAndReadBackAsShown) {
     EXPECT_EQ(LoadChatHistory("2183").size(), 3u);
 }
 
+// What GBK cannot hold is written in its four-byte form and read back whole;
+// GBK text keeps exactly the bytes of earlier runs.
+TEST_F(ChatHistory, EveryCharacterIsStoredInGb18030) {
+    const std::string name = "徐雨萱🐱";
+    const std::string text = "喵～ 🐱😀👍 表情测试 ☀★ é ü ©\r\n𠀀☀️👍🏽";
+    ASSERT_TRUE(AppendChatHistory("7", true, name + "（2026-1-2 3:4:5）", text));
+    ASSERT_TRUE(AppendChatHistory("7", false, "老板（2026-1-2 3:4:6）", "收到"));
+    EXPECT_EQ(folder.Read("chat/7.rec"),
+              "[SELF]\xD0\xEC\xD3\xEA\xDD\xE6\x94\x39\xCE\x33\xA3\xA8" "2026-1-2 3:4:5\xA3\xA9\r\n"
+              "\xDF\xF7\xA1\xAB \x94\x39\xCE\x33\x94\x39\xFC\x36\x94\x39\xD1\x31 \xB1\xED\xC7\xE9\xB2\xE2\xCA\xD4 "
+              "\x81\x37\xA2\x37\xA1\xEF \xA8\xA6 \xA8\xB9 \x81\x30\x84\x38<br/>"
+              "\x95\x32\x82\x36\x81\x37\xA2\x37\x84\x31\x82\x35\x94\x39\xD1\x31\x94\x39\xC9\x31\r\n"
+              "\xC0\xCF\xB0\xE5\xA3\xA8" "2026-1-2 3:4:6\xA3\xA9\r\n\xCA\xD5\xB5\xBD\r\n");
+    const std::vector<ChatRecord> records = LoadChatHistory("7");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].own);
+    EXPECT_EQ(records[0].header, name + "（2026-1-2 3:4:5）");
+    EXPECT_EQ(records[0].text, text);
+    EXPECT_EQ(records[1].text, "收到");
+}
+
 TEST_F(ChatHistory, LoneLineBreaksNeverSplitARecord) {
     ASSERT_TRUE(AppendChatHistory("1", false, "head\ner", "a\rb\nc\r\n\n\rd"));
     ASSERT_TRUE(AppendChatHistory("1", true, "next", "x"));
@@ -74,6 +95,12 @@ TEST_F(ChatHistory, ReadingFilesWrittenByHandOrCutShort) {
         {"empty file", "", {}},
         // 0x81 0x5B is one GBK character: its trail byte starts no marker.
         {"'[' as a trail byte", "\x81[SELF]\r\nt\r\n", {{false, "\x81[SELF]|t"}}},
+        // Four-byte characters right before and after the markers.
+        {"emoji around [SELF]", "🐱[SELF]😀\r\n👍<br/>🐱\r\n", {{true, "🐱😀|👍\r\n🐱"}}},
+        // A four-byte form cut short leaves its bytes standing alone; the
+        // lead before '[' is a two-byte character again.
+        {"broken four-byte form before [SELF]", "\x81\x30\x81[SELF]\r\nt\r\n",
+         {{false, "\x81\x30\x81[SELF]|t"}}},
     };
     for (const Case& c : cases) {
         const std::vector<ChatRecord> records = ParseChatHistory(c.file);

@@ -1,5 +1,5 @@
 // contact.dat reading, the exact Uin lookup, the profile, the downloads.
-// Narrow literals here are GBK, like the program's; u8 literals are the service's UTF-8.
+// Narrow literals here are GB18030, like the program's; u8 literals are the service's UTF-8.
 #include "protocol/contact_directory.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include "fake_transport.h"
 #include "protocol/message_box.h"
 #include "temp_folder.h"
+#include "text/gb18030.h"
 
 namespace {
 
@@ -241,3 +242,30 @@ TEST(DownloadOwnHeadImage, FetchesTheUsersImageIntoMineJpg) {
 }
 
 }  // namespace
+
+// Characters GBK cannot hold, in every field, as UTF-8 and as \u escapes with
+// surrogate pairs: contact.dat keeps their four-byte forms, and both reads of
+// it give them back whole, next to the markers and quotes of the lines.
+TEST(ContactDirectory, FourByteCharactersInEveryFieldSurviveBothReads) {
+    const Contact service{"2468", u8"@喵🐱", u8"徐雨萱🐱", u8"/icon?n=😀", u8"表哥👍🏽\\\"||||",
+                          "2",    u8"☀️ 𠀀 é ©", u8"广东🌸", u8"深圳\\ud83d\\ude00"};
+    const std::string file = Utf8ToGb18030(Directory({service, kBob}));  // as the download writes it
+    EXPECT_NE(file.find("\"NickName\": \"徐雨萱\x94\x39\xCE\x33\","), std::string::npos);
+
+    ContactDirectory d;
+    ParseContactDirectory(file, d);
+    ASSERT_EQ(d.uins, (std::vector<std::string>{"2468", "123"}));
+    EXPECT_EQ(d.userNames[0], "@喵🐱");
+    EXPECT_EQ(d.nickNames[0], "徐雨萱🐱");
+    EXPECT_EQ(d.headImgUrls[0], "/icon?n=😀");
+    EXPECT_EQ(d.remarkNames[0], "表哥👍🏽\"||||");
+    EXPECT_EQ(d.nickNames[1], "Bob");
+
+    CUserProfile p;
+    FindContactProfile(file, "2468", p);
+    EXPECT_EQ(p.nickName, "徐雨萱🐱");
+    EXPECT_EQ(p.remarkName, "表哥👍🏽\"||||");
+    EXPECT_EQ(p.signature, "☀️ 𠀀 é ©");
+    EXPECT_EQ(p.province, "广东🌸");
+    EXPECT_EQ(p.city, "深圳😀");
+}
