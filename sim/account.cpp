@@ -1,6 +1,6 @@
 #include "sim/account.h"
 
-#include <cstdio>
+#include "sim/shapes.h"
 
 namespace sim {
 namespace {
@@ -47,19 +47,13 @@ const Place kPlaces[] = {{u8"广东", u8"深圳"}, {u8"广东", u8"广州"}, {u8
                          {u8"湖北", u8"武汉"}, {u8"江苏", u8"南京"}, {u8"福建", u8"厦门"},
                          {"", ""}};
 
-std::string HexId(uint64_t a, uint64_t b) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "@%016llx%016llx", static_cast<unsigned long long>(a),
-                static_cast<unsigned long long>(b));
-  return buf;
-}
-
 // Every kind of name a real list holds: plain Chinese names, Latin and mixed
 // names, decorations (emoji outside GBK), and now and then characters that
 // must be escaped in JSON.
 std::string NickName(size_t i, uint64_t h) {
   switch (i % 9) {
     case 3: return std::string(Pick(kLatinNames, h)) + "_" + Pick(kSurnames, h >> 8);
+    case 4: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + std::to_string(1970 + h % 40);
     case 5: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + Pick(kDecorations, h >> 16);
     case 7: return std::string(Pick(kLatinNames, h >> 4));
     case 8:
@@ -72,8 +66,9 @@ std::string NickName(size_t i, uint64_t h) {
 Person MakeContact(size_t i) {
   uint64_t h = Mix(i + 1);
   Person p;
-  p.uin = 1000000000ULL + i * 7919ULL + (h % 7000);  // strictly increasing: distinct
-  p.userName = HexId(Mix(h), Mix(h + 1));
+  // Nine digits and ten by turns; within each length strictly increasing, so distinct.
+  p.uin = (i % 2 ? 100000000ULL : 1000000000ULL) + i * 7919ULL + (h % 7000);
+  p.userName = HexUserName(Mix(h), 32);
   p.nickName = NickName(i, h);
   if (i % 3 == 1) p.remarkName = std::string(Pick(kRemarkPrefixes, h >> 12)) + Pick(kGivenNames, h >> 20);
   p.sex = static_cast<int>(i % 3);
@@ -98,7 +93,7 @@ Account MakeAccount(size_t contactCount) {
   if (contactCount > kMaxContactCount) contactCount = kMaxContactCount;
   Account a;
   a.self.uin = 2173598401ULL;
-  a.self.userName = HexId(Mix(0xabcdef), Mix(0xfedcba));
+  a.self.userName = HexUserName(Mix(0xabcdef), 64);
   a.self.nickName = u8"青岚用户";
   a.self.sex = 1;
   a.self.signature = u8"山色空蒙雨亦奇";
@@ -106,7 +101,12 @@ Account MakeAccount(size_t contactCount) {
   a.self.city = u8"杭州";
   a.self.headSeq = 1;
   a.contacts.reserve(contactCount);
-  for (size_t i = 0; i < contactCount; ++i) a.contacts.push_back(MakeContact(i));
+  for (size_t i = 0; i < contactCount; ++i) {
+    a.contacts.push_back(MakeContact(i));
+    // Now and then a remark name that is another contact's nickname: two
+    // rows then show the same display name.
+    if (i % 10 == 7 && a.contacts[i - 1].remarkName.empty()) a.contacts[i].remarkName = a.contacts[i - 1].nickName;
+  }
   return a;
 }
 

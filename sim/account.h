@@ -8,8 +8,8 @@
 namespace sim {
 
 struct Person {
-  uint64_t uin = 0;
-  std::string userName;    // "@" + 32 hex digits, the service's id
+  uint64_t uin = 0;        // nine or ten digits
+  std::string userName;    // "@" + 32 hex digits, the service's id ("@" + 64 for the own user)
   std::string nickName;    // UTF-8
   std::string remarkName;  // may be empty
   int sex = 0;             // 0 unknown, 1 male, 2 female

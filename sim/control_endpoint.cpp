@@ -151,6 +151,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
     }
     Reply(res, Json{{"requests", list}});
   });
+  // Requests that brought back a value the service never gave (or none where
+  // one belongs): empty while the client keeps to the protocol.
+  server.Get("/api/protocol-faults", [&ctx](const httplib::Request &, httplib::Response &res) {
+    Json list = Json::array();
+    for (const ProtocolFault &f : ctx.log.ProtocolFaults())
+      list.push_back(Json{{"seq", f.seq}, {"request", f.request}, {"what", f.what}});
+    Reply(res, Json{{"faults", list}});
+  });
   server.Post("/api/requests/clear", [&ctx](const httplib::Request &, httplib::Response &res) {
     ctx.log.Clear();
     Reply(res, Json{{"ok", true}});
@@ -198,6 +206,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
     Json body;
     if (!ParseBody(req, res, body)) return;
     service.SetHeadDelay(std::chrono::milliseconds(body.value("ms", 0)));
+    Reply(res, Json{{"ok", true}});
+  });
+  server.Post("/api/latency", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    if (!body.contains("ms") || !body["ms"].is_number_unsigned() || body["ms"].get<long long>() > 600000)
+      return Refuse(res, "ms: a number from 0 to 600000", 400);
+    service.SetLatency(std::chrono::milliseconds(body["ms"].get<long long>()));
     Reply(res, Json{{"ok", true}});
   });
   server.Post("/api/logout", [&service](const httplib::Request &, httplib::Response &res) {

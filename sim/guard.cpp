@@ -1,9 +1,11 @@
 #include "sim/guard.h"
 
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <openssl/ssl.h>
 
@@ -45,15 +47,38 @@ RequestRecord Record(const httplib::Request &req, const std::string &endpoint) {
   return r;
 }
 
+// The header lines of the request this thread is answering, exactly as they
+// came: the library decodes percent forms in the header values it parses,
+// so a cookie is read from these.
+thread_local std::string tRawHeaders;
+
+// The Cookie lines of the request, as sent.
+std::vector<std::string> CookieLines(const httplib::Request &req) {
+  std::vector<std::string> lines;
+  if (tRawHeaders.empty()) {
+    for (size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) lines.push_back(req.get_header_value("Cookie", i));
+    return lines;
+  }
+  for (size_t pos = 0; pos < tRawHeaders.size();) {
+    size_t end = tRawHeaders.find("\r\n", pos);
+    if (end == std::string::npos) end = tRawHeaders.size();
+    const std::string line = tRawHeaders.substr(pos, end - pos);
+    if (line.size() >= 7 && strncasecmp(line.c_str(), "Cookie:", 7) == 0) {
+      const size_t value = line.find_first_not_of(" \t", 7);
+      lines.push_back(value == std::string::npos ? std::string() : line.substr(value));
+    }
+    pos = end + 2;
+  }
+  return lines;
+}
+
 // Bytes that hold none of the markers the client looks for.
 const char kGarbage[] = "\x1f\x8b\xff<html>}{][ not an answer \x01\x02\x7f\xfe";
 
 }  // namespace
 
-std::string CookieValue(const httplib::Request &req, const std::string &name) {
-  const size_t count = req.get_header_value_count("Cookie");
-  for (size_t i = 0; i < count; ++i) {
-    const std::string line = req.get_header_value("Cookie", i);
+std::optional<std::string> FindCookie(const httplib::Request &req, const std::string &name) {
+  for (const std::string &line : CookieLines(req)) {
     size_t pos = 0;
     while (pos < line.size()) {
       size_t end = line.find(';', pos);
@@ -64,12 +89,23 @@ std::string CookieValue(const httplib::Request &req, const std::string &name) {
       pos = end + 1;
     }
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string CookieValue(const httplib::Request &req, const std::string &name) {
+  return FindCookie(req, name).value_or(std::string());
 }
 
 httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, httplib::Server::Handler route) {
   return [&ctx, endpoint, route](const httplib::Request &req, httplib::Response &res) {
-    ctx.log.Add(Record(req, endpoint));
+    RequestRecord record = Record(req, endpoint);
+    struct RawHeadersOfThisRequest {
+      explicit RawHeadersOfThisRequest(const std::string &raw) { tRawHeaders = raw; }
+      ~RawHeadersOfThisRequest() { tRawHeaders.clear(); }
+    } rawHeaders(record.rawHeaders);
+    ctx.log.Add(std::move(record));
+    // A slow network: every answer comes this much later.
+    std::this_thread::sleep_for(ctx.service.Latency());
     const std::optional<Fault> fault = ctx.faults.Take(endpoint, req.path);
     if (fault) {
       switch (fault->kind) {

@@ -23,6 +23,17 @@ void RequestLog::Clear() {
   records_.clear();
 }
 
+void RequestLog::AddProtocolFault(ProtocolFault fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fault.seq = nextFault_++;
+  if (protocolFaults_.size() < kKeepFaults) protocolFaults_.push_back(std::move(fault));
+}
+
+std::vector<ProtocolFault> RequestLog::ProtocolFaults() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return protocolFaults_;
+}
+
 namespace {
 const char *const kFaultNames[] = {"drop", "500", "empty", "garbage", "stall"};
 }

@@ -22,17 +22,31 @@ struct RequestRecord {
   int64_t timeMs = 0;
 };
 
+// A request that brought back a value the service never handed out, or
+// none where one belongs: the client broke the protocol.
+struct ProtocolFault {
+  uint64_t seq = 0;
+  std::string request;  // method and target as received
+  std::string what;
+};
+
 class RequestLog {
  public:
   void Add(RequestRecord record);
   std::vector<RequestRecord> Since(uint64_t seq) const;
-  void Clear();
+  void Clear();  // the requests only: protocol faults stay until the end
+
+  void AddProtocolFault(ProtocolFault fault);
+  std::vector<ProtocolFault> ProtocolFaults() const;
 
  private:
   static constexpr size_t kKeep = 50000;
+  static constexpr size_t kKeepFaults = 1000;
   mutable std::mutex mutex_;
   std::vector<RequestRecord> records_;
+  std::vector<ProtocolFault> protocolFaults_;
   uint64_t next_ = 1;
+  uint64_t nextFault_ = 1;
 };
 
 enum class FaultKind { Drop, Status500, Empty, Garbage, Stall };

@@ -1,9 +1,10 @@
 #include "sim/service.h"
 
 #include <ctime>
-#include <random>
 
 #include <nlohmann/json.hpp>
+
+#include "sim/shapes.h"
 
 namespace sim {
 namespace {
@@ -21,18 +22,23 @@ const char *LoginStageName(LoginStage stage) {
   return "none";
 }
 
-std::string RandomToken(size_t length) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mutex m;
-  static std::mt19937_64 rng{std::random_device{}()};
-  std::lock_guard<std::mutex> lock(m);
-  std::string s;
-  for (size_t i = 0; i < length; ++i) s += kChars[rng() % (sizeof kChars - 1)];
-  return s;
+Service::Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency)
+    : hold_(hold), account_(MakeAccount(contactCount)), latency_(latency) {
+  HandOutAccount();
 }
 
-Service::Service(size_t contactCount, std::chrono::milliseconds hold)
-    : hold_(hold), account_(MakeAccount(contactCount)) {}
+void Service::HandOutAccount() {
+  auto handOut = [this](const Person &p) {
+    handedOut_.Add(ValueKind::Uin, std::to_string(p.uin));
+    handedOut_.Add(ValueKind::UserName, p.userName);
+  };
+  handOut(account_.self);
+  for (const Person &p : account_.contacts) handOut(p);
+}
+
+bool Service::WasHandedOut(ValueKind kind, const std::string &value) const {
+  return handedOut_.Knows(kind, value);
+}
 
 template <class Pred>
 bool Service::WaitFor(std::unique_lock<std::mutex> &lock, Pred pred) {
@@ -41,7 +47,8 @@ bool Service::WaitFor(std::unique_lock<std::mutex> &lock, Pred pred) {
 
 std::string Service::StartLogin() {
   std::lock_guard<std::mutex> lock(mutex_);
-  uuid_ = RandomToken(12);
+  uuid_ = NewUuid();
+  handedOut_.Add(ValueKind::Uuid, uuid_);
   ticket_.clear();
   stage_ = LoginStage::Waiting;
   changed_.notify_all();
@@ -77,10 +84,13 @@ std::optional<LoginGrant> Service::CompleteLogin(const std::string &ticket,
     return std::nullopt;
   stage_ = LoginStage::Completed;
   Session s;
-  s.sid = RandomToken(16);
-  s.skey = "@crypt_" + RandomToken(8) + "_" + RandomToken(32);
-  s.dataTicket = RandomToken(60);
-  s.passTicket = RandomToken(32);
+  s.sid = NewSid();
+  s.skey = NewSkey();
+  s.dataTicket = NewDataTicket();
+  s.passTicket = NewPassTicket();
+  handedOut_.Add(ValueKind::Sid, s.sid);
+  handedOut_.Add(ValueKind::Skey, s.skey);
+  handedOut_.Add(ValueKind::DataTicket, s.dataTicket);
   s.generation = 0;
   session_ = s;  // a new login ends the one before
   changed_.notify_all();
@@ -118,17 +128,28 @@ std::optional<Person> Service::FindPerson(const std::string &userName) const {
 }
 
 std::vector<SyncKey> Service::KeysOf(uint64_t generation) const {
-  // Each key grows by one with every sync; the bases only make them look real.
-  static const SyncKey kBase[kSyncKeyCount] = {
-      {1, 653203000}, {2, 653203520}, {3, 653202917}, {1000, 1765950000}};
+  // Every key grows with every sync, each by its own step, as the real ones
+  // do; key 3 passes from nine digits to ten within the first syncs.
+  struct Growth {
+    int key;
+    uint64_t base, step;
+  };
+  static const Growth kGrowth[kSyncKeyCount] = {
+      {1, 653203000, 1}, {2, 653203520, 3}, {3, 999999980, 7}, {1000, 1765950000, 1}};
   std::vector<SyncKey> keys;
-  for (const SyncKey &k : kBase) keys.push_back({k.key, k.val + generation});
+  for (const Growth &g : kGrowth) keys.push_back({g.key, g.base + g.step * generation});
   return keys;
 }
 
-std::vector<SyncKey> Service::CurrentKeys() const {
+std::vector<SyncKey> Service::HandOutKeys(uint64_t generation) {
+  std::vector<SyncKey> keys = KeysOf(generation);
+  for (const SyncKey &k : keys) handedOut_.Add(ValueKind::SyncKey, std::to_string(k.val));
+  return keys;
+}
+
+std::vector<SyncKey> Service::CurrentKeys() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return KeysOf(session_ ? session_->generation : 0);
+  return HandOutKeys(session_ ? session_->generation : 0);
 }
 
 SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &keys) {
@@ -150,7 +171,7 @@ SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &key
     changed_.notify_all();
   }
   // Stale keys get no messages, only the current keys to catch up with.
-  a.keys = KeysOf(session_->generation);
+  a.keys = HandOutKeys(session_->generation);
   a.skey = session_->skey;
   return a;
 }
@@ -193,7 +214,8 @@ bool Service::Confirm() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stage_ != LoginStage::Scanned) return false;
   stage_ = LoginStage::Confirmed;
-  ticket_ = RandomToken(32);
+  ticket_ = NewTicket();
+  handedOut_.Add(ValueKind::Ticket, ticket_);
   changed_.notify_all();
   return true;
 }
@@ -224,6 +246,7 @@ void Service::SetAccount(size_t count, const std::vector<size_t> &sharedUin) {
   std::lock_guard<std::mutex> lock(mutex_);
   account_ = MakeAccount(count);
   for (size_t i : sharedUin) account_.contacts[i].uin = account_.contacts[sharedUin.front()].uin;
+  HandOutAccount();
 }
 
 void Service::SetRefuseSends(int count) {
@@ -241,6 +264,16 @@ std::chrono::milliseconds Service::HeadDelay() const {
   return headDelay_;
 }
 
+void Service::SetLatency(std::chrono::milliseconds latency) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  latency_ = latency;
+}
+
+std::chrono::milliseconds Service::Latency() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return latency_;
+}
+
 bool Service::LogOut() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!session_ || session_->loggedOut) return false;
@@ -249,7 +282,7 @@ bool Service::LogOut() {
   return true;
 }
 
-std::string Service::StateJson() const {
+std::string Service::StateJson() {
   std::lock_guard<std::mutex> lock(mutex_);
   nlohmann::ordered_json j;
   j["login"] = LoginStageName(stage_);
@@ -261,7 +294,8 @@ std::string Service::StateJson() const {
   j["userName"] = account_.self.userName;
   j["nickName"] = account_.self.nickName;
   nlohmann::ordered_json keys = nlohmann::ordered_json::array();
-  for (const SyncKey &k : KeysOf(session_ ? session_->generation : 0))
+  // The test that reads them plays the client: they count as handed out.
+  for (const SyncKey &k : HandOutKeys(session_ ? session_->generation : 0))
     keys.push_back({{"Key", k.key}, {"Val", k.val}});
   j["syncKeys"] = keys;
   j["queued"] = session_ ? session_->queue.size() : 0;
@@ -269,6 +303,7 @@ std::string Service::StateJson() const {
   j["sentCount"] = sent_.size();
   j["refuseSends"] = refuseSends_;
   j["headDelayMs"] = headDelay_.count();
+  j["latencyMs"] = latency_.count();
   return j.dump(1);
 }
 

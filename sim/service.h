@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/account.h"
+#include "sim/handed_out.h"
 
 namespace sim {
 
@@ -66,7 +67,7 @@ struct SyncCheckAnswer {
 
 class Service {
  public:
-  explicit Service(size_t contactCount, std::chrono::milliseconds hold);
+  Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency);
 
   std::chrono::milliseconds hold() const { return hold_; }
 
@@ -77,13 +78,16 @@ class Service {
   // Web endpoint: the redirect page turns a ticket into a session.
   std::optional<LoginGrant> CompleteLogin(const std::string &ticket, const std::string &uuid);
 
+  // Whether the service ever gave out this value of this kind.
+  bool WasHandedOut(ValueKind kind, const std::string &value) const;
+
   // The session gate: the sid of the logged-in session, if `sid` is it.
   bool IsSession(const std::string &sid) const;
   std::string SessionSkey() const;
   Account AccountCopy() const;
   uint64_t SelfUin() const;
   std::optional<Person> FindPerson(const std::string &userName) const;
-  std::vector<SyncKey> CurrentKeys() const;
+  std::vector<SyncKey> CurrentKeys();  // handed out: the init answer names them
 
   SyncAnswer Sync(const std::string &sid, const std::vector<SyncKey> &keys);
   SyncCheckAnswer WaitSyncCheck(const std::string &sid);
@@ -103,8 +107,11 @@ class Service {
   void SetRefuseSends(int count);  // -1 refuses until reset
   void SetHeadDelay(std::chrono::milliseconds delay);
   std::chrono::milliseconds HeadDelay() const;
+  // How long every answer of the service's endpoints is held back.
+  void SetLatency(std::chrono::milliseconds latency);
+  std::chrono::milliseconds Latency() const;
   bool LogOut();
-  std::string StateJson() const;
+  std::string StateJson();
   void Stop();  // ends every long poll at once
 
  private:
@@ -117,6 +124,9 @@ class Service {
     std::deque<IncomingMessage> queue;
   };
   std::vector<SyncKey> KeysOf(uint64_t generation) const;
+  // KeysOf, the values recorded as handed out.
+  std::vector<SyncKey> HandOutKeys(uint64_t generation);
+  void HandOutAccount();
   template <class Pred>
   bool WaitFor(std::unique_lock<std::mutex> &lock, Pred pred);
 
@@ -132,9 +142,9 @@ class Service {
   std::vector<SentMessage> sent_;
   int refuseSends_ = 0;
   std::chrono::milliseconds headDelay_{0};
+  std::chrono::milliseconds latency_{0};
+  HandedOut handedOut_;
   uint64_t nextMsgId_ = 0;
 };
-
-std::string RandomToken(size_t length);  // letters and digits
 
 }  // namespace sim

@@ -1,4 +1,5 @@
 // The service's three HTTPS endpoints.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "sim/guard.h"
 #include "sim/images.h"
 #include "sim/layouts.h"
+#include "sim/returned_values.h"
 
 namespace sim {
 namespace {
@@ -17,11 +19,12 @@ const char kScript[] = "text/javascript";
 const std::string kApi = "/cgi-bin/mmwebwx-bin/";
 
 // The session gate: the wxsid cookie of the logged-in session, and where the
-// request names a sid, the same one.
+// request names a sid, the same one, byte for byte.
 bool HasSession(Context &ctx, const httplib::Request &req) {
   const std::string sid = CookieValue(req, "wxsid");
   if (!ctx.service.IsSession(sid)) return false;
-  return !req.has_param("sid") || req.get_param_value("sid") == sid;
+  const std::optional<std::string> querySid = RawParam(req, "sid");
+  return !querySid || *querySid == sid;
 }
 
 void NotFound(const httplib::Request &, httplib::Response &res) {
@@ -29,42 +32,75 @@ void NotFound(const httplib::Request &, httplib::Response &res) {
   res.set_content("<html><body>404 Not Found</body></html>", "text/html");
 }
 
-std::vector<SyncKey> KeysOfBody(const nlohmann::json &body) {
-  std::vector<SyncKey> keys;
-  const auto list = body.value("/SyncKey/List"_json_pointer, nlohmann::json::array());
-  for (const auto &k : list)
-    if (k.is_object() && k.value("Key", nlohmann::json()).is_number_integer() &&
-        k.value("Val", nlohmann::json()).is_number_unsigned())
-      keys.push_back({k["Key"].get<int>(), k["Val"].get<uint64_t>()});
-  return keys;
+std::optional<std::string> JsonString(const nlohmann::json &body, const nlohmann::json::json_pointer &at) {
+  if (!body.contains(at) || !body[at].is_string()) return std::nullopt;
+  return body[at].get<std::string>();
 }
 
 std::string JsonText(const nlohmann::json &body, const nlohmann::json::json_pointer &at) {
-  return body.contains(at) && body[at].is_string() ? body[at].get<std::string>() : std::string();
+  return JsonString(body, at).value_or(std::string());
+}
+
+// A number as the client wrote it (its digits), or nothing for another type.
+std::optional<std::string> JsonNumber(const nlohmann::json &body, const nlohmann::json::json_pointer &at) {
+  if (!body.contains(at) || !body[at].is_number()) return std::nullopt;
+  return body[at].dump();
+}
+
+// The sync keys of a webwxsync body; each value is also checked.
+std::vector<SyncKey> KeysOfBody(const nlohmann::json &body, ReturnedValues &values) {
+  std::vector<SyncKey> keys;
+  const auto list = body.value("/SyncKey/List"_json_pointer, nlohmann::json::array());
+  if (!list.is_array() || list.empty()) values.Fault("no SyncKey list in the body");
+  for (const auto &k : list) {
+    if (k.is_object() && k.value("Key", nlohmann::json()).is_number_integer() &&
+        k.value("Val", nlohmann::json()).is_number_unsigned()) {
+      keys.push_back({k["Key"].get<int>(), k["Val"].get<uint64_t>()});
+      values.Expect(ValueKind::SyncKey, "body SyncKey " + k["Key"].dump(), k["Val"].dump());
+    } else {
+      values.Fault("a SyncKey entry that is no Key and Val number: " + k.dump());
+    }
+  }
+  return keys;
+}
+
+// The three keys of a sync check, "1_A|2_B|3_C" (the path writes "|" as
+// "%7C"); each value is checked.
+void CheckSyncCheckKeys(const std::string &where, const std::optional<std::string> &text, ReturnedValues &values) {
+  if (!text) return values.Fault("no " + where);
+  std::string keys = *text;
+  for (size_t at = keys.find("%7C"); at != std::string::npos; at = keys.find("%7C", at + 1)) keys.replace(at, 3, "|");
+  size_t pos = 0;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string prefix = std::to_string(n) + "_";
+    const size_t end = std::min(keys.find('|', pos), keys.size());
+    const std::string part = keys.substr(pos, end - pos);
+    if (part.compare(0, prefix.size(), prefix) != 0) return values.Fault(where + " \"" + *text + "\" lacks key " + prefix);
+    values.Expect(ValueKind::SyncKey, where + " key " + std::to_string(n), part.substr(prefix.size()));
+    pos = end + 1;
+  }
 }
 
 // A POST of the logged-in session whose body is JSON naming the same sid.
-// Otherwise answered here: 1101 for a session that is not this one, -1 for a
-// body that is not JSON (the request record keeps it for inspection).
-bool CheckPostBody(Context &ctx, const httplib::Request &req, httplib::Response &res, nlohmann::json &body) {
-  if (!HasSession(ctx, req)) {
-    res.set_content(NotLoggedInAnswer(), kJson);
-    return false;
-  }
+// Otherwise answered here: 1101 for a session that is not this one or a
+// value the service never gave, -1 for a body that is not JSON (the request
+// record keeps it for inspection).
+bool CheckPostBody(Context &ctx, const httplib::Request &req, httplib::Response &res, nlohmann::json &body,
+                   ReturnedValues &values) {
+  values.ExpectSessionCookies().Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"));
   body = nlohmann::json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
+    values.Fault("a body that is not a JSON object");
     res.set_content(ErrorAnswer(-1), kJson);
     return false;
   }
-  if (JsonText(body, "/BaseRequest/Sid"_json_pointer) != CookieValue(req, "wxsid")) {
+  values.Expect(ValueKind::Sid, "body BaseRequest.Sid", JsonString(body, "/BaseRequest/Sid"_json_pointer))
+      .Expect(ValueKind::Uin, "body BaseRequest.Uin", JsonNumber(body, "/BaseRequest/Uin"_json_pointer));
+  if (!HasSession(ctx, req) || JsonText(body, "/BaseRequest/Sid"_json_pointer) != CookieValue(req, "wxsid")) {
     res.set_content(NotLoggedInAnswer(), kJson);
     return false;
   }
   return true;
-}
-
-std::string JsonNumberText(const nlohmann::json &body, const nlohmann::json::json_pointer &at) {
-  return body.contains(at) && body[at].is_number() ? body[at].dump() : std::string();
 }
 
 }  // namespace
@@ -73,17 +109,20 @@ void MountLoginEndpoint(httplib::Server &server, Context &ctx) {
   server.Get("/qrlogin", Guarded(ctx, "login", [&ctx](const httplib::Request &, httplib::Response &res) {
     res.set_content(LoginPage(ctx.service.StartLogin()), "text/html; charset=utf-8");
   }));
-  server.Get(R"(/qrcode/([A-Za-z0-9]+))", Guarded(ctx, "login", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const std::string uuid = req.matches[1];
-    if (!ctx.service.KnowsUuid(uuid)) return NotFound(req, res);
+  server.Get(R"(/qrcode/.+)", Guarded(ctx, "login", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    const std::string uuid = RawPath(req).substr(std::string("/qrcode/").size());
+    if (!ReturnedValues(ctx, req).Expect(ValueKind::Uuid, "path uuid", uuid).ok() || !ctx.service.KnowsUuid(uuid))
+      return NotFound(req, res);
     const std::string code = "https://" + ctx.host + ":" + std::to_string(ctx.loginPort) + "/l/" + uuid;
     res.set_content(QrCodeJpeg(code), "image/jpeg");
   }));
   server.Get(kApi + "login", Guarded(ctx, "login", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const std::string uuid = req.get_param_value("uuid");
-    const LoginAnswer answer = ctx.service.WaitLogin(uuid, req.get_param_value("tip") == "1");
+    const std::optional<std::string> uuid = RawParam(req, "uuid");
+    if (!ReturnedValues(ctx, req).Expect(ValueKind::Uuid, "query uuid", uuid).ok())
+      return res.set_content(LoginPollAnswer({400, {}}, ""), kScript);
+    const LoginAnswer answer = ctx.service.WaitLogin(*uuid, RawParam(req, "tip") == std::optional<std::string>("1"));
     const std::string redirect = "https://" + ctx.host + ":" + std::to_string(ctx.webPort) + "/cgi-bin/mmwebwx-bin/"
-                                 "webwxnewloginpage?ticket=" + answer.ticket + "&uuid=" + uuid +
+                                 "webwxnewloginpage?ticket=" + answer.ticket + "&uuid=" + *uuid +
                                  "&lang=zh_CN&scan=" + std::to_string(std::time(nullptr));
     res.set_content(LoginPollAnswer(answer, redirect), kScript);
   }));
@@ -93,7 +132,10 @@ void MountLoginEndpoint(httplib::Server &server, Context &ctx) {
 
 void MountWebEndpoint(httplib::Server &server, Context &ctx) {
   server.Get(kApi + "webwxnewloginpage", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    const auto grant = ctx.service.CompleteLogin(req.get_param_value("ticket"), req.get_param_value("uuid"));
+    ReturnedValues values(ctx, req);
+    const std::optional<std::string> ticket = RawParam(req, "ticket"), uuid = RawParam(req, "uuid");
+    values.Expect(ValueKind::Ticket, "query ticket", ticket).Expect(ValueKind::Uuid, "query uuid", uuid);
+    const auto grant = values.ok() ? ctx.service.CompleteLogin(*ticket, *uuid) : std::nullopt;
     if (!grant) return res.set_content(NewLoginPageRefusal(), "text/plain");
     // Session cookies without an expiry date: the client's cookie store keeps
     // them for this run only.
@@ -104,36 +146,50 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     res.set_content(NewLoginPageAnswer(*grant), "text/plain");
   }));
   server.Get(kApi + "webwxgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    if (!HasSession(ctx, req)) return res.set_content(NotLoggedInAnswer(), kJson);
+    if (!ReturnedValues(ctx, req).ExpectSessionCookies().ok() || !HasSession(ctx, req))
+      return res.set_content(NotLoggedInAnswer(), kJson);
     res.set_content(ContactListAnswer(ctx.service.AccountCopy(), ctx.service.SessionSkey()), kJson);
   }));
   server.Get(kApi + "webwxinit", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    if (!HasSession(ctx, req)) return res.set_content(NotLoggedInAnswer(), kJson);
+    if (!ReturnedValues(ctx, req).ExpectSessionCookies().ok() || !HasSession(ctx, req))
+      return res.set_content(NotLoggedInAnswer(), kJson);
     res.set_content(InitAnswer(ctx.service.AccountCopy(), ctx.service.CurrentKeys(), ctx.service.SessionSkey()), kJson);
   }));
   server.Get(kApi + "webwxgeticon", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     std::this_thread::sleep_for(ctx.service.HeadDelay());
-    if (!HasSession(ctx, req)) return res.set_content("", "image/jpeg");
-    const std::optional<Person> p = ctx.service.FindPerson(req.get_param_value("username"));
+    const std::optional<std::string> userName = RawParam(req, "username");
+    ReturnedValues values(ctx, req);
+    values.ExpectSessionCookies()
+        .Expect(ValueKind::UserName, "query username", userName)
+        .Expect(ValueKind::Skey, "query skey", RawParam(req, "skey"));
+    if (!values.ok() || !HasSession(ctx, req)) return res.set_content("", "image/jpeg");
+    const std::optional<Person> p = ctx.service.FindPerson(*userName);
     if (!p) return res.set_content("", "image/jpeg");
     res.set_content(HeadImageJpeg(p->uin), "image/jpeg");
   }));
   server.Post(kApi + "webwxsync", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     nlohmann::json body;
-    if (!CheckPostBody(ctx, req, res, body)) return;
-    res.set_content(SyncAnswerText(ctx.service.Sync(CookieValue(req, "wxsid"), KeysOfBody(body))), kJson);
+    ReturnedValues values(ctx, req);
+    if (!CheckPostBody(ctx, req, res, body, values)) return;
+    const std::vector<SyncKey> keys = KeysOfBody(body, values);
+    if (!values.ok()) return res.set_content(NotLoggedInAnswer(), kJson);
+    res.set_content(SyncAnswerText(ctx.service.Sync(CookieValue(req, "wxsid"), keys)), kJson);
   }));
   server.Post(kApi + "webwxsendmsg", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     nlohmann::json body;
-    if (!CheckPostBody(ctx, req, res, body)) return;
+    ReturnedValues values(ctx, req);
+    if (!CheckPostBody(ctx, req, res, body, values)) return;
+    values.Expect(ValueKind::UserName, "body Msg.FromUserName", JsonString(body, "/Msg/FromUserName"_json_pointer))
+        .Expect(ValueKind::UserName, "body Msg.ToUserName", JsonString(body, "/Msg/ToUserName"_json_pointer));
+    if (!values.ok()) return res.set_content(NotLoggedInAnswer(), kJson);
     SentMessage m;
     m.fromUserName = JsonText(body, "/Msg/FromUserName"_json_pointer);
     m.toUserName = JsonText(body, "/Msg/ToUserName"_json_pointer);
     m.content = JsonText(body, "/Msg/Content"_json_pointer);
     const auto type = "/Msg/Type"_json_pointer;
     m.type = body.contains(type) && body[type].is_number_integer() ? body[type].get<long long>() : 0;
-    m.clientMsgId = JsonNumberText(body, "/Msg/ClientMsgId"_json_pointer);
-    m.localId = JsonNumberText(body, "/Msg/LocalID"_json_pointer);
+    m.clientMsgId = JsonNumber(body, "/Msg/ClientMsgId"_json_pointer).value_or(std::string());
+    m.localId = JsonNumber(body, "/Msg/LocalID"_json_pointer).value_or(std::string());
     const std::string localId = m.localId;
     const int ret = ctx.service.Send(CookieValue(req, "wxsid"), std::move(m));
     res.set_content(SendAnswer(ret, localId), kJson);
@@ -144,10 +200,26 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
 
 void MountPushEndpoint(httplib::Server &server, Context &ctx) {
   auto syncCheck = Guarded(ctx, "push", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    ReturnedValues values(ctx, req);
+    const std::optional<std::string> uin = RawParam(req, "uin");
+    values.ExpectSessionCookies()
+        .Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"))
+        .Expect(ValueKind::Uin, "query uin", uin);
+    CheckSyncCheckKeys("query synckey", RawParam(req, "synckey"), values);
+    if (req.method == "POST") {
+      const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+      if (body.is_object()) {
+        values.Expect(ValueKind::Sid, "body sid", JsonString(body, "/sid"_json_pointer))
+            .Expect(ValueKind::Uin, "body uin", JsonNumber(body, "/uin"_json_pointer));
+        CheckSyncCheckKeys("body synckey", JsonString(body, "/synckey"_json_pointer), values);
+      } else {
+        values.Fault("a body that is not a JSON object");
+      }
+    }
     const std::string sid = CookieValue(req, "wxsid");
-    const bool sameUser = req.get_param_value("uin") == std::to_string(ctx.service.SelfUin());
-    const SyncCheckAnswer answer =
-        HasSession(ctx, req) && sameUser ? ctx.service.WaitSyncCheck(sid) : SyncCheckAnswer{"1101", "0"};
+    const bool sameUser = uin == std::to_string(ctx.service.SelfUin());
+    const SyncCheckAnswer answer = values.ok() && HasSession(ctx, req) && sameUser ? ctx.service.WaitSyncCheck(sid)
+                                                                                   : SyncCheckAnswer{"1101", "0"};
     res.set_content(SyncCheckText(answer), kScript);
   });
   server.Post(kApi + "synccheck", syncCheck);

@@ -11,7 +11,7 @@ import unittest
 
 from harness.flow import Flow, gbk, wait_for
 from harness.headers import header_set, own_lines
-from harness.session import Session, chat_title, display_name, log_in, wait_loaded
+from harness.session import ProtocolChecked, Session, chat_title, display_name, log_in, wait_loaded
 from harness.sim import api_name
 
 WM_SYSCOMMAND, SC_MINIMIZE = 0x112, 0xF020
@@ -25,7 +25,7 @@ def stamped(name):
     return re.compile(re.escape(name) + r"（\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}）")
 
 
-class ChatAndTray(unittest.TestCase):
+class ChatAndTray(ProtocolChecked):
     @classmethod
     def setUpClass(cls):
         cls.flow = Flow()

@@ -9,8 +9,8 @@ import zipfile
 
 from harness.flow import Flow, jpeg_size, pixels
 from harness.headers import header_set, own_lines
-from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, RETRYING, SCANNED, WAITING, Session,
-                             accepted, log_in, wait_loaded)
+from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, RETRYING, SCANNED, WAITING, ProtocolChecked,
+                             Session, accepted, log_in, wait_loaded)
 from harness.sim import api_name, request_path
 from harness.wine_desktop import ROOT, STATE
 
@@ -117,7 +117,7 @@ class LoadedChecks:
         self.assertLess(last_init, records.index(posts[0]), "the sync starts after the profile is loaded")
 
 
-class FullDirectory(LoadedChecks, unittest.TestCase):
+class FullDirectory(LoadedChecks, ProtocolChecked):
     name = "login-full"
 
     @staticmethod
@@ -139,14 +139,14 @@ class FullDirectory(LoadedChecks, unittest.TestCase):
         self.assertEqual(self.seen("last status"), LOGGED_IN)
 
 
-class EmptyDirectory(LoadedChecks, unittest.TestCase):
+class EmptyDirectory(LoadedChecks, ProtocolChecked):
     """Run with the exe of the release zip, as a user unpacks it."""
     name = "login-empty"
     contacts = 0
     program = packaged_program()
 
 
-class MissingHeadImage(LoadedChecks, unittest.TestCase):
+class MissingHeadImage(LoadedChecks, ProtocolChecked):
     name = "login-nohead"
     contacts = 5
     missing_heads = 1
@@ -163,7 +163,7 @@ class MissingHeadImage(LoadedChecks, unittest.TestCase):
         self.assertNotEqual(set(present), {self.ROW_BACKGROUND}, "a head image that was served is not drawn")
 
 
-class NetworkFailsDuringLoginPolls(LoadedChecks, unittest.TestCase):
+class NetworkFailsDuringLoginPolls(LoadedChecks, ProtocolChecked):
     """Both polls lose the network for a while; the login goes on after it."""
     name = "login-network"
     contacts = 3
@@ -190,7 +190,7 @@ class NetworkFailsDuringLoginPolls(LoadedChecks, unittest.TestCase):
         self.assertEqual(self.seen("last status"), LOGGED_IN)
 
 
-class ForeignRedirect(unittest.TestCase):
+class ForeignRedirect(ProtocolChecked):
     """The service hands out a redirect to a host outside its domain (an
     address where the service's name belongs): the login stops there, and
     the session's cookies go nowhere."""
@@ -227,7 +227,7 @@ if __name__ == "__main__":
     unittest.main()
 
 
-class ProfileFailsAtFirst(LoadedChecks, unittest.TestCase):
+class ProfileFailsAtFirst(LoadedChecks, ProtocolChecked):
     """webwxinit cannot be had at first: the own head image stays empty, the
     profile is asked again after a pause, and only then does the sync begin."""
     name = "login-profile"

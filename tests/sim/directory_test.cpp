@@ -151,15 +151,17 @@ TEST_F(DirectoryTest, SessionGateGuardsEveryApi) {
     std::string loggedOutMarker;
   };
   const std::string sendBody = "{\"BaseRequest\":{\"Uin\":" + uin_ + ",\"Sid\":\"" + sid_ +
-                               "\",\"DeviceID\":\"e829323553833479\"},\"Msg\":{\"FromUserName\":\"a\",\"ToUserName\":\"b\","
-                               "\"Type\":1,\"Content\":\"x\",\"ClientMsgId\":1,\"LocalID\":1}}";
+                               "\",\"DeviceID\":\"e829323553833479\"},\"Msg\":{\"FromUserName\":\"" +
+                               State()["userName"].get<std::string>() + "\",\"ToUserName\":\"" +
+                               Control("/api/contacts")["contacts"][0]["userName"].get<std::string>() +
+                               "\",\"Type\":1,\"Content\":\"x\",\"ClientMsgId\":1,\"LocalID\":1}}";
   const std::vector<Case> cases = {
       {"webwxgetcontact", [&] { return Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1"); }, "\"Ret\": 1101"},
       {"webwxinit", [&] { return Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=1"); }, "\"Ret\": 1101"},
       {"webwxgeticon", [&] { return Get(ports().web, icon); }, ""},
       {"webwxsync", [&] { return Post(ports().web, "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + sid_ + "&r=1", SyncBody(keys)); }, "\"Ret\": 1101"},
       {"webwxsendmsg", [&] { return Post(ports().web, "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid_ + "&r=1", sendBody); }, "\"Ret\": 1101"},
-      {"synccheck", [&] { return Post(ports().push, SyncCheckPath(keys), "{}"); }, "window.synccheck={\"retcode\":\"1101\",\"selector\":\"0\"}"},
+      {"synccheck", [&] { return Post(ports().push, SyncCheckPath(keys), SyncCheckBody(keys)); }, "window.synccheck={\"retcode\":\"1101\",\"selector\":\"0\"}"},
   };
   const auto loggedIn = cookies_;
   for (const Case &c : cases) {

@@ -90,18 +90,21 @@ std::string RawExchange(int port, const std::string &bytes) {
 
 TEST_F(FaultsTest, RequestRecordKeepsTheRawRequestLineAndHeaderBytes) {
   const uint64_t before = Control("/api/requests")["requests"].back()["seq"];
-  const std::string cookie = "Cookie: wxsid=" + sid_ + "; wxuin=" + uin_ + "\r\n";
+  std::string cookie = "Cookie: ";
+  for (const auto &c : cookies_) cookie += c.first + "=" + c.second + "; ";
+  cookie.replace(cookie.size() - 2, 2, "\r\n");
+  const nlohmann::json keys = State()["syncKeys"];
+  const std::string body = SyncCheckBody(keys);
   // Lines as the program writes them: no blank after the colon, Cache-Control last.
-  const std::string head = "POST /cgi-bin/mmwebwx-bin/synccheck?sid=" + sid_ + "&uin=" + uin_ +
-                           "&synckey=1_1%7C2_2%7C3_3&f=json&r=5&r=5 HTTP/1.1\r\n"
+  const std::string head = "POST " + SyncCheckPath(keys) + " HTTP/1.1\r\n"
                            "Accept:application/json, text/javascript, */*; q=0.01\r\n"
                            "Content-Type:application/json; charset=utf-8\r\n"
                            "Host: localhost\r\n" + cookie +
-                           "Content-Length: 2\r\n"
+                           "Content-Length: " + std::to_string(body.size()) + "\r\n"
                            "Connection:close\r\n"
                            "Cache-Control:no-cache\r\n\r\n";
   Control("/api/messages", {{"from", Control("/api/contacts")["contacts"][0]["userName"]}, {"content", "x"}});
-  const std::string answer = RawExchange(ports().push, head + "{}");
+  const std::string answer = RawExchange(ports().push, head + body);
   EXPECT_NE(answer.find("\"selector\":\"6\""), std::string::npos) << answer;
 
   const nlohmann::json records = Control("/api/requests?since=" + std::to_string(before))["requests"];
@@ -110,7 +113,7 @@ TEST_F(FaultsTest, RequestRecordKeepsTheRawRequestLineAndHeaderBytes) {
   EXPECT_EQ(r["endpoint"], "push");
   EXPECT_EQ(r["method"], "POST");
   EXPECT_EQ(r["requestLine"].get<std::string>() + "\r\n" + r["rawHeaders"].get<std::string>(), head);
-  EXPECT_EQ(r["body"], "{}");
+  EXPECT_EQ(r["body"], body);
   ASSERT_EQ(r["headers"].size(), 7u);
   EXPECT_EQ(r["headers"][0][0], "Accept");
   EXPECT_EQ(r["headers"][6][0], "Cache-Control");

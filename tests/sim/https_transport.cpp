@@ -36,6 +36,7 @@ bool HttpsTransport::Exchange(const std::string &host, int port, const std::stri
   client.set_ca_cert_path(caPath_.c_str());
   client.enable_server_certificate_verification(true);
   client.set_read_timeout(60, 0);
+  client.set_url_encode(false);  // the target goes out as built, as the program sends it
   httplib::Headers headers;
   std::string contentType;
   for (size_t pos = 0; pos < headerText.size();) {

@@ -22,8 +22,7 @@ class MessagesTest : public SimTest {
     return Post(ports().web, "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + sid_ + "&r=17975921995067", SyncBody(keys));
   }
   Answer SyncCheck(const nlohmann::json &keys) {
-    return Post(ports().push, SyncCheckPath(keys),
-                "{\"sid\":\"" + sid_ + "\",\"uin\":" + uin_ + ",\"deviceid\":\"e829323553833479\"}");
+    return Post(ports().push, SyncCheckPath(keys), SyncCheckBody(keys));
   }
   Answer Send(const std::string &to, const std::string &escapedContent) {
     return Post(ports().web, "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid_ + "&r=1797592199567",
@@ -47,7 +46,7 @@ TEST_F(MessagesTest, EverySyncWithTheCurrentKeysMovesThemOn) {
     const nlohmann::json next = State()["syncKeys"];
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(vals[i], next[i]["Val"].dump());
-      EXPECT_EQ(next[i]["Val"].get<uint64_t>(), keys[i]["Val"].get<uint64_t>() + 1);
+      EXPECT_GT(next[i]["Val"].get<uint64_t>(), keys[i]["Val"].get<uint64_t>());
     }
     keys = next;
   }
@@ -142,7 +141,9 @@ TEST_F(MessagesTest, RefusedSendsAnswerWithoutRetZeroAndAreStillRecorded) {
   const Answer refused = Send(UserName(0), "first");
   EXPECT_EQ(refused.body.find("\"Ret\": 0"), std::string::npos) << refused.body;
   EXPECT_NE(Send(UserName(0), "second").body.find("\"Ret\": 0"), std::string::npos) << "count 1 refuses one send";
-  EXPECT_EQ(Send("@nobody", "third").body.find("\"Ret\": 0"), std::string::npos) << "unknown recipient";
+  // A contact the account no longer has (its user name was handed out).
+  Control("/api/account", {{"contacts", 10}});
+  EXPECT_NE(Send(UserName(39), "third").body.find("\"Ret\": 1204"), std::string::npos) << "no longer a contact";
   const nlohmann::json sent = Control("/api/sent")["sent"];
   ASSERT_GE(sent.size(), 3u);
   EXPECT_EQ(sent[sent.size() - 3]["accepted"], false);

@@ -91,6 +91,7 @@ void SimTest::SetUp() {
   Control("/api/faults/clear", nlohmann::json::object());
   Control("/api/refuse-sends", {{"count", 0}});
   Control("/api/head-delay", {{"ms", 0}});
+  Control("/api/latency", {{"ms", 0}});
   Control("/api/account", {{"contacts", 40}});
 }
 
@@ -99,6 +100,7 @@ Answer SimTest::Exchange(int port, const std::string &method, const std::string 
   client.set_ca_cert_path(CaPath().c_str());
   client.enable_server_certificate_verification(true);
   client.set_read_timeout(30, 0);
+  client.set_url_encode(false);  // the target goes out as built, as the program sends it
   httplib::Headers headers;
   std::string cookie;
   for (const auto &c : cookies_) cookie += (cookie.empty() ? "" : "; ") + c.first + "=" + c.second;
@@ -164,6 +166,12 @@ std::string SimTest::SyncCheckPath(const nlohmann::json &keys) const {
   return "/cgi-bin/mmwebwx-bin/synccheck?sid=" + sid_ + "&uin=" + uin_ + "&deviceid=e829323553833479&synckey=1_" +
          keys[0]["Val"].dump() + "%7C2_" + keys[1]["Val"].dump() + "%7C3_" + keys[2]["Val"].dump() +
          "&f=json&r=17975921991&r=17975921991";
+}
+
+std::string SimTest::SyncCheckBody(const nlohmann::json &keys) const {
+  return "{\"sid\":\"" + sid_ + "\",\"uin\":" + uin_ + ",\"deviceid\":\"e829323553833479\",\"synckey\":\"1_" +
+         keys[0]["Val"].dump() + "|2_" + keys[1]["Val"].dump() + "|3_" + keys[2]["Val"].dump() +
+         "\",\"f\":\"json\",\"r\":17975921991}";
 }
 
 }  // namespace simtest

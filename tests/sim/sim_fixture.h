@@ -59,6 +59,7 @@ class SimTest : public ::testing::Test {
   std::string LogIn();
   std::string SyncBody(const nlohmann::json &keys) const;  // keys: the state's syncKeys
   std::string SyncCheckPath(const nlohmann::json &keys) const;
+  std::string SyncCheckBody(const nlohmann::json &keys) const;
 
   const Ports &ports() const { return sim_->ports(); }
   std::map<std::string, std::string> cookies_;

@@ -7,6 +7,7 @@ import atexit
 import json
 import subprocess
 import tempfile
+import unittest
 from pathlib import Path
 
 from .flow import wait_for
@@ -87,6 +88,17 @@ class Session:
             self.run.close()
         finally:
             self.sim.close()
+
+
+class ProtocolChecked(unittest.TestCase):
+    """A test of the class's session that ends with vesk-sim's protocol-fault
+    log empty: every value the program sent back was one the service gave."""
+    session = None
+
+    def tearDown(self):
+        session = type(self).session
+        if session and session.sim.process.poll() is None:
+            self.assertEqual(session.sim.protocol_faults(), [], "the program sent back values the service never gave")
 
 
 def log_in(flow, s, before_scan=None, before_confirm=None):

@@ -22,13 +22,14 @@ class SimError(RuntimeError):
 
 
 class Sim:
-    def __init__(self, contacts=12, hold_ms=1500, name="sim", host="localhost"):
+    def __init__(self, contacts=12, hold_ms=1500, name="sim", host="localhost", latency_ms=0):
         if not SIM_EXE.exists():
             raise SimError(f"{SIM_EXE} is missing: run scripts/build")
         self.log_path = STATE / f"{name}-{int(time.time() * 1000)}.log"
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(
             [str(SIM_EXE), "--free-ports", "--hold-ms", str(hold_ms), "--contacts", str(contacts), "--host", host,
+             "--latency-ms", str(latency_ms),
              "--cert", str(CERTS / "server.pem"), "--key", str(CERTS / "server.key")],
             stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.ports = self._read_ports()
@@ -108,6 +109,13 @@ class Sim:
 
     def head_delay(self, ms):
         return self._call("POST", "/api/head-delay", {"ms": ms})
+
+    def latency(self, ms):
+        return self._call("POST", "/api/latency", {"ms": ms})
+
+    def protocol_faults(self):
+        """Requests that brought back a value the service never handed out."""
+        return self._call("GET", "/api/protocol-faults")["faults"]
 
     def logout(self):
         return self._call("POST", "/api/logout")
