@@ -290,6 +290,8 @@ std::string Service::StateJson() {
   j["loggedIn"] = session_ && !session_->loggedOut;
   j["loggedOut"] = session_ && session_->loggedOut;
   j["sid"] = session_ ? session_->sid : "";
+  j["skey"] = session_ ? session_->skey : "";
+  j["dataTicket"] = session_ ? session_->dataTicket : "";
   j["uin"] = std::to_string(account_.self.uin);
   j["userName"] = account_.self.userName;
   j["nickName"] = account_.self.nickName;

@@ -124,13 +124,16 @@ class Sim:
 
     def served(self, endpoint, path):
         """The bytes the service answers to a GET with the live session's cookie."""
+        state = self.state()
+        cookies = f"wxuin={state['uin']}; wxsid={state['sid']}; webwx_data_ticket={state['dataTicket']}"
         request = urllib.request.Request(f"https://localhost:{self.ports[endpoint]}{path}",
-                                         headers={"Cookie": f"wxsid={self.state()['sid']}"})
+                                         headers={"Cookie": cookies})
         with urllib.request.urlopen(request, timeout=10, context=self._tls) as answer:
             return answer.read()
 
     def head_image(self, user_name):
-        return self.served("web", f"/cgi-bin/mmwebwx-bin/webwxgeticon?username={user_name}")
+        skey = self.state()["skey"]
+        return self.served("web", f"/cgi-bin/mmwebwx-bin/webwxgeticon?seq=0&username={user_name}&skey={skey}")
 
     def qr_code(self, uuid):
         return self.served("login", f"/qrcode/{uuid}?t=webwx")

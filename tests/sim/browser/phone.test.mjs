@@ -79,7 +79,7 @@ test('a click on Scan, then on Confirm, moves the login on', async () => {
   assert.equal(await page.locator('#contacts li').count(), 40);
 
   const loginPage = await serviceGet(ports.login, '/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=x');
-  assert.match(loginPage, /src="\/qrcode\/[A-Za-z0-9]+\?/);
+  assert.match(loginPage, /src="\/qrcode\/[A-Za-z0-9+\/]{10}==\?/);
   await page.locator('#login-state[data-state="waiting"]').waitFor();
 
   await page.click('#scan');
@@ -107,3 +107,4 @@ test('a message typed as a contact is queued for the client and shown in the cha
   assert.equal((await serverState()).queued, 1);
   await page.screenshot({ path: process.env.VESK_SIM_SCREENSHOT || '/dev/null' });
 });
+
