@@ -3,6 +3,7 @@
 #include "app/window_messages.h"
 #include "chat/chat_windows.h"
 #include "contacts/row_model.h"
+#include "protocol/message_kinds.h"
 #include "res/resource.h"
 #include "ui/list_view.h"
 
@@ -15,7 +16,12 @@ int FindContactRow(const CListViewCtrl& list, const std::string& userName) {
     return -1;
 }
 
-void DeliverIncomingMessage(HWND mainWindow, const std::string& fromUserName, const std::string& content) {
+void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& synced) {
+    const std::optional<std::string> content = ShownText(synced.msgType, synced.content);
+    if (!content) {
+        return;
+    }
+    const std::string& fromUserName = synced.fromUserName;
     const auto* list = dynamic_cast<const CListViewCtrl*>(CWindow::FromHandle(GetDlgItem(mainWindow, IDC_CONTACT_LIST)));
     if (list == nullptr) {
         return;
@@ -24,7 +30,7 @@ void DeliverIncomingMessage(HWND mainWindow, const std::string& fromUserName, co
     if (row < 0) {
         return;
     }
-    auto* message = new CIncomingMsg{RowDisplayName(list->GetItemText(row, 0)), fromUserName, content};
+    auto* message = new CIncomingMsg{RowDisplayName(list->GetItemText(row, 0)), fromUserName, *content};
     if (HWND chat = FindChatWindow(fromUserName)) {
         SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message));
     } else {

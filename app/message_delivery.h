@@ -2,10 +2,13 @@
 // Where an incoming message goes: the open chat window of the sender (found
 // by its user name among the open chat windows), or the main window, which
 // opens it for the first row with that user name. A sender in no row reaches
-// no window.
+// no window, and neither does a kind of message that is not shown (status
+// messages).
 #include <windows.h>
 
 #include <string>
+
+#include "protocol/messaging.h"
 
 class CListViewCtrl;
 
@@ -14,4 +17,5 @@ class CListViewCtrl;
 int FindContactRow(const CListViewCtrl& list, const std::string& userName);
 
 // Runs on the sync-check thread; every hand-off is a SendMessage.
-void DeliverIncomingMessage(HWND mainWindow, const std::string& fromUserName, const std::string& content);
+// The text delivered is the one its kind shows (a marker for a picture ...).
+void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& message);

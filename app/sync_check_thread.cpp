@@ -24,7 +24,7 @@ unsigned SyncCheckThread(void* param) {
     RunSyncCheckLoop(
         *state->session, state->stop,
         [&state](const SyncedMessage& message) {
-            DeliverIncomingMessage(state->mainWindow, message.fromUserName, message.content);
+            DeliverIncomingMessage(state->mainWindow, message);
         },
         [&state] { PostMessageA(state->mainWindow, WM_SESSION_ENDED, 0, 0); });
     SetEvent(state->ended);

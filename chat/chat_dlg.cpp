@@ -128,7 +128,7 @@ void CChatDlg::OnSend() {
     // The sync after the send has moved the keys past whatever it brought:
     // those messages go to their windows now, as the sync check's would.
     for (const SyncedMessage& message : arrived) {
-        DeliverIncomingMessage(GetAppMainWindowHandle(), message.fromUserName, message.content);
+        DeliverIncomingMessage(GetAppMainWindowHandle(), message);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/endpoints.h"
+#include "sim/message_contents.h"
 
 namespace sim {
 namespace {
@@ -108,7 +109,8 @@ void MountControl(httplib::Server &server, Context &ctx) {
     if (!service.Confirm()) return Refuse(res, "no scanned login waits for confirmation");
     Reply(res, Json{{"ok", true}});
   });
-  // {"from": user name | "fromUin": uin, "content": text, "type": 1} or
+  // {"from": user name | "fromUin": uin, "content": text, "type": 1} (for a
+  // type other than 1 the content may be left out: the kind's raw content) or
   // {"messages": [such objects]}: one batch, one sync answer.
   server.Post("/api/messages", [&service](const httplib::Request &req, httplib::Response &res) {
     Json body;
@@ -119,11 +121,13 @@ void MountControl(httplib::Server &server, Context &ctx) {
     std::vector<IncomingMessage> batch;
     for (const Json &m : list) {
       IncomingMessage msg;
-      if (!m.is_object() || !SenderOf(m, account, msg.fromUserName) || !m.contains("content") ||
-          !m["content"].is_string())
-        return Refuse(res, "each message needs a sender (from or fromUin) and a content text", 400);
-      msg.content = m["content"].get<std::string>();
+      if (!m.is_object() || !SenderOf(m, account, msg.fromUserName))
+        return Refuse(res, "each message needs a sender (from or fromUin)", 400);
       msg.msgType = m.value("type", 1);
+      // A kind other than text brings the raw content the service sends for it.
+      if (m.contains("content") && m["content"].is_string()) msg.content = m["content"].get<std::string>();
+      else if (msg.msgType != 1 && !m.contains("content")) msg.content = RawContent(msg.msgType, msg.fromUserName);
+      else return Refuse(res, "a text message needs its content text", 400);
       batch.push_back(std::move(msg));
     }
     std::string error;

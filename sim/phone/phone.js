@@ -90,12 +90,18 @@ $('filter').addEventListener('input', renderContacts);
 $('compose').addEventListener('submit', async (e) => {
   e.preventDefault();
   const text = $('message').value;
-  if (!current || !text) return;
-  const parts = $('batch').checked ? text.split('\n').filter((t) => t) : [text];
-  const res = await api('/api/messages', { messages: parts.map((content) => ({ from: current, content })) });
+  const type = Number($('message-kind').value);
+  if (!current || (!text && type === 1)) return;
+  // Another kind than text without a typed text: vesk-sim gives it the raw
+  // content the service sends for that kind.
+  const parts = !text ? [null] : $('batch').checked ? text.split('\n').filter((t) => t) : [text];
+  const res = await api('/api/messages', {
+    messages: parts.map((content) => (content === null ? { from: current, type } : { from: current, type, content })),
+  });
   if (res.ok) {
     const time = Date.now() / 1000;
-    for (const content of parts) fromPhone.push({ from: current, content, time });
+    const label = $('message-kind').selectedOptions[0].textContent;
+    for (const content of parts) fromPhone.push({ from: current, content: content === null ? '[' + label + ']' : content, time });
     $('message').value = '';
   }
   refresh();

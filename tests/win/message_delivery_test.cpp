@@ -88,6 +88,27 @@ const Row kRows[] = {
     {"小明二号||||", "1004", "@a"},
 };
 
+// Delivers on a worker thread, as the sync check does, pumping this thread's
+// windows until it is done.
+void DeliverFromWorker(HWND main, const SyncedMessage& message) {
+    std::atomic<bool> done{false};
+    std::thread syncCheck([&] {
+        DeliverIncomingMessage(main, message);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    syncCheck.join();
+}
+
+void FillRows(CWXListCtrl& list) {
+    for (const Row& row : kRows) {
+        const int index = list.InsertItem(list.GetItemCount(), "");
+        list.SetItemText(index, 0, row.column0);
+        list.SetItemText(index, 1, row.uin);
+        list.SetItemText(index, 2, row.userName);
+    }
+}
+
 struct DeliveryCase {
     const char* what;
     const char* openChatUser;  // the user name an open chat window is registered under, or nullptr
@@ -117,12 +138,7 @@ TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
         CMainStandIn main;
         main.log = &log;
         ASSERT_TRUE(main.Create(nullptr));
-        for (const Row& row : kRows) {
-            const int index = main.list.InsertItem(main.list.GetItemCount(), "");
-            main.list.SetItemText(index, 0, row.column0);
-            main.list.SetItemText(index, 1, row.uin);
-            main.list.SetItemText(index, 2, row.userName);
-        }
+        FillRows(main.list);
         CChatStandIn chat;
         chat.log = &log;
         if (c.openChatUser || c.openChatTitle) {
@@ -133,13 +149,7 @@ TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
             ASSERT_TRUE(RegisterChatWindow(c.openChatUser, chat.GetSafeHwnd()));
         }
 
-        std::atomic<bool> done{false};
-        std::thread syncCheck([&] {
-            DeliverIncomingMessage(main.GetSafeHwnd(), c.sender, "你好");
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
-        syncCheck.join();
+        DeliverFromWorker(main.GetSafeHwnd(), SyncedMessage{c.sender, 1, "你好"});
 
         if (c.expectedWindow == nullptr) {
             EXPECT_TRUE(log.empty());
@@ -153,6 +163,32 @@ TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
         }
         UnregisterChatWindow(chat.GetSafeHwnd());
         chat.DestroyWindow();
+        main.DestroyWindow();
+    }
+}
+
+// The kind of a message decides what reaches the window: a marker for a
+// picture, nothing at all for a status message.
+TEST(MessageDelivery, DeliversTheTextOfTheMessagesKind) {
+    const std::pair<SyncedMessage, const char*> cases[] = {
+        {SyncedMessage{"@b", 3, "<msg><img length=\"20938\"/></msg>"}, "[图片]"},
+        {SyncedMessage{"@b", 10000, "收到红包，请在手机上查看"}, "收到红包，请在手机上查看"},
+        {SyncedMessage{"@b", 51, "<msg><op id='4'></op></msg>"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.msgType);
+        std::vector<Received> log;
+        CMainStandIn main;
+        main.log = &log;
+        ASSERT_TRUE(main.Create(nullptr));
+        FillRows(main.list);
+        DeliverFromWorker(main.GetSafeHwnd(), c.first);
+        if (c.second == nullptr) {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].content, c.second);
+        }
         main.DestroyWindow();
     }
 }

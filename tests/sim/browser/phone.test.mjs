@@ -108,3 +108,13 @@ test('a message typed as a contact is queued for the client and shown in the cha
   await page.screenshot({ path: process.env.VESK_SIM_SCREENSHOT || '/dev/null' });
 });
 
+test('a message of another kind is queued with the raw content of its kind', async () => {
+  const before = (await serverState()).queued;
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#contacts li').nth(2).click();
+  await page.selectOption('#message-kind', '3');
+  await page.click('#send');
+  await page.locator('#chat li.phone', { hasText: '[图片 (3)]' }).waitFor();
+  assert.equal((await serverState()).queued, before + 1);
+});
