@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include "app/main_window_layout.h"
 #include "app/window_messages.h"
 #include "contacts/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "login/load_dlg.h"
+#include "ui/dpi.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -17,10 +19,12 @@ const std::string& EntryOrEmpty(const std::vector<std::string>& list, std::size_
     return i < list.size() ? list[i] : empty;
 }
 
-// 50 steps of 10 pixels, about half a second; then it is hidden for good.
+// 50 steps of 10 pixels (at 96 DPI), about half a second; then it is hidden for good.
 void SlideAway(HWND loadingWindow) {
-    for (int y = 0; y < 500; y += 10) {
-        MoveWindow(loadingWindow, 0, y, 260, 100, TRUE);
+    using namespace main_layout;
+    const int steps = kHeight / kSlideStep;
+    for (int step = 0; step < steps; ++step) {
+        MoveWindow(loadingWindow, 0, ScalePx(step * kSlideStep), ScalePx(kWidth), ScalePx(kTopBand), TRUE);
         Sleep(10);
     }
     ShowWindow(loadingWindow, SW_HIDE);

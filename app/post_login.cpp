@@ -3,19 +3,22 @@
 // is filled it shows the own head image, nickname and signature and starts
 // the sync check.
 #include "app/contact_load_thread.h"
+#include "app/main_window_layout.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "login/load_dlg.h"
 #include "protocol/contact_directory.h"
 #include "protocol/user_profile.h"
 #include "res/resource.h"
+#include "ui/dpi.h"
 #include "ui/image_file.h"
 #include "ui/worker_thread.h"
 
 LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
-    MoveWindow(m_hWnd, desktop.right - 310, 100, 260, 500, TRUE);
+    MoveWindow(m_hWnd, desktop.right - ScalePx(main_layout::kRightEdgeGap), ScalePx(main_layout::kTop),
+               ScalePx(main_layout::kWidth), ScalePx(main_layout::kHeight), TRUE);
     m_bLoggedIn = 1;
     if (auto* loginWindow = reinterpret_cast<CWindow*>(lParam)) {
         loginWindow->ShowWindow(SW_HIDE);  // kept, hidden, until the program ends
@@ -26,7 +29,7 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
     // the loading thread holds it.
     auto* loading = new CLoadDlg;
     loading->Create(m_hWnd);
-    MoveWindow(loading->GetSafeHwnd(), 0, 0, 260, 100, TRUE);
+    MoveWindow(loading->GetSafeHwnd(), 0, 0, ScalePx(main_layout::kWidth), ScalePx(main_layout::kTopBand), TRUE);
     loading->ShowWindow(SW_SHOW);
 
     auto* params = new ContactLoadParams{&m_session, &m_list, loading};
@@ -42,7 +45,8 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM) {
     SetBrushOrgEx(dc, 0, 0, nullptr);
     CImageFile ownHead;
     if (ownHead.Load(HeadsFolder() + "\\mine.jpg")) {
-        ownHead.Draw(dc, 0, 0, 100, 100);
+        const int side = ScalePx(main_layout::kTopBand);
+        ownHead.Draw(dc, 0, 0, side, side);
     }
     ReleaseDC(m_hWnd, dc);
 

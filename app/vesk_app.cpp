@@ -5,6 +5,7 @@
 
 #include "app/dialog_keys.h"
 #include "app/vesk_dlg.h"
+#include "ui/dpi.h"
 #include "ui/main_window.h"
 #include "ui/rich_edit.h"
 
@@ -15,6 +16,7 @@ CVeskApp theApp;
 int CVeskApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};  // list views through animations
     InitCommonControlsEx(&controls);
+    SystemDpi();  // taken once, at start
     CRichEditCtrl::InitRichEdit2();  // the chat windows' message views
     InstallModelessDialogKeys();
 

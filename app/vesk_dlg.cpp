@@ -1,23 +1,28 @@
 #include "app/vesk_dlg.h"
 
+#include "app/main_window_layout.h"
 #include "app/window_messages.h"
 #include "login/showcode_dlg.h"
 #include "protocol/program_folder.h"
 #include "res/resource.h"
+#include "ui/dpi.h"
 
 namespace {
 
 const COLORREF kNicknameColour = RGB(255, 0, 128);
 const COLORREF kSignatureColour = RGB(0, 128, 0);
 
+// Height and width at 96 DPI.
 HFONT CreateBandFont(int height, int width, int weight, bool italic, const char* face) {
-    return CreateFontW(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, FF_SWISS, Gb18030ToWide(face).c_str());
+    return CreateFontW(ScalePx(height), ScalePx(width), 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, Gb18030ToWide(face).c_str());
 }
 
-// 260 x 500 with the four corners cut off by 4-pixel diagonals.
+// 260 x 500 with the four corners cut off by 4-pixel diagonals (at 96 DPI).
 void ApplyWindowShape(HWND window) {
-    const POINT corners[] = {{4, 0}, {0, 4}, {0, 496}, {4, 500}, {256, 500}, {260, 496}, {260, 4}, {256, 0}};
+    const int w = ScalePx(main_layout::kWidth), h = ScalePx(main_layout::kHeight);
+    const int c = ScalePx(main_layout::kCorner);
+    const POINT corners[] = {{c, 0}, {0, c}, {0, h - c}, {c, h}, {w - c, h}, {w, h - c}, {w, c}, {w - c, 0}};
     SetWindowRgn(window, CreatePolygonRgn(corners, 8, WINDING), TRUE);  // the window owns the region
 }
 
@@ -57,6 +62,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_SETCURSOR, &CVeskDlg::OnSetCursor),
         MapMessage(WM_SESSION_ENDED, &CVeskDlg::OnSessionEnded),
         MapMessage(WM_TIMER, &CVeskDlg::OnTimer),
+        MapMessage(WM_SIZE, &CVeskDlg::OnSize),
     };
     return map;
 }
@@ -72,10 +78,9 @@ BOOL CVeskDlg::OnInitDialog() {
     login->Create(GetDesktopWindow());
     login->ShowWindow(SW_SHOW);
 
-    RECT listRect;
-    GetClientRect(m_hWnd, &listRect);
-    listRect.top += 100;
+    RECT listRect{};
     m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
+    FitContactList();
 
     m_nicknameFont = CreateBandFont(25, 10, 800, false, "微软雅黑");
     SendDlgItemMessageW(m_hWnd, IDC_NICKNAME, WM_SETFONT, reinterpret_cast<WPARAM>(m_nicknameFont), TRUE);
@@ -113,6 +118,22 @@ LRESULT CVeskDlg::OnPaint(WPARAM, LPARAM) {
     // Before the login the window stays out of sight, whatever makes it paint.
     ShowWindow(m_bLoggedIn ? SW_SHOW : SW_HIDE);
     return 0;
+}
+
+// The list fills the client area below the top band, whatever size the
+// window is given.
+void CVeskDlg::FitContactList() {
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const int top = ScalePx(main_layout::kTopBand);
+    MoveWindow(m_list.GetSafeHwnd(), 0, top, client.right, client.bottom > top ? client.bottom - top : 0, TRUE);
+}
+
+LRESULT CVeskDlg::OnSize(WPARAM wParam, LPARAM) {
+    if (wParam != SIZE_MINIMIZED && m_list.GetSafeHwnd()) {
+        FitContactList();
+    }
+    return Default();
 }
 
 LRESULT CVeskDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }

@@ -37,6 +37,8 @@ private:
     LRESULT OnLButtonDown(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);
     LRESULT OnSessionEnded(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM, LPARAM);
+    void FitContactList();
     // The loading after the login (post_login.cpp)
     LRESULT OnLoggedIn(WPARAM, LPARAM);
     LRESULT OnContactsLoaded(WPARAM, LPARAM);

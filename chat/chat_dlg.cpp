@@ -13,6 +13,7 @@
 #include "protocol/user_profile.h"
 #include "protocol/web_session.h"
 #include "res/resource.h"
+#include "ui/dpi.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -24,6 +25,9 @@ const COLORREF kIncomingHeader = RGB(255, 0, 0);
 const COLORREF kIncomingContent = RGB(0, 0, 0);
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
+// The view's margins in the client area, in pixels at 96 DPI.
+const int kViewMargin = 10;
+const int kViewBottomMargin = 120;
 
 }  // namespace
 
@@ -43,10 +47,10 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
 BOOL CChatDlg::OnInitDialog() {
     RECT rect;
     GetClientRect(m_hWnd, &rect);
-    rect.left += 10;
-    rect.top += 10;
-    rect.right -= 10;
-    rect.bottom -= 120;
+    rect.left += ScalePx(kViewMargin);
+    rect.top += ScalePx(kViewMargin);
+    rect.right -= ScalePx(kViewMargin);
+    rect.bottom -= ScalePx(kViewBottomMargin);
     m_view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect, m_hWnd,
                   IDC_MESSAGE_VIEW);
     m_view.m_contactKey = m_contactKey;

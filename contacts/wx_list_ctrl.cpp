@@ -1,9 +1,11 @@
 #include "contacts/wx_list_ctrl.h"
 
 #include "contacts/row_model.h"
+#include "ui/dpi.h"
 
 namespace {
 
+// Pixel figures at 96 DPI; they are drawn at ScalePx of them.
 const int kRowHeight = 40;
 const COLORREF kSelectedText = RGB(255, 255, 255);
 const COLORREF kSelectedBack = RGB(150, 200, 0);
@@ -12,10 +14,11 @@ const COLORREF kFocusFrame = RGB(0, 128, 0);
 const int kTextIndent = 45;    // the names start right of the head image
 const int kImageRight = 36;    // the head image ends here, in client coordinates
 const int kImageMargin = 2;    // above and below the head image
+const int kNameColumnWidth = 240;
 const UINT kTextFormat = DT_SINGLELINE | DT_LEFT;
 
 HFONT CreateRowFont(int height, int width, int weight, bool italic) {
-    return CreateFontW(height, width, 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+    return CreateFontW(ScalePx(height), ScalePx(width), 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"微软雅黑");
 }
 
@@ -36,7 +39,7 @@ bool CWXListCtrl::CreateContactList(const RECT& rect, HWND parent, int id) {
     }
     ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
     SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    InsertColumn(0, "", 240);
+    InsertColumn(0, "", ScalePx(kNameColumnWidth));
     InsertColumn(1, "", 1);
     InsertColumn(2, "", 1);
     // The row height is asked for only when the size changes; ask now that
@@ -45,7 +48,7 @@ bool CWXListCtrl::CreateContactList(const RECT& rect, HWND parent, int id) {
     return true;
 }
 
-void CWXListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = kRowHeight; }
+void CWXListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = ScalePx(kRowHeight); }
 
 void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     HDC dc = draw->hDC;
@@ -72,7 +75,7 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     RECT label{};
     GetSubItemRect(row, 0, LVIR_LABEL, &label);
     RECT textRect = label;
-    textRect.left += kTextIndent;
+    textRect.left += ScalePx(kTextIndent);
 
     if (!m_nameFont) {
         m_nameFont = CreateRowFont(22, 8, 400, false);
@@ -92,7 +95,8 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
 
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    RECT imageRect{label.left, label.top + kImageMargin, kImageRight, label.bottom - kImageMargin};
+    const int margin = ScalePx(kImageMargin);
+    RECT imageRect{label.left, label.top + margin, ScalePx(kImageRight), label.bottom - margin};
     if (row >= 0 && std::size_t(row) < m_headPaths.size()) {
         DrawHeadImage(dc, m_headPaths[row], imageRect);
     }

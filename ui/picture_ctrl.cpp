@@ -1,5 +1,7 @@
 #include "ui/picture_ctrl.h"
 
+#include "ui/dpi.h"
+
 const CWindow::MessageMap& CPictureCtrl::GetMessageMap() const {
     static const MessageMap map = {
         MapMessage(WM_PAINT, &CPictureCtrl::OnPaint),
@@ -31,7 +33,7 @@ bool CPictureCtrl::Draw() {
     }
     StopPlaying();
     m_frame = 0;
-    SetWindowPos(m_hWnd, nullptr, 0, 0, m_image.GetWidth(), m_image.GetHeight(),
+    SetWindowPos(m_hWnd, nullptr, 0, 0, ScalePx(m_image.GetWidth()), ScalePx(m_image.GetHeight()),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(m_hWnd, nullptr, TRUE);
     if (m_image.FrameCount() > 1) {
@@ -76,7 +78,7 @@ void CPictureCtrl::Play() {
 }
 
 void CPictureCtrl::PaintFrame(HDC dc) const {
-    m_image.DrawFrame(m_frame, dc, 0, 0, m_image.GetWidth(), m_image.GetHeight());
+    m_image.DrawFrame(m_frame, dc, 0, 0, ScalePx(m_image.GetWidth()), ScalePx(m_image.GetHeight()));
 }
 
 LRESULT CPictureCtrl::OnPaint(WPARAM, LPARAM) {

@@ -1,7 +1,8 @@
 #pragma once
-// A static control that shows a picture at its own pixel size: a still image,
-// or a multi-frame GIF played endlessly on a thread of its own, each frame for
-// its own delay. A picture that cannot be loaded leaves the control as it was.
+// A static control that shows a picture at its own pixel size, scaled by the
+// system DPI (ui/dpi.h): a still image, or a multi-frame GIF played endlessly
+// on a thread of its own, each frame for its own delay. A picture that cannot
+// be loaded leaves the control as it was.
 #include "ui/image_file.h"
 #include "ui/static_ctrl.h"
 
@@ -17,7 +18,7 @@ public:
     bool Load(const std::string& path);
     // A resource of the program, e.g. Load(MAKEINTRESOURCEA(134), "GIF").
     bool Load(const char* name, const char* type);
-    // Resizes the control to the picture (its top-left corner stays), shows
+    // Resizes the control to the (scaled) picture (its top-left corner stays), shows
     // the first frame and, for an animation, starts playing it.
     bool Draw();
     // Stops playing and releases the picture; the control is empty again.

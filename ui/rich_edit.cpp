@@ -6,5 +6,11 @@ bool CRichEditCtrl::InitRichEdit2() {
 }
 
 bool CRichEditCtrl::Create(DWORD style, const RECT& rect, HWND parent, int id) {
-    return InitRichEdit2() && CreateControl(RICHEDIT_CLASSW, style, rect, parent, id);
+    if (!InitRichEdit2() || !CreateControl(RICHEDIT_CLASSW, style, rect, parent, id)) {
+        return false;
+    }
+    // Left at its default the control takes 32,767 characters and then
+    // refuses more text without a word: a long history would stop growing.
+    SendMessage(EM_EXLIMITTEXT, 0, kTextLimit);
+    return true;
 }

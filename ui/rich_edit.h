@@ -7,6 +7,9 @@
 
 class CRichEditCtrl : public CWindow {
 public:
+    // The characters a control created here takes (16 Mi).
+    static constexpr LPARAM kTextLimit = 16 * 1024 * 1024;
+
     // Loads riched20.dll once per process; false if it cannot be loaded.
     static bool InitRichEdit2();
 

@@ -1,5 +1,6 @@
 """Takes the README's pictures: the login window, the main window with its
-filled list and a chat window, each cut out of the private display.
+filled list and a chat window, each cut out of the private display; the main
+and chat windows again at 144 DPI (150 %).
 
     python3 tests/e2e/screenshots.py [OUTPUT-FOLDER]   (default docs/)
 """
@@ -11,7 +12,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import LOGIN_TITLE, Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
-from harness.wine_desktop import ROOT  # noqa: E402
+from harness.wine_desktop import ROOT, set_dpi  # noqa: E402
 
 IDOK = 1
 
@@ -24,16 +25,20 @@ def cut(session, window, path):
     print(f"{path} ({path.stat().st_size // 1024} KiB)")
 
 
-def main(out):
-    out.mkdir(parents=True, exist_ok=True)
+def take(out, dpi):
+    """One program start at dpi; file names get "-<dpi>dpi" except at 96."""
+    suffix = "" if dpi == 96 else f"-{dpi}dpi"
     flow = Flow()
-    s = Session("screenshots", contacts=40)
+    set_dpi(None if dpi == 96 else dpi)
+    s = Session(f"screenshots-{dpi}", contacts=40)
     try:
-        log_in(flow, s, before_scan=lambda f, ses: cut(ses, ses.driver.window(LOGIN_TITLE), out / "login-window.png"))
+        login_shot = (lambda f, ses: cut(ses, ses.driver.window(LOGIN_TITLE), out / "login-window.png")) \
+            if dpi == 96 else None
+        log_in(flow, s, before_scan=login_shot)
         wait_loaded(flow, s)
         if flow.stopped:
             sys.exit(flow.stopped)
-        cut(s, s.driver.window("main"), out / "main-window.png")
+        cut(s, s.driver.window("main"), out / f"main-window{suffix}.png")
         friend = next(c for c in s.account["contacts"] if c["remarkName"])
         title = chat_title(display_name(friend))
         s.sim.queue({"from": friend["userName"], "content": "今晚一起吃饭吗？七点，老地方。"})
@@ -41,9 +46,16 @@ def main(out):
         s.driver.one("set-text", title, 1008, "hex:" + "好的，七点见！".encode().hex())
         s.driver.one("command", title, IDOK)
         wait_for(lambda: s.text(title, 1008) == "", 20, "the reply to be sent")
-        cut(s, s.driver.window(title), out / "chat-window.png")
+        cut(s, s.driver.window(title), out / f"chat-window{suffix}.png")
     finally:
         s.close()
+        set_dpi(None)
+
+
+def main(out):
+    out.mkdir(parents=True, exist_ok=True)
+    for dpi in (96, 144):
+        take(out, dpi)
 
 
 if __name__ == "__main__":

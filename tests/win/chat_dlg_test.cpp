@@ -245,6 +245,27 @@ TEST_F(ChatDlgTest, IncomingMessageIsShownInRedAndBlackAndStored) {
     EXPECT_FALSE(stored[0].own);
 }
 
+// A Rich Edit 2.0 control stops taking text at 32,767 characters unless told
+// otherwise; Wine does not enforce that, so the limit itself is checked too.
+TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
+    std::string history;
+    for (int i = 0; i < 100; ++i) {
+        const std::string header = "红姐（2016-3-9 8:6:" + std::to_string(i % 60) + "）";
+        const std::string text = "第" + std::to_string(i) + "条" + std::string(10000, 'x');
+        history += FormatChatRecord(false, header, text);
+    }
+    ASSERT_GT(history.size(), 1000000u);
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183");
+    EXPECT_GE(chat->m_view.SendMessage(EM_GETLIMITTEXT), 16 * 1024 * 1024);
+    Receive(chat, "红姐", "最后一条");
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_GT(shown.size(), history.size());
+    EXPECT_NE(shown.find("第0条x"), std::string::npos);
+    EXPECT_NE(shown.find("  第99条" + std::string(10000, 'x') + "\r\n"), std::string::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 12), "  最后一条\r\n");
+}
+
 TEST_F(ChatDlgTest, HistoryThatCannotBeWrittenLeavesTheWindowWorking) {
     RemoveDirectoryA(m_folder.File("chat").c_str());
     CChatDlg* chat = Open("2183");

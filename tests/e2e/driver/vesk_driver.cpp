@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// post, tray-click, rows, message-box, resources, gdi-self-check, paint-time,
+// post, tray-click, rows, message-box, layout, resources, gdi-self-check, paint-time,
 // and the waits wait-window and wait-rows (timed inside the desktop, for the
 // benchmark).
 //
@@ -248,6 +248,80 @@ HWND FindMessageBox(const std::wstring& caption) {
 }
 
 
+// --- layout: a window's shape and its controls ----------------------------------
+
+// How many pixels of the rectangle (window coordinates) lie outside the region.
+long PixelsOutside(HRGN region, const RECT& r) {
+    HRGN box = CreateRectRgnIndirect(&r);
+    HRGN outside = CreateRectRgn(0, 0, 0, 0);
+    long pixels = 0;
+    const int kind = CombineRgn(outside, box, region, RGN_DIFF);
+    if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
+        std::vector<char> data(GetRegionData(outside, 0, nullptr));
+        auto* header = reinterpret_cast<RGNDATA*>(data.data());
+        if (!data.empty() && GetRegionData(outside, DWORD(data.size()), header) != 0) {
+            const RECT* rects = reinterpret_cast<const RECT*>(header->Buffer);
+            for (DWORD i = 0; i < header->rdh.nCount; ++i) {
+                pixels += (rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
+            }
+        }
+    }
+    DeleteObject(box);
+    DeleteObject(outside);
+    return pixels;
+}
+
+struct LayoutSearch {
+    HWND top;
+    HRGN shape;  // window coordinates; nullptr when the window has none
+    RECT window;
+};
+
+BOOL CALLBACK PrintControl(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<LayoutSearch*>(param);
+    if (GetParent(child) != search->top || !IsWindowVisible(child)) {
+        return TRUE;
+    }
+    RECT r{};
+    GetWindowRect(child, &r);
+    OffsetRect(&r, -search->window.left, -search->window.top);
+    HRGN whole = CreateRectRgn(0, 0, search->window.right - search->window.left,
+                               search->window.bottom - search->window.top);
+    const long outside = PixelsOutside(search->shape != nullptr ? search->shape : whole, r);
+    DeleteObject(whole);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "{\"id\":%d,\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld,\"outsideShape\":%ld}",
+                  GetDlgCtrlID(child), r.left, r.top, r.right - r.left, r.bottom - r.top, outside);
+    Print(line);
+    return TRUE;
+}
+
+// The window (screen rectangle, whether it has a shape, the DPI) and then each
+// visible control: its rectangle in window coordinates and how many of its
+// pixels lie outside the window's shape (or its rectangle, when it has none).
+int Layout(HWND window) {
+    LayoutSearch search{window, CreateRectRgn(0, 0, 0, 0), {}};
+    GetWindowRect(window, &search.window);
+    const bool shaped = GetWindowRgn(window, search.shape) != ERROR;
+    if (!shaped) {
+        DeleteObject(search.shape);
+        search.shape = nullptr;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    std::string head = WindowJson(window);
+    head.insert(head.size() - 1, std::string(",\"shaped\":") + (shaped ? "true" : "false") + ",\"dpi\":" +
+                                     std::to_string(dpi));
+    Print(head);
+    EnumChildWindows(window, PrintControl, reinterpret_cast<LPARAM>(&search));
+    if (search.shape) {
+        DeleteObject(search.shape);
+    }
+    return 0;
+}
+
 // --- lists of windows, clocks ------------------------------------------------
 
 BOOL CALLBACK PrintTopLevelWindow(HWND window, LPARAM) {
@@ -414,6 +488,10 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return 0;
     }
+    if (command == L"layout") {  // layout NAME
+        HWND w = window(1);
+        return w != nullptr ? Layout(w) : Fail(L"no such window");
+    }
     if (command == L"windows") {  // every top-level window with a title or visible
         EnumWindows(PrintTopLevelWindow, 0);
         Print("{\"ok\":true,\"end\":true}");
@@ -520,6 +598,9 @@ void JoinDesktop(const std::wstring& name, int timeoutMs) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Rectangles as they are on the screen, at any DPI: an unaware process
+    // would be given them scaled to 96 DPI.
+    SetProcessDPIAware();
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == L"--desktop") {
         const bool waits = args.size() > 3 && args[2].rfind(L"wait-", 0) == 0;

@@ -124,6 +124,16 @@ class ProgramRun:
         self.log.close()
 
 
+def set_dpi(dpi):
+    """The prefix's system DPI (its LogPixels) for programs started from now
+    on; None restores the default, 96."""
+    key = r"HKCU\Control Panel\Desktop"
+    args = (["add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"] if dpi
+            else ["delete", key, "/v", "LogPixels", "/f"])
+    subprocess.run(["wine", "reg", *args], env=wine_environment(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+
+
 def ensure_prefix():
     if not (WINEPREFIX / "system.reg").exists():
         raise RuntimeError(f"no Wine prefix at {WINEPREFIX}: run scripts/test (it creates it)")

@@ -1,0 +1,194 @@
+"""The program at the display scales its users run (96, 120, 144 and 192 DPI,
+set as the Wine prefix's LogPixels for one program start and restored after
+it), and its contact list reaching its last row with few and many contacts.
+
+Each class is one program start. The scaled classes compare what they see with
+what the 96 DPI class saw in the same run, so they run after it (classes run in
+the order of their names).
+"""
+import unittest
+
+from harness.flow import Flow, wait_for
+from harness.session import Session, chat_title, display_name, log_in, wait_loaded
+from harness.wine_desktop import set_dpi
+
+IDNO = 7
+CONTACT_LIST, MINIMIZE, CLOSE, VIEW, INPUT = 1111, 1009, 1010, 2222, 1008
+AT_96 = {}  # what the 96 DPI start saw: the controls' overlaps per window
+
+
+def scaled(px, dpi):
+    """px at dpi, rounded as the program rounds (MulDiv)."""
+    return (px * dpi + 48) // 96
+
+
+def overlaps(controls):
+    """{(id, id): pixels} for every pair of controls that share pixels."""
+    found = {}
+    for i, a in enumerate(controls):
+        for b in controls[i + 1:]:
+            width = min(a["x"] + a["width"], b["x"] + b["width"]) - max(a["x"], b["x"])
+            height = min(a["y"] + a["height"], b["y"] + b["height"]) - max(a["y"], b["y"])
+            if width > 0 and height > 0:
+                found[tuple(sorted((a["id"], b["id"])))] = width * height
+    return found
+
+
+class Scaled:
+    """One program start at `dpi`: its main and chat windows' layout, rows and buttons."""
+    dpi = 96
+    contacts = 40
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = flow = Flow()
+        set_dpi(cls.dpi if cls.dpi != 96 else None)
+        cls.session = s = flow.step("start", lambda: Session(f"dpi-{cls.dpi}", contacts=cls.contacts))
+        if not s:
+            return
+        log_in(flow, s)
+        wait_loaded(flow, s)
+        flow.step("main layout", lambda: s.driver.lines("layout", "main"))
+        friend = s.account["contacts"][0]
+        title = chat_title(display_name(friend))
+        flow.step("message", lambda: s.sim.queue({"from": friend["userName"], "content": "缩放"}))
+        flow.step("chat window", lambda: s.driver.wait_window(title, timeout=30))
+        flow.step("chat layout", lambda: s.driver.lines("layout", title))
+        # Out of the way of the clicks that follow: a newly shown window is
+        # drawn over the topmost main window in the virtual desktop.
+        flow.step("chat closed", lambda: (s.driver.one("command", title, 2),
+                                          wait_for(lambda: not s.driver.window(title), 10, "the chat to close")))
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            if cls.session:
+                cls.session.close()
+        finally:
+            set_dpi(None)
+
+    def seen(self, name):
+        return self.flow.get(self, name)
+
+    def layout(self, name):
+        window, *controls = self.seen(name)
+        self.assertEqual(window["dpi"], self.dpi, "the prefix's DPI did not reach the program")
+        return window, controls
+
+    def test_1_every_control_lies_inside_its_windows_shape(self):
+        main, controls = self.layout("main layout")
+        self.assertTrue(main["shaped"])
+        self.assertEqual((main["width"], main["height"]), (scaled(260, self.dpi), scaled(500, self.dpi)))
+        corner = scaled(4, self.dpi)
+        for control in controls:
+            # The list fills the bottom of the window, whose corners the shape cuts off.
+            allowed = corner * corner if control["id"] == CONTACT_LIST else 0
+            self.assertLessEqual(control["outsideShape"], allowed, control)
+        ids = {c["id"] for c in controls}
+        self.assertTrue({CONTACT_LIST, MINIMIZE, CLOSE} <= ids, ids)
+        _, chat = self.layout("chat layout")
+        for control in chat:
+            self.assertEqual(control["outsideShape"], 0, control)
+
+    def test_2_controls_cover_each_other_no_more_than_at_96_dpi(self):
+        for name in ("main layout", "chat layout"):
+            found = overlaps(self.layout(name)[1])
+            if self.dpi == 96:
+                AT_96[name] = found
+                continue
+            self.assertIn(name, AT_96, "the 96 DPI class did not run before this one")
+            for pair, pixels in found.items():
+                self.assertLessEqual(pixels, AT_96[name].get(pair, 0) * (self.dpi / 96) ** 2, (name, pair))
+
+    def test_3_list_fills_the_window_below_the_top_band_and_rows_are_scaled(self):
+        main, controls = self.layout("main layout")
+        band = scaled(100, self.dpi)
+        rect = next(c for c in controls if c["id"] == CONTACT_LIST)
+        self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
+                         (0, band, main["width"], main["height"] - band))
+        rows = self.session.driver.rows(0, 3)[1]
+        self.assertEqual([r["height"] for r in rows], [scaled(40, self.dpi)] * 3)
+
+    def test_4_last_row_can_be_reached_and_opened(self):
+        s = self.session
+        self.seen("chat closed")
+        main = s.driver.window("main")
+        first = s.driver.rows(0, 1)[1][0]
+        s.xdotool("mousemove", first["x"] + 60, first["y"] + first["height"] // 2, "click", 1)
+        s.xdotool("key", "End")
+        last_index = len(s.account["contacts"]) - 1
+        bottom = main["y"] + main["height"]
+        last = wait_for(lambda: (lambda r: r if r["y"] >= main["y"] and r["y"] + r["height"] <= bottom else None)(
+            s.driver.rows(last_index, 1)[1][0]), 20, "the last row inside the window after End")
+        s.double_click(last["x"] + 60, last["y"] + last["height"] // 2)
+        title = chat_title(display_name(s.account["contacts"][last_index]))
+        s.driver.wait_window(title, timeout=20)
+        s.driver.one("command", title, 2)
+        wait_for(lambda: not s.driver.window(title), 10, "the chat window to close")
+
+    def test_5_round_buttons_can_be_clicked(self):
+        s = self.session
+        self.seen("chat closed")
+        d = s.driver
+
+        def shown(visible):
+            return wait_for(lambda: (lambda w: w if w and w["visible"] == visible else None)(d.window("main")),
+                            20, f"the main window {'shown' if visible else 'hidden'}")
+
+        def click(control):
+            main = shown(True)
+            button = next(c for c in d.lines("layout", "main")[1:] if c["id"] == control)
+            s.xdotool("mousemove", main["x"] + button["x"] + button["width"] // 2,
+                      main["y"] + button["y"] + button["height"] // 2, "click", 1)
+
+        click(MINIMIZE)
+        shown(False)
+        d.one("tray-click", "main")
+        click(CLOSE)
+        box = wait_for(lambda: d.message_box("关闭"), 20, "the close question")
+        self.assertEqual(box["text"], "确定关闭？点【否】最小化到托盘。")
+        d.one("message-box", "关闭", IDNO)
+        shown(False)
+        d.one("tray-click", "main")
+        shown(True)
+
+
+class DisplayAt096(Scaled, unittest.TestCase):
+    dpi = 96
+
+
+class DisplayAt120(Scaled, unittest.TestCase):
+    dpi = 120
+
+
+class DisplayAt144(Scaled, unittest.TestCase):
+    dpi = 144
+
+
+class DisplayAt192(Scaled, unittest.TestCase):
+    dpi = 192
+
+
+class LongListReachesItsLastRow(unittest.TestCase):
+    """2,000 contacts at 96 DPI: End brings the last row into the window, and it opens."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = Flow()
+        cls.session = cls.flow.step("start", lambda: Session("long-list", contacts=2000))
+        if cls.session:
+            log_in(cls.flow, cls.session)
+            wait_loaded(cls.flow, cls.session, timeout=300)
+            cls.flow.step("chat closed", lambda: True)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+    seen = Scaled.seen
+    test_last_row_can_be_reached_and_opened = Scaled.test_4_last_row_can_be_reached_and_opened
+
+
+if __name__ == "__main__":
+    unittest.main()
