@@ -9,6 +9,8 @@
 #include "chat/chat_windows.h"
 #include "contacts/row_model.h"
 #include "protocol/contact_directory.h"
+#include "protocol/local_text.h"
+#include "protocol/message_box.h"
 #include "protocol/messaging.h"
 #include "protocol/user_profile.h"
 #include "protocol/web_session.h"
@@ -54,6 +56,7 @@ BOOL CChatDlg::OnInitDialog() {
     m_view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect, m_hWnd,
                   IDC_MESSAGE_VIEW);
     m_view.m_contactKey = m_contactKey;
+    m_view.m_displayName = m_displayName;
     m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
 
     // The title and the registry come from the row the window was opened
@@ -110,15 +113,20 @@ void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string
 
 void CChatDlg::OnSend() {
     HWND input = GetDlgItem(IDC_CHAT_INPUT);
-    const std::string text = WindowText(input);
+    // Blanks and line breaks at the end are typing leftovers, not message.
+    const std::string text = TrimTrailingBlanks(WindowText(input));
     if (text.empty()) {
         return;
     }
-    // The lookup still runs (it tells the user when contact.dat is gone); the
-    // message goes to the row this window was opened for, so that contacts
-    // sharing a Uin never get each other's messages.
+    // The lookup still runs (it tells the user when contact.dat is gone, in
+    // a box owned by this window, so that 发送 cannot be pressed again behind
+    // it); the message goes to the row this window was opened for, so that
+    // contacts sharing a Uin never get each other's messages.
     CUserProfile contact;
-    LookupContact(contact, m_contactKey);
+    {
+        ScopedMessageBoxOwner owner(m_hWnd);
+        LookupContact(contact, m_contactKey);
+    }
     std::vector<SyncedMessage> arrived;
     if (!SendTextMessage(*m_pSession, m_userName, text, &arrived)) {
         MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);

@@ -20,7 +20,11 @@ void CRichEditCtrl2::RunMenuCommand(UINT command) {
             SetSel(0, -1);
             break;
         case kClear:
-            // No question before, no message after.
+            // A whole history goes: asked first, in a box owned by the chat window.
+            if (MessageBoxText(GetParent(m_hWnd), "清空与 " + m_displayName + " 的聊天记录？", "清空",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                break;
+            }
             SetWindowText("");
             DeleteChatHistory(m_contactKey);
             break;

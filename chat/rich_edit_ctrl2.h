@@ -1,7 +1,7 @@
 #pragma once
 // The message view of a chat window: a read-only rich edit with a context
-// menu on the right button — copy, select all, and clear, which also deletes
-// the contact's history file.
+// menu on the right button — copy, select all, and clear, which asks first and
+// then also deletes the contact's history file.
 #include "ui/rich_edit.h"
 
 #include <string>
@@ -10,8 +10,9 @@ class CRichEditCtrl2 : public CRichEditCtrl {
 public:
     enum MenuCommand { kCopy = 100, kSelectAll = 101, kClear = 102 };
 
-    // Set by the chat window right after creating the view; never changes.
+    // Set by the chat window right after creating the view; never change.
     std::string m_contactKey;
+    std::string m_displayName;  // named in the question before clearing
 
     // The context menu, items in order: "复制(&C)", "全选(&A)", a separator,
     // "清空(&E)". The caller destroys it.

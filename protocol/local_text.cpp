@@ -36,3 +36,18 @@ std::string ReplaceAllInLocalText(const std::string& text, const std::string& wh
     out.append(text, from, std::string::npos);
     return out;
 }
+
+std::string TrimTrailingBlanks(const std::string& text) {
+    static const std::string kIdeographicSpace = "\xA1\xA1";
+    std::size_t end = 0;  // just after the last character that is not blank
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Gb18030CharLength(text, at);
+        const bool blank = length == 1 ? (text[at] == '\r' || text[at] == '\n' || text[at] == ' ' || text[at] == '\t')
+                                       : text.compare(at, length, kIdeographicSpace) == 0;
+        at += length;
+        if (!blank) {
+            end = at;
+        }
+    }
+    return text.substr(0, end);
+}

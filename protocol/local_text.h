@@ -13,3 +13,7 @@ std::string LocalTextPrefix(const std::string& text, std::size_t maxChars);
 std::size_t FindInLocalText(const std::string& text, const std::string& what, std::size_t from = 0);
 // Every match of `what` (at character boundaries), left to right, replaced by `with`.
 std::string ReplaceAllInLocalText(const std::string& text, const std::string& what, const std::string& with);
+
+// The text without its trailing line breaks and blanks (CR, LF, space, tab,
+// the ideographic space U+3000); a text of nothing else becomes empty.
+std::string TrimTrailingBlanks(const std::string& text);

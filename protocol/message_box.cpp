@@ -6,6 +6,7 @@
 namespace {
 std::mutex handlerLock;
 MessageBoxHandler handler;
+thread_local const void* owner = nullptr;
 }  // namespace
 
 void ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
@@ -17,7 +18,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, unsigne
     if (show) {
         show(text, caption, flags);
     } else {
-        PlatformMessageBox(text, caption, flags);
+        PlatformMessageBox(text, caption, flags, owner);
     }
 }
 
@@ -25,3 +26,6 @@ void SetMessageBoxHandler(MessageBoxHandler newHandler) {
     std::lock_guard<std::mutex> guard(handlerLock);
     handler = std::move(newHandler);
 }
+
+ScopedMessageBoxOwner::ScopedMessageBoxOwner(const void* newOwner) : m_previous(owner) { owner = newOwner; }
+ScopedMessageBoxOwner::~ScopedMessageBoxOwner() { owner = m_previous; }

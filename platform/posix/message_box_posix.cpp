@@ -3,6 +3,6 @@
 
 #include <cstdio>
 
-void PlatformMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+void PlatformMessageBox(const std::string& text, const std::string& caption, unsigned flags, const void*) {
     std::fprintf(stderr, "[%s] %s (flags 0x%x)\n", caption.c_str(), text.c_str(), flags);
 }

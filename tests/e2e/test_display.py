@@ -96,7 +96,7 @@ class Scaled:
             if self.dpi == 96:
                 AT_96[name] = found
                 continue
-            self.assertIn(name, AT_96, "the 96 DPI class did not run before this one")
+            self.assertIn(name, AT_96, "DisplayAt096 must run first, in the same run (VESK_E2E_ONLY=DisplayAt)")
             for pair, pixels in found.items():
                 self.assertLessEqual(pixels, AT_96[name].get(pair, 0) * (self.dpi / 96) ** 2, (name, pair))
 

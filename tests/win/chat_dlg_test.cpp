@@ -217,6 +217,41 @@ TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
     main.DestroyWindow();
 }
 
+// Without contact.dat the send's lookup tells the user in a box that the chat
+// window owns, so 发送 cannot be pressed again behind it; the send goes on.
+TEST_F(ChatDlgTest, LookupBoxDuringASendIsOwnedByTheChatWindow) {
+    CChatDlg* chat = Open("2183", "@peer");
+    DeleteFileA(m_folder.File("contact.dat").c_str());
+    SetMessageBoxHandler(nullptr);  // the real box
+    SetInput(chat, "你好");
+    {
+        CMessageBoxAnswerer answerer(chat->GetSafeHwnd());
+        PressSend(chat);
+        EXPECT_TRUE(answerer.Answered());
+        EXPECT_EQ(answerer.Text(), "数据丢失，请重新登录。");
+    }
+    EXPECT_EQ(m_fake.transport->Sends(), 1);
+    EXPECT_EQ(Input(chat), "");
+}
+
+// Blanks and line breaks at the end are not sent; leading and inner ones are,
+// and a text of nothing else sends nothing.
+TEST_F(ChatDlgTest, TrailingBlanksOfATypedTextAreNotSent) {
+    CChatDlg* chat = Open("2183", "@peer");
+    SetInput(chat, " \r\n\t\xA1\xA1\r\n");
+    PressSend(chat);
+    EXPECT_EQ(m_fake.transport->Sends(), 0);
+    EXPECT_EQ(chat->m_view.GetWindowText(), "");
+    SetInput(chat, "  你好\t世界\r\n \xA1\xA1\r\n");
+    PressSend(chat);
+    ASSERT_EQ(m_fake.transport->Sends(), 1);
+    EXPECT_NE(m_fake.transport->postBodies[0].find(u8"\"Content\":\"  你好\\t世界\""), std::string::npos)
+        << m_fake.transport->postBodies[0];
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].text, "  你好\t世界");
+}
+
 TEST_F(ChatDlgTest, RefusedSendShowsTheFailureKeepsTheTextAndStoresNothing) {
     m_fake.transport->acceptSends = false;
     CChatDlg* chat = Open("2183");

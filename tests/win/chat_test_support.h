@@ -65,11 +65,13 @@ inline std::string ContactGroup(const std::string& uin, const std::string& userN
            "\"City\": \"\",\n},\n";
 }
 
-// Answers the first message box that `owner` shows with OK, from a thread of
-// its own while the window's thread waits in the box; keeps the box's text.
+// Answers the first message box that `owner` shows with the given button (OK
+// unless told), from a thread of its own while the window's thread waits in
+// the box; keeps the box's text.
 class CMessageBoxAnswerer {
 public:
-    explicit CMessageBoxAnswerer(HWND owner) : m_owner(owner), m_thread(GetWindowThreadProcessId(owner, nullptr)) {
+    explicit CMessageBoxAnswerer(HWND owner, UINT answer = IDOK)
+        : m_owner(owner), m_answer(answer), m_thread(GetWindowThreadProcessId(owner, nullptr)) {
         m_worker = std::thread([this] { Run(); });
     }
     ~CMessageBoxAnswerer() {
@@ -100,11 +102,12 @@ private:
         GetDlgItemTextA(window, 0xFFFF, text, sizeof text);  // the box's text control
         self->m_text = text;
         self->m_answered = true;
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        PostMessageA(window, WM_COMMAND, self->m_answer, 0);
         return FALSE;
     }
 
     HWND m_owner;
+    UINT m_answer;
     DWORD m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_answered{false};

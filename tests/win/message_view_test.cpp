@@ -22,6 +22,7 @@ protected:
         m_chat = new CChatDlg;
         m_chat->m_pSession = &m_fake.session;
         m_chat->m_contactKey = "2183";
+        m_chat->m_displayName = "红姐";
         ASSERT_TRUE(m_chat->Create(GetDesktopWindow()));  // hidden: see the chat window tests
         m_hwnd = m_chat->GetSafeHwnd();
     }
@@ -89,13 +90,24 @@ TEST_F(MessageViewTest, CopyAndSelectAllPutTheTextOnTheClipboard) {
     EXPECT_EQ(view.GetWindowText(), all);
 }
 
-TEST_F(MessageViewTest, ClearEmptiesTheViewAndDeletesOnlyThisContactsFile) {
-    m_chat->m_view.RunMenuCommand(CRichEditCtrl2::kClear);
-    EXPECT_EQ(m_chat->m_view.GetWindowText(), "");
-    EXPECT_FALSE(m_folder.Exists("chat\\2183.rec"));
-    EXPECT_TRUE(m_folder.Exists("chat\\2184.rec"));
-    m_chat->m_view.RunMenuCommand(CRichEditCtrl2::kClear);  // no file any more: still fine
-    EXPECT_EQ(m_chat->m_view.GetWindowText(), "");
+// Clearing asks first, in a box owned by the chat window; only Yes empties the
+// view and deletes this contact's file, and no other.
+TEST_F(MessageViewTest, ClearAsksThenEmptiesTheViewAndDeletesOnlyThisContactsFile) {
+    const std::string shown = m_chat->m_view.GetWindowText();
+    struct Case {
+        UINT answer;
+        bool cleared;
+    };
+    for (const Case& c : {Case{IDNO, false}, Case{IDYES, true}, Case{IDYES, true}}) {
+        SCOPED_TRACE(c.answer);
+        CMessageBoxAnswerer answerer(m_hwnd, c.answer);
+        m_chat->m_view.RunMenuCommand(CRichEditCtrl2::kClear);
+        ASSERT_TRUE(answerer.Answered());
+        EXPECT_EQ(answerer.Text(), "清空与 红姐 的聊天记录？");
+        EXPECT_EQ(m_chat->m_view.GetWindowText(), c.cleared ? "" : shown);
+        EXPECT_EQ(m_folder.Exists("chat\\2183.rec"), !c.cleared);  // the second Yes finds no file: still fine
+        EXPECT_TRUE(m_folder.Exists("chat\\2184.rec"));
+    }
 }
 
 // The menu opens where the mouse is when the right button comes up; the
