@@ -14,12 +14,22 @@ bool IsModelessDialog(HWND window) {
     return dynamic_cast<CChatDlg*>(object) != nullptr || dynamic_cast<CShowcodeDlg*>(object) != nullptr;
 }
 
+// A menu's loop (or a window being moved or sized) fetches its keys through
+// the same hook: they are that loop's, never a dialog's (Esc would close the
+// chat window, C press 关闭(&C)).
+bool InModalLoop() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) &&
+           (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE)) != 0;
+}
+
 LRESULT CALLBACK OnGetMessage(int code, WPARAM removal, LPARAM lParam) {
     auto* message = reinterpret_cast<MSG*>(lParam);
     if (code == HC_ACTION && removal == PM_REMOVE && message->message >= WM_KEYFIRST &&
         message->message <= WM_KEYLAST) {
         HWND top = GetAncestor(message->hwnd, GA_ROOT);
-        if (top != nullptr && IsModelessDialog(top) && IsDialogMessageW(top, message)) {
+        if (top != nullptr && !InModalLoop() && IsModelessDialog(top) && IsDialogMessageW(top, message)) {
             message->message = WM_NULL;  // handled: the loop that fetched it does nothing more
         }
     }

@@ -207,6 +207,29 @@ class ChatAndTray(ProtocolChecked):
         self.assertRegex(history[-2], "^" + re.escape("[SELF]") + stamped(NICKNAME).pattern + "$")
         self.assertEqual(history[-1], text.replace("\r\n", "<br/>"))
 
+    def test_06a_keys_taken_by_the_views_menu_reach_no_dialog(self):
+        """Esc closes the menu, not the window; C chooses 复制(&C), not 关闭(&C)."""
+        title = self.title(self.opened)
+        self.d.one("set-text", title, 1008, "hex:" + "还没发".encode("utf-8").hex())
+        window = self.d.window(title)
+        view = next(c for c in self.d.lines("layout", title)[1:] if c["id"] == 2222)
+        at = (window["x"] + view["x"] + view["width"] // 2, window["y"] + view["y"] + view["height"] // 2)
+
+        def menu_shown(shown):
+            return wait_for(lambda: any(w.get("class") == "#32768" and w["visible"]
+                                        for w in self.d.lines("windows")) == shown or None,
+                            10, f"the view's menu to be {'shown' if shown else 'gone'}")
+
+        for key in ("Escape", "a", "c"):  # 全选(&A) first, so that 复制(&C) copies everything
+            self.s.xdotool("mousemove", *at, "click", 3)
+            menu_shown(True)
+            self.s.xdotool("key", key)
+            menu_shown(False)
+            time.sleep(0.3)  # a key passed on would act now
+            self.assertIsNotNone(self.d.window(title), f"{key} reached the chat window")
+            self.assertEqual(self.s.text(title, 1008), "还没发")
+        self.assertEqual(self.d.one("clipboard")["text"], self.s.text(title, 2222))
+
     def test_07_refused_send_shows_failure_and_keeps_the_text(self):
         self.s.sim.refuse_sends(1)
         history = self.history(self.opened)

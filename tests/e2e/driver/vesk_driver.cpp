@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// post, tray-click, rows, message-box, layout, resources, gdi-self-check, paint-time,
+// post, tray-click, rows, message-box, layout, clipboard, resources, gdi-self-check, paint-time,
 // and the waits wait-window and wait-rows (timed inside the desktop, for the
 // benchmark).
 //
@@ -486,6 +486,18 @@ int Run(const std::vector<std::wstring>& args) {
             HWND button = GetDlgItem(box, number(2));
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(number(2), BN_CLICKED), reinterpret_cast<LPARAM>(button));
         }
+        return 0;
+    }
+    if (command == L"clipboard") {  // the clipboard's text
+        std::wstring text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                text = static_cast<const wchar_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        Print("{\"ok\":true,\"text\":" + Json(text) + "}");
         return 0;
     }
     if (command == L"layout") {  // layout NAME
