@@ -43,6 +43,7 @@ class ChatAndTray(ProtocolChecked):
         cls.third = [c for c in contacts if c not in (cls.remark, cls.plain)][0]
         cls.opened = [c for c in contacts if c not in (cls.remark, cls.plain, cls.third)][0]
         cls.twins = contacts[8], contacts[9]  # two contacts with one Uin
+        cls.quiet = contacts[4]               # sends only a status message
         (folder / "chat").mkdir()
         stored = STORED + [f"{display_name(cls.remark)}（2026-12-1 9:6:0）", "收到"]
         (folder / "chat" / f"{cls.remark['uin']}.rec").write_bytes(b"".join(gbk(line) + b"\r\n" for line in stored))
@@ -160,6 +161,24 @@ class ChatAndTray(ProtocolChecked):
             self.assertEqual(sent[0]["to"], contact["userName"])
         for contact in self.twins:
             self.d.one("command", self.title(contact), 2)
+
+    def test_04b_messages_show_and_are_stored_by_their_kind(self):
+        # One answer: a text, a picture, a status message and a text, from one contact.
+        c = self.third
+        self.s.sim.queue({"from": c["userName"], "content": "先看这个"}, {"from": c["userName"], "type": 3},
+                         {"from": c["userName"], "type": 51}, {"from": c["userName"], "content": "好看吗"})
+        lines = self.wait_view_ends(c, "  好看吗")
+        self.assertEqual(lines[-5::2], ["  先看这个", "  [图片]", "  好看吗"], lines)
+        for header in lines[-6::2]:
+            self.assertRegex(header, stamped(display_name(c)))
+        self.assertEqual(self.history(c)[-5::2], ["先看这个", "[图片]", "好看吗"])
+        # A status message alone opens no window and leaves no history.
+        before = self.chat_windows()
+        self.s.sim.queue({"from": self.quiet["userName"], "type": 51})
+        self.s.sim.queue({"from": c["userName"], "content": "状态之后"})
+        self.wait_view_ends(c, "  状态之后")
+        self.assertEqual(self.chat_windows(), before)
+        self.assertEqual(self.history(self.quiet), [])
 
     # --- opening from the list and sending ------------------------------------------
 
