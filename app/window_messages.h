@@ -28,9 +28,12 @@ constexpr UINT kTrayIconId = 100;
 // Posted by the sync-check thread when the service has ended the session: the
 // main window tells the user once.
 constexpr UINT WM_SESSION_ENDED = WM_USER + 106;
-// Sent by the login polling to the login window once a QR code that could
-// not be fetched at start is on disk.
+// Sent by the login polling to the login window once a new QR code is on
+// disk: wParam kQrCodeFirst for a code that could not be fetched at start,
+// kQrCodeRefreshed for one that replaced an expired code.
 constexpr UINT WM_LOGIN_QR_READY = WM_USER + 107;
+constexpr WPARAM kQrCodeFirst = 0;
+constexpr WPARAM kQrCodeRefreshed = 1;
 
 // Created with new by the sync-check thread; the receiver that handles
 // WM_CHAT_INCOMING deletes it.

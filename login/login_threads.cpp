@@ -8,6 +8,7 @@
 #include "protocol/contact_directory.h"
 #include "protocol/login_protocol.h"
 #include "protocol/retry_delay.h"
+#include "protocol/start_spacing.h"
 #include "protocol/web_session.h"
 #include "res/resource.h"
 #include "ui/main_window.h"
@@ -20,6 +21,7 @@ const char kLoginStatusScanned[] = "扫描成功！请在手机端确认登录�
 const char kLoginStatusLoggedIn[] = "登录成功";
 const char kLoginStatusRetrying[] = "网络连接失败，正在重试…";
 const char kLoginStatusBadRedirect[] = "登录失败：跳转地址无效";
+const char kLoginStatusQrRefreshed[] = "二维码已过期，已刷新，请重新扫描。";
 
 void SetLoginStatus(HWND loginWindow, const char* text) {
     if (loginWindow != nullptr) {
@@ -56,24 +58,35 @@ PollResult Poll(const std::function<PollResult()>& poll, const char* statusWhenB
     return result;
 }
 
+// A new code for one that expired, shown at once; the same growing pause as
+// any request when it cannot be had. A code that expires again at once is
+// not fetched more often than once per 10 s. Only the thread that is polling
+// refreshes, so the two threads never refresh at the same time.
+void RefreshExpiredCode(CWebSession& session) {
+    static StartSpacing spacing(std::chrono::seconds(10));
+    Sleep(DWORD(spacing.WaitBeforeStart(StartSpacing::Clock::now()).count()));
+    spacing.Started(StartSpacing::Clock::now());
+    RepeatUntilDone([&session] { return LoadLoginQrCode(session); }, kLoginStatusQrRefreshed);
+    SendMessageA(FindLoginWindow(), WM_LOGIN_QR_READY, kQrCodeRefreshed, 0);
+}
+
 }  // namespace
 
 unsigned LoginPollThread(void* param) {
     CWebSession& session = *static_cast<CWebSession*>(param);
     if (session.uuid.empty()) {
         // The login window could not fetch the code when it opened.
-        RepeatUntilDone(
-            [&session] {
-                if (FetchLoginQrCode(session)) {
-                    return true;
-                }
-                session.uuid.clear();  // the next try starts with a new login
-                return false;
-            },
-            kLoginStatusWaitingForScan);
-        SendMessageA(FindLoginWindow(), WM_LOGIN_QR_READY, 0, 0);
+        RepeatUntilDone([&session] { return FetchLoginQrCode(session); }, kLoginStatusWaitingForScan);
+        SendMessageA(FindLoginWindow(), WM_LOGIN_QR_READY, kQrCodeFirst, 0);
     }
-    while (Poll([&session] { return PollForScan(session); }, kLoginStatusWaitingForScan) != PollResult::Done) {
+    for (;;) {
+        const PollResult result = Poll([&session] { return PollForScan(session); }, kLoginStatusWaitingForScan);
+        if (result == PollResult::Done) {
+            break;
+        }
+        if (result == PollResult::Expired) {
+            RefreshExpiredCode(session);
+        }
     }
     StartWorkerThread(&LoginConfirmThread, &session);
     SetLoginStatus(FindLoginWindow(), kLoginStatusScanned);
@@ -92,6 +105,12 @@ unsigned LoginConfirmThread(void* param) {
         if (result == PollResult::BadRedirect) {
             // Our cookies go nowhere but the service: the login ends here.
             SetLoginStatus(FindLoginWindow(), kLoginStatusBadRedirect);
+            return 1;
+        }
+        if (result == PollResult::Expired) {
+            // The scan is void with its code: the new code waits for a scan.
+            RefreshExpiredCode(session);
+            StartWorkerThread(&LoginPollThread, &session);
             return 1;
         }
     }

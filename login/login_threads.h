@@ -4,7 +4,9 @@
 // which waits for the confirmation, completes the login and sends
 // WM_LOGGED_IN to the main window. A request that cannot be made is tried
 // again after a growing pause, the status line saying so meanwhile; the login
-// then goes on where it was.
+// then goes on where it was. A code that expired (before or after the scan)
+// is replaced by a new one, at most once per 10 s, and the wait for the scan
+// begins again with it.
 #include <windows.h>
 
 extern const char kLoginWindowTitle[];          // "扫描二维码"
@@ -13,6 +15,7 @@ extern const char kLoginStatusScanned[];
 extern const char kLoginStatusLoggedIn[];
 extern const char kLoginStatusRetrying[];
 extern const char kLoginStatusBadRedirect[];
+extern const char kLoginStatusQrRefreshed[];
 
 // The status line (control 1010) of the given login window.
 void SetLoginStatus(HWND loginWindow, const char* text);

@@ -45,9 +45,9 @@ void CShowcodeDlg::ShowQrCode() {
     m_picture.Draw();
 }
 
-LRESULT CShowcodeDlg::OnQrReady(WPARAM, LPARAM) {
+LRESULT CShowcodeDlg::OnQrReady(WPARAM wParam, LPARAM) {
     ShowQrCode();
-    SetLoginStatus(m_hWnd, kLoginStatusWaitingForScan);
+    SetLoginStatus(m_hWnd, wParam == kQrCodeRefreshed ? kLoginStatusQrRefreshed : kLoginStatusWaitingForScan);
     return 0;
 }
 

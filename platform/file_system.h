@@ -15,3 +15,6 @@ std::string ExecutablePath();
 bool MakeDirectory(const std::string& path);
 // Removes a file if it can; the result says whether it did.
 bool RemoveFile(const std::string& path);
+// Moves a file over another in one step, replacing it: a reader sees the old
+// file or the new one, never a part of either.
+bool MoveFileOver(const std::string& from, const std::string& to);

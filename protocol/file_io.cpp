@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/file_system.h"
+
 namespace {
 
 // Unbuffered, so that the bytes go out in one write call.
@@ -19,6 +21,15 @@ bool WriteAll(const std::string& path, const char* mode, const std::string& byte
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) { return WriteAll(path, "wb", bytes); }
+
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+    const std::string fresh = path + ".tmp";
+    if (WriteWholeFile(fresh, bytes) && MoveFileOver(fresh, path)) {
+        return true;
+    }
+    RemoveFile(fresh);
+    return false;
+}
 
 bool AppendToFile(const std::string& path, const std::string& bytes) { return WriteAll(path, "ab", bytes); }
 

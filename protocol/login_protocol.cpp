@@ -15,6 +15,8 @@
 namespace {
 
 const char kRedirectMarker[] = "window.redirect_uri=";
+// The service's answer for a code it no longer knows: it expired.
+const char kExpiredMarker[] = "window.code=400";
 
 std::string Lowercase(std::string text) {
     for (char& c : text) {
@@ -108,8 +110,11 @@ bool IsTrustedRedirect(const std::string& url, const std::string& serviceDomain)
 }
 
 bool FetchLoginQrCode(CWebSession& session) {
-    const std::string imagePath = InProgramFolder("vesk.jpg");
-    WriteWholeFile(imagePath, std::string());  // never show the code of an earlier run
+    WriteWholeFile(InProgramFolder("vesk.jpg"), std::string());  // never show the code of an earlier run
+    return LoadLoginQrCode(session);
+}
+
+bool LoadLoginQrCode(CWebSession& session) {
     std::string page;
     if (!HttpGet(session, QrLoginUrl(), TransferKind::Text, page)) {
         return false;
@@ -118,8 +123,13 @@ bool FetchLoginQrCode(CWebSession& session) {
     if (uuid.empty()) {
         return false;
     }
-    session.uuid += uuid;
-    return HttpGetToFile(session, QrCodeUrl(session.uuid), TransferKind::Binary, imagePath);
+    std::string image;
+    if (!HttpGet(session, QrCodeUrl(uuid), TransferKind::Binary, image) ||
+        !ReplaceWholeFile(InProgramFolder("vesk.jpg"), image)) {
+        return false;
+    }
+    session.uuid = uuid;
+    return true;
 }
 
 PollResult PollForScan(CWebSession& session) {
@@ -127,7 +137,10 @@ PollResult PollForScan(CWebSession& session) {
     if (!HttpGet(session, ScanPollUrl(session.uuid, ShortStamp(ReadClock())), TransferKind::Binary, answer)) {
         return PollResult::NetworkError;
     }
-    return answer.find("201") != std::string::npos ? PollResult::Done : PollResult::Waiting;
+    if (answer.find("201") != std::string::npos) {
+        return PollResult::Done;
+    }
+    return answer.find(kExpiredMarker) != std::string::npos ? PollResult::Expired : PollResult::Waiting;
 }
 
 PollResult PollForConfirmation(CWebSession& session, std::string& redirect) {
@@ -137,7 +150,7 @@ PollResult PollForConfirmation(CWebSession& session, std::string& redirect) {
         return PollResult::NetworkError;
     }
     if (answer.find(kRedirectMarker) == std::string::npos) {
-        return PollResult::Waiting;
+        return answer.find(kExpiredMarker) != std::string::npos ? PollResult::Expired : PollResult::Waiting;
     }
     const std::string url = CutRedirectUrl(answer);
     if (!IsTrustedRedirect(url, CurrentEndpoints().serviceDomain)) {

@@ -23,17 +23,24 @@ std::string CutSid(const std::string& cookieText);
 // (any port) is followed; userinfo, odd characters and look-alike hosts are not.
 bool IsTrustedRedirect(const std::string& url, const std::string& serviceDomain);
 
-// Requests the login page, keeps the uuid, writes the QR image to vesk.jpg
-// (emptied first). False when a request could not be made or the page held
-// no uuid.
+// The code of the program's first login: empties vesk.jpg (never the code of
+// an earlier run), then LoadLoginQrCode.
 bool FetchLoginQrCode(CWebSession& session);
 
-enum class PollResult { Waiting, Done, NetworkError, BadRedirect };
+// Requests a new login page and its QR image; the image replaces vesk.jpg
+// whole and the page's uuid replaces the session's. False when a request
+// could not be made, the page held no uuid or the file could not be
+// written; the session's uuid and vesk.jpg are then left as they were.
+bool LoadLoginQrCode(CWebSession& session);
 
-// One poll for the scan: Done when the answer holds "201".
+enum class PollResult { Waiting, Done, NetworkError, BadRedirect, Expired };
+
+// One poll for the scan: Done when the answer holds "201"; Expired when the
+// service no longer knows the code ("window.code=400").
 PollResult PollForScan(CWebSession& session);
 // One poll for the confirmation: Done with the redirect URL when the answer
-// holds "window.redirect_uri=" and the URL is trusted; BadRedirect otherwise.
+// holds "window.redirect_uri=" and the URL is trusted; BadRedirect otherwise;
+// Expired as for the scan.
 PollResult PollForConfirmation(CWebSession& session, std::string& redirect);
 
 // Opens the redirect, appends the sid from its cookies to the session and

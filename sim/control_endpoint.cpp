@@ -109,6 +109,10 @@ void MountControl(httplib::Server &server, Context &ctx) {
     if (!service.Confirm()) return Refuse(res, "no scanned login waits for confirmation");
     Reply(res, Json{{"ok", true}});
   });
+  server.Post("/api/qr/expire", [&service](const httplib::Request &, httplib::Response &res) {
+    if (!service.ExpireCode()) return Refuse(res, "no login waits for a scan or a confirmation");
+    Reply(res, Json{{"ok", true}});
+  });
   // {"from": user name | "fromUin": uin, "content": text, "type": 1} (for a
   // type other than 1 the content may be left out: the kind's raw content) or
   // {"messages": [such objects]}: one batch, one sync answer.

@@ -22,6 +22,7 @@ struct Options {
   std::string cert, key;
   long holdMs = 25000;
   long latencyMs = 0;
+  long qrExpiryS = 300;
   size_t contacts = sim::kDefaultContactCount;
   std::string phoneDir = VESK_SIM_PHONE_DIR;
 };
@@ -33,6 +34,7 @@ const char kUsage[] =
     "  --host NAME       host name in the URLs handed out (localhost)\n"
     "  --hold-ms N       how long long polls are held open (25000)\n"
     "  --latency-ms N    every answer of the service comes N ms late (0)\n"
+    "  --qr-expiry-s N   a login's QR code expires N s after its login page (300)\n"
     "  --contacts N      size of the account, up to 5000 (40)\n"
     "  --phone-dir DIR   the phone page's files\n"
     "Prints 'vesk-sim ports control=N login=N web=N push=N' once it listens.\n";
@@ -60,6 +62,7 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (a == "--phone-dir") { if (!next(o.phoneDir)) return false; }
     else if (a == "--hold-ms") { if (!number(o.holdMs, 0, 600000)) return false; }
     else if (a == "--latency-ms") { if (!number(o.latencyMs, 0, 600000)) return false; }
+    else if (a == "--qr-expiry-s") { if (!number(o.qrExpiryS, 1, 86400)) return false; }
     else if (a == "--contacts") { if (!number(n, 0, sim::kMaxContactCount)) return false; o.contacts = n; }
     else if (a == "--control-port") { if (!number(n, 1, 65535)) return false; o.controlPort = n; }
     else if (a == "--login-port") { if (!number(n, 1, 65535)) return false; o.loginPort = n; }
@@ -96,7 +99,8 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  sim::Service service(o.contacts, std::chrono::milliseconds(o.holdMs), std::chrono::milliseconds(o.latencyMs));
+  sim::Service service(o.contacts, std::chrono::milliseconds(o.holdMs), std::chrono::milliseconds(o.latencyMs),
+                       std::chrono::seconds(o.qrExpiryS));
   sim::RequestLog log;
   sim::FaultPlan faults;
   sim::Context ctx{service, log, faults, o.host, 0, 0, o.phoneDir};

@@ -1,5 +1,6 @@
 #include "sim/service.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
@@ -18,12 +19,14 @@ const char *LoginStageName(LoginStage stage) {
     case LoginStage::Scanned: return "scanned";
     case LoginStage::Confirmed: return "confirmed";
     case LoginStage::Completed: return "logged-in";
+    case LoginStage::Expired: return "expired";
   }
   return "none";
 }
 
-Service::Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency)
-    : hold_(hold), account_(MakeAccount(contactCount)), latency_(latency) {
+Service::Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
+                 std::chrono::seconds qrExpiry)
+    : hold_(hold), account_(MakeAccount(contactCount)), qrExpiry_(qrExpiry), latency_(latency) {
   HandOutAccount();
 }
 
@@ -42,7 +45,18 @@ bool Service::WasHandedOut(ValueKind kind, const std::string &value) const {
 
 template <class Pred>
 bool Service::WaitFor(std::unique_lock<std::mutex> &lock, Pred pred) {
-  return changed_.wait_for(lock, hold_, [&] { return stopping_ || pred(); }) && !stopping_;
+  return WaitUntil(lock, std::chrono::steady_clock::now() + hold_, pred);
+}
+
+template <class Pred>
+bool Service::WaitUntil(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point end, Pred pred) {
+  return changed_.wait_until(lock, end, [&] { return stopping_ || pred(); }) && !stopping_;
+}
+
+bool Service::CodeExpired() {
+  const bool open = stage_ == LoginStage::Waiting || stage_ == LoginStage::Scanned;
+  if (open && std::chrono::steady_clock::now() >= codeExpires_) stage_ = LoginStage::Expired;
+  return stage_ == LoginStage::Expired;
 }
 
 std::string Service::StartLogin() {
@@ -51,6 +65,7 @@ std::string Service::StartLogin() {
   handedOut_.Add(ValueKind::Uuid, uuid_);
   ticket_.clear();
   stage_ = LoginStage::Waiting;
+  codeExpires_ = std::chrono::steady_clock::now() + qrExpiry_;
   changed_.notify_all();
   return uuid_;
 }
@@ -62,16 +77,19 @@ bool Service::KnowsUuid(const std::string &uuid) const {
 
 LoginAnswer Service::WaitLogin(const std::string &uuid, bool tipScan) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (uuid.empty() || uuid != uuid_) return {400, {}};
+  // An unknown, earlier or expired code: the service no longer knows it.
+  auto gone = [&] { return uuid != uuid_ || CodeExpired(); };
+  if (uuid.empty() || gone()) return {400, {}};
   // The scan poll reports the scan also when the confirmation came first:
   // its client waits for nothing else.
   auto ready = [&] {
-    if (uuid != uuid_) return true;
+    if (gone()) return true;
     return tipScan ? stage_ != LoginStage::Waiting
                    : stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed;
   };
-  if (!ready()) WaitFor(lock, ready);
-  if (uuid != uuid_) return {400, {}};
+  // A held poll ends when the code expires.
+  if (!ready()) WaitUntil(lock, std::min(std::chrono::steady_clock::now() + hold_, codeExpires_), ready);
+  if (gone()) return {400, {}};
   if (tipScan) return {stage_ == LoginStage::Waiting ? 408 : 201, {}};
   if (stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed) return {200, ticket_};
   return {408, {}};
@@ -204,7 +222,7 @@ int Service::Send(const std::string &sid, SentMessage message) {
 
 bool Service::Scan() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (stage_ != LoginStage::Waiting) return false;
+  if (CodeExpired() || stage_ != LoginStage::Waiting) return false;
   stage_ = LoginStage::Scanned;
   changed_.notify_all();
   return true;
@@ -212,10 +230,18 @@ bool Service::Scan() {
 
 bool Service::Confirm() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (stage_ != LoginStage::Scanned) return false;
+  if (CodeExpired() || stage_ != LoginStage::Scanned) return false;
   stage_ = LoginStage::Confirmed;
   ticket_ = NewTicket();
   handedOut_.Add(ValueKind::Ticket, ticket_);
+  changed_.notify_all();
+  return true;
+}
+
+bool Service::ExpireCode() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stage_ != LoginStage::Waiting && stage_ != LoginStage::Scanned) return false;
+  stage_ = LoginStage::Expired;
   changed_.notify_all();
   return true;
 }
@@ -306,6 +332,7 @@ std::string Service::StateJson() {
   j["refuseSends"] = refuseSends_;
   j["headDelayMs"] = headDelay_.count();
   j["latencyMs"] = latency_.count();
+  j["qrExpiryS"] = qrExpiry_.count();
   return j.dump(1);
 }
 

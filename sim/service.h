@@ -17,7 +17,7 @@
 
 namespace sim {
 
-enum class LoginStage { None, Waiting, Scanned, Confirmed, Completed };
+enum class LoginStage { None, Waiting, Scanned, Confirmed, Completed, Expired };
 const char *LoginStageName(LoginStage stage);
 
 constexpr int kSyncKeyCount = 4;  // keys 1, 2, 3 and 1000, as the service sends them
@@ -67,7 +67,10 @@ struct SyncCheckAnswer {
 
 class Service {
  public:
-  Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency);
+  // A login's QR code expires `qrExpiry` after its login page, unless it
+  // was confirmed by then.
+  Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
+          std::chrono::seconds qrExpiry);
 
   std::chrono::milliseconds hold() const { return hold_; }
 
@@ -97,6 +100,7 @@ class Service {
   // Control interface.
   bool Scan();
   bool Confirm();
+  bool ExpireCode();  // the code of the login in progress expires now
   // Queues the messages as one batch: one sync answer carries them all.
   bool QueueMessages(std::vector<IncomingMessage> messages, std::string &error);
   std::vector<SentMessage> Sent() const;
@@ -129,6 +133,10 @@ class Service {
   void HandOutAccount();
   template <class Pred>
   bool WaitFor(std::unique_lock<std::mutex> &lock, Pred pred);
+  template <class Pred>
+  bool WaitUntil(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point end, Pred pred);
+  // Whether the code of the login in progress has expired; the lock is held.
+  bool CodeExpired();
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -138,6 +146,8 @@ class Service {
   Account account_;
   std::string uuid_, ticket_;
   LoginStage stage_ = LoginStage::None;
+  const std::chrono::seconds qrExpiry_;
+  std::chrono::steady_clock::time_point codeExpires_;
   std::optional<Session> session_;
   std::vector<SentMessage> sent_;
   int refuseSends_ = 0;

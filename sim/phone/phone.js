@@ -84,6 +84,7 @@ async function loadContacts() {
 
 $('scan').addEventListener('click', () => api('/api/scan', {}).then(refresh));
 $('confirm').addEventListener('click', () => api('/api/confirm', {}).then(refresh));
+$('expire').addEventListener('click', () => api('/api/qr/expire', {}).then(refresh));
 $('logout').addEventListener('click', () => api('/api/logout', {}).then(refresh));
 $('filter').addEventListener('input', renderContacts);
 

@@ -9,8 +9,8 @@ import zipfile
 
 from harness.flow import Flow, jpeg_size, pixels
 from harness.headers import header_set, own_lines
-from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, RETRYING, SCANNED, WAITING, ProtocolChecked,
-                             Session, accepted, log_in, wait_loaded)
+from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, QR_REFRESHED, RETRYING, SCANNED, WAITING,
+                             ProtocolChecked, Session, accepted, log_in, wait_loaded)
 from harness.sim import api_name, request_path
 from harness.wine_desktop import ROOT, STATE
 
@@ -188,6 +188,74 @@ class NetworkFailsDuringLoginPolls(LoadedChecks, ProtocolChecked):
         self.assertTrue(self.seen("scanned status"))
         self.assertTrue(self.seen("retrying before confirm"))
         self.assertEqual(self.seen("last status"), LOGGED_IN)
+
+
+def expire_and_see_the_new_code(flow, s, when):
+    """The code expires; the login window shows a new one. Each stage observed."""
+    picture = lambda: s.driver.one("text", LOGIN_TITLE, 1000)
+    flow.step(f"old uuid {when}", lambda: s.sim.state()["uuid"])
+    flow.step(f"old shot {when}", lambda: s.screenshot(f"e2e-qr-old-{when}"))
+    flow.step(f"old picture {when}", picture)
+    flow.step(f"requests before expiry {when}", lambda: s.sim.requests()[-1]["seq"])
+    flow.step(f"expire {when}", lambda: accepted(s.sim.expire_qr(), "expiry"))
+    flow.step(f"refreshed status {when}", lambda: s.wait_text(LOGIN_TITLE, 1010, QR_REFRESHED, timeout=40))
+    flow.step(f"new uuid {when}", lambda: s.sim.state()["uuid"])
+    flow.step(f"new qr file {when}", lambda: (s.folder / "vesk.jpg").read_bytes())
+    flow.step(f"new qr served {when}", lambda: s.sim.qr_code(flow.seen[f"new uuid {when}"]))
+    flow.step(f"new shot {when}", lambda: s.screenshot(f"e2e-qr-new-{when}"))
+    flow.step(f"new picture {when}", picture)
+
+
+class ExpiryChecks(LoadedChecks):
+    """The code expires while the login waits; a new one is shown and the
+    login completes with it."""
+    contacts = 3
+    when = None
+
+    def test_a_new_code_is_shown_and_vesk_jpg_holds_it(self):
+        when = self.when
+        old, new = self.seen(f"old uuid {when}"), self.seen(f"new uuid {when}")
+        self.assertNotEqual(old, new)
+        self.assertEqual(self.seen(f"new qr file {when}"), self.seen(f"new qr served {when}"))
+        self.assertEqual(self.seen(f"refreshed status {when}"), True)
+
+        def drawn(shot, rect):
+            return pixels(shot, rect["x"], rect["y"], rect["width"], rect["height"])
+        self.assertNotEqual(drawn(self.seen(f"old shot {when}"), self.seen(f"old picture {when}")),
+                            drawn(self.seen(f"new shot {when}"), self.seen(f"new picture {when}")),
+                            "the picture still shows the expired code")
+
+    def test_the_login_completes_with_the_new_code_and_the_old_one_is_not_asked_again(self):
+        self.assertEqual(self.seen("last status"), LOGGED_IN)
+        old, after = self.seen(f"old uuid {self.when}"), self.seen(f"requests before expiry {self.when}")
+        records = self.session.sim.requests(after)
+        asked = [r["requestLine"] for r in records if r["endpoint"] == "login" and old in r["requestLine"]]
+        # Only a poll that was already on its way may still name it.
+        self.assertLessEqual(len(asked), 1, asked)
+        pages = [r for r in records if request_path(r) == "/qrlogin"]
+        self.assertEqual(len(pages), 1, "one refresh for one expiry")
+        later = records[records.index(pages[0]):]
+        self.assertEqual([r for r in later if old in r["requestLine"]], [], "the expired uuid was asked for again")
+
+
+class QrExpiresBeforeScan(ExpiryChecks, ProtocolChecked):
+    name = "login-expiry-waiting"
+    when = "before scan"
+
+    @staticmethod
+    def before_scan(flow, s):
+        expire_and_see_the_new_code(flow, s, "before scan")
+
+
+class QrExpiresAfterScan(ExpiryChecks, ProtocolChecked):
+    name = "login-expiry-scanned"
+    when = "after scan"
+
+    @staticmethod
+    def before_confirm(flow, s):
+        expire_and_see_the_new_code(flow, s, "after scan")
+        flow.step("scan again", lambda: accepted(s.sim.scan(), "scan of the new code"))
+        flow.step("scanned again", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
 
 
 class ForeignRedirect(ProtocolChecked):

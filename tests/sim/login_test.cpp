@@ -2,6 +2,8 @@
 // redirect and its cookies.
 #include <qrencode.h>
 
+#include <thread>
+
 #include "tests/sim/jpeg_reader.h"
 #include "protocol/value_scan.h"
 #include "tests/sim/sim_fixture.h"
@@ -139,6 +141,45 @@ TEST_F(LoginTest, SetCookieLinesCarryNoExpiry) {
   }
   for (const char *name : {"wxsid", "wxuin", "webwx_data_ticket"})
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+// The code expires on the control call: a held poll ends with 400 at once,
+// before the scan and after it, and the phone can no longer scan it; a new
+// login page brings a code that works.
+TEST_F(LoginTest, AnExpiredCodeEndsItsPollsWith400) {
+  for (const bool scanned : {false, true}) {
+    SCOPED_TRACE(scanned ? "after the scan" : "before the scan");
+    const std::string uuid = StartLogin();
+    if (scanned) Control("/api/scan", nlohmann::json::object());
+    const auto start = Clock::now();
+    std::thread phone([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_EQ(Control("/api/qr/expire", nlohmann::json::object())["ok"], true);
+    });
+    const Answer expired = Poll(uuid, scanned ? 0 : 1);
+    phone.join();
+    EXPECT_EQ(expired.body, "window.code=400;");
+    EXPECT_LT(Elapsed(start).count(), kHoldMs - 300);
+    EXPECT_EQ(State()["login"], "expired");
+    EXPECT_EQ(Control("/api/scan", nlohmann::json::object())["ok"], false);
+    EXPECT_EQ(Control("/api/qr/expire", nlohmann::json::object())["ok"], false) << "nothing left to expire";
+  }
+  const std::string fresh = StartLogin();
+  EXPECT_EQ(Control("/api/scan", nlohmann::json::object())["ok"], true);
+  EXPECT_EQ(Poll(fresh, 1).body, "window.code=201;");
+}
+
+// --qr-expiry-s: a code expires by itself, also while its poll is held.
+TEST_F(LoginTest, ACodeExpiresByItselfAfterTheGivenTime) {
+  SimProcess quick("--qr-expiry-s 1 --hold-ms 8000");
+  ASSERT_GT(quick.ports().login, 0);
+  const Answer page = Get(quick.ports().login, "/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=x");
+  const std::string uuid = CutValue(page.body, "src=\"/qrcode/", '?');
+  const auto start = Clock::now();
+  const Answer held = Get(quick.ports().login, "/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=1&_=1");
+  EXPECT_EQ(held.body, "window.code=400;");
+  EXPECT_GE(Elapsed(start).count(), 700);
+  EXPECT_LT(Elapsed(start).count(), 6000) << "the poll must end when the code expires, not at the end of the hold";
 }
 
 }  // namespace

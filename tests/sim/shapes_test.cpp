@@ -146,11 +146,16 @@ TEST_F(ShapesTest, AChangedValueIsAnsweredAsUnknownAndRecorded) {
     const Answer good = c.request(false);
     EXPECT_EQ(FaultCount(), before) << Control("/api/protocol-faults").dump();
     EXPECT_FALSE(good.body.empty());
-    if (!c.unknownAnswer.empty()) EXPECT_EQ(good.body.find(c.unknownAnswer), std::string::npos) << good.body;
+    if (!c.unknownAnswer.empty()) {
+      EXPECT_EQ(good.body.find(c.unknownAnswer), std::string::npos) << good.body;
+    }
     const Answer changed = c.request(true);
     EXPECT_EQ(FaultCount(), before + 1);
-    if (c.unknownAnswer.empty()) EXPECT_TRUE(changed.body.empty());
-    else EXPECT_NE(changed.body.find(c.unknownAnswer), std::string::npos) << changed.body;
+    if (c.unknownAnswer.empty()) {
+      EXPECT_TRUE(changed.body.empty());
+    } else {
+      EXPECT_NE(changed.body.find(c.unknownAnswer), std::string::npos) << changed.body;
+    }
   }
   EXPECT_TRUE(State()["loggedIn"].get<bool>()) << "a changed value does not end the session";
 }

@@ -4,6 +4,7 @@
 
 #include "fake_transport.h"
 #include "protocol/retry_delay.h"
+#include "protocol/start_spacing.h"
 #include "temp_folder.h"
 
 namespace {
@@ -86,15 +87,54 @@ TEST(FetchLoginQrCode, KeepsTheUuidAndWritesVeskJpg) {
     }
 }
 
+// A new code for an expired one: the new picture replaces the old one whole
+// only when it has come, and the session then polls with the new uuid.
+TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
+    TempProgramFolder folder;
+    folder.Write("vesk.jpg", "OLD QR JPEG");
+    FakeSession s;
+    s.session.uuid = "gZYx3ZmWXA==";
+    s.fake->Answer("<img src=\"/qrcode/4ZBg+x5H/w==?t=webwx\">");
+    s.fake->Answer("NEW QR");
+    ASSERT_TRUE(LoadLoginQrCode(s.session));
+    EXPECT_EQ(s.session.uuid, "4ZBg+x5H/w==");
+    EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/4ZBg+x5H/w==?t=webwx");
+    EXPECT_EQ(folder.Read("vesk.jpg"), "NEW QR");
+
+    struct Failure {
+        const char* what;
+        std::vector<ScriptedAnswer> answers;
+    };
+    const Failure failures[] = {
+        {"page not fetched", {ScriptedAnswer{false, ""}}},
+        {"page without uuid", {ScriptedAnswer{true, "<html>busy</html>"}}},
+        {"image not fetched", {ScriptedAnswer{true, "src=\"/qrcode/Qb+Yk/9xzw==?"}, ScriptedAnswer{false, ""}}},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        FakeSession again;
+        again.session.uuid = "4ZBg+x5H/w==";
+        for (const ScriptedAnswer& a : f.answers) {
+            again.fake->script.push_back(a);
+        }
+        EXPECT_FALSE(LoadLoginQrCode(again.session));
+        EXPECT_EQ(again.session.uuid, "4ZBg+x5H/w==");
+        EXPECT_EQ(folder.Read("vesk.jpg"), "NEW QR");
+        EXPECT_FALSE(folder.Exists("vesk.jpg.tmp"));
+    }
+}
+
 TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
     FakeSession s;
     s.session.uuid = "u1";
     s.fake->Answer("window.code=408;");
     s.fake->Answer("window.code=201;");
     s.fake->Fail();
+    s.fake->Answer("window.code=400;");
     EXPECT_EQ(PollForScan(s.session), PollResult::Waiting);
     EXPECT_EQ(PollForScan(s.session), PollResult::Done);
     EXPECT_EQ(PollForScan(s.session), PollResult::NetworkError);
+    EXPECT_EQ(PollForScan(s.session), PollResult::Expired);
     EXPECT_EQ(s.fake->requests[0].url.rfind("https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u1&tip=1&_=", 0),
               0u);
 
@@ -103,13 +143,15 @@ TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
     s.fake->Answer("window.code=200;\nwindow.redirect_uri=\"https://localhost.evil.com/steal\";");
     s.fake->Answer("window.code=200;\nwindow.redirect_uri=\"https://localhost:18442/new?ticket=1\";");
     s.fake->Fail();
+    s.fake->Answer("window.code=400;");
     EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::Waiting);
     EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::BadRedirect);
     EXPECT_EQ(redirect, "");
     EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::Done);
     EXPECT_EQ(redirect, "https://localhost:18442/new?ticket=1");
     EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::NetworkError);
-    EXPECT_NE(s.fake->requests[3].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
+    EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::Expired);
+    EXPECT_NE(s.fake->requests[4].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
 }
 
 TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
@@ -139,6 +181,20 @@ TEST(RetryDelay, GrowsToThirtySecondsAndStartsAgainAfterSuccess) {
     EXPECT_EQ(pauses, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
     delay.Reset();
     EXPECT_EQ(delay.Next().count(), 1000);
+}
+
+TEST(StartSpacing, AStartWaitsForWhatIsLeftOfTheSpacing) {
+    using namespace std::chrono;
+    StartSpacing spacing(seconds(10));
+    const StartSpacing::Clock::time_point t0{seconds(1000)};
+    EXPECT_EQ(spacing.WaitBeforeStart(t0), milliseconds(0)) << "the first start waits for nothing";
+    spacing.Started(t0);
+    EXPECT_EQ(spacing.WaitBeforeStart(t0), seconds(10));
+    EXPECT_EQ(spacing.WaitBeforeStart(t0 + milliseconds(3250)), milliseconds(6750));
+    EXPECT_EQ(spacing.WaitBeforeStart(t0 + seconds(10)), milliseconds(0));
+    EXPECT_EQ(spacing.WaitBeforeStart(t0 + seconds(42)), milliseconds(0));
+    spacing.Started(t0 + seconds(42));
+    EXPECT_EQ(spacing.WaitBeforeStart(t0 + seconds(43)), seconds(9));
 }
 
 }  // namespace

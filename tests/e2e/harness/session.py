@@ -20,6 +20,7 @@ SCANNED = "扫描成功！请在手机端确认登录。"
 LOGGED_IN = "登录成功"
 RETRYING = "网络连接失败，正在重试…"
 BAD_REDIRECT = "登录失败：跳转地址无效"
+QR_REFRESHED = "二维码已过期，已刷新，请重新扫描。"
 
 _display = None
 

@@ -110,6 +110,10 @@ class Sim:
     def head_delay(self, ms):
         return self._call("POST", "/api/head-delay", {"ms": ms})
 
+    def expire_qr(self):
+        """The login's QR code expires now, as the phone page's button does."""
+        return self._call("POST", "/api/qr/expire")
+
     def latency(self, ms):
         return self._call("POST", "/api/latency", {"ms": ms})
 
