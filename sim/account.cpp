@@ -28,6 +28,9 @@ const char *const kGivenNames[] = {u8"伟", u8"芳", u8"娜", u8"秀英", u8"敏
 const char *const kLatinNames[] = {"Alice", "Bob", "Kevin", "Lily", "Tony", "Grace", "Leo",
                                    "Mia", "Jack", "Nina", "Oscar", "Vivian"};
 const char *const kDecorations[] = {u8"🌸", u8"☀", u8"~", u8"★", u8"🐱", u8"_v"};
+// Emoji as nicknames end with them: beyond the BMP, with a skin tone, with a
+// variation selector.
+const char *const kEmoji[] = {u8"🐱", u8"😀", u8"👍🏽", u8"☀️", u8"🌸"};
 const char *const kRemarkPrefixes[] = {u8"同事", u8"大学同学", u8"表哥", u8"房东", u8"客户",
                                        u8"老板", u8"邻居", u8"球友"};
 const char *const kSignatures[] = {u8"生活不止眼前的苟且",
@@ -48,10 +51,11 @@ const Place kPlaces[] = {{u8"广东", u8"深圳"}, {u8"广东", u8"广州"}, {u8
                          {"", ""}};
 
 // Every kind of name a real list holds: plain Chinese names, Latin and mixed
-// names, decorations (emoji outside GBK), and now and then characters that
-// must be escaped in JSON.
+// names, names ending in emoji, decorations (some outside GBK), and now and
+// then characters that must be escaped in JSON.
 std::string NickName(size_t i, uint64_t h) {
   switch (i % 9) {
+    case 2: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + Pick(kEmoji, h >> 16);
     case 3: return std::string(Pick(kLatinNames, h)) + "_" + Pick(kSurnames, h >> 8);
     case 4: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + std::to_string(1970 + h % 40);
     case 5: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + Pick(kDecorations, h >> 16);

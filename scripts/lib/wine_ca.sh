@@ -1,6 +1,7 @@
 # Trust for the test CA inside our own Wine prefix (never the host's store).
 # Source it after common.sh; call trust_test_ca after ensure_wineprefix.
 source "$(dirname "${BASH_SOURCE[0]}")/certs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine_fonts.sh"
 TRUST_CA_EXE="$BUILD_WIN/tests/win/trust_ca.exe"
 
 # The Windows name of an absolute host path: Wine's drive Z: is the host's /.
@@ -34,9 +35,10 @@ trust_test_ca() {
 }
 
 # The prefix that the program runs in: created on first use, the test CA
-# trusted, and the wine server idle again.
+# trusted, its fonts set, and the wine server idle again.
 prepare_wine_prefix() {
   ensure_wineprefix
   trust_test_ca
+  set_wine_fonts
   wineserver -w
 }

@@ -69,7 +69,7 @@ class ChatAndTray(ProtocolChecked):
 
     def history(self, contact):
         path = self.s.folder / "chat" / f"{contact['uin']}.rec"
-        return path.read_bytes().decode("gbk").split("\r\n")[:-1] if path.exists() else []
+        return path.read_bytes().decode("gb18030").split("\r\n")[:-1] if path.exists() else []
 
     def wait_view_ends(self, contact, *lines, timeout=40):
         return wait_for(lambda: (lambda v: v if v[-len(lines):] == list(lines) else None)(self.view(contact)),

@@ -46,7 +46,7 @@ class Session:
     """A simulator and the program started against it, with its driver."""
 
     def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None,
-                 shared_uin=()):
+                 shared_uin=(), locale=None):
         program = program or PROGRAM
         if not program.exists():
             raise RuntimeError(f"{program} is not built (scripts/build makes it from app/)")
@@ -59,7 +59,7 @@ class Session:
             if prepare:
                 prepare(self.sim, self.folder, self.account)
             self.run = ProgramRun(display(), self.sim.endpoints(), program=program, folder=self.folder,
-                                  desktop=name)
+                                  desktop=name, locale=locale)
         except Exception:
             self.sim.close()
             raise

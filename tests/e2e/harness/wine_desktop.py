@@ -79,7 +79,7 @@ def clear_cookies():
 class ProgramRun:
     """vesk.exe copied into a fresh program folder and started in a virtual desktop."""
 
-    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None):
+    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None, locale=None):
         self.xvfb = xvfb
         self.desktop = desktop
         self.folder = Path(folder or tempfile.mkdtemp(prefix="vesk-run-", dir=STATE))
@@ -87,7 +87,8 @@ class ProgramRun:
         self.exe = self.folder / program.name
         shutil.copy(program, self.exe)
         clear_cookies()
-        self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints})
+        # The locale picks the system's code page: zh_CN 936, en_US 1252.
+        self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints, **({"LC_ALL": locale} if locale else {})})
         self.log = open(self.folder / "wine.log", "w")
         self.started = time.time()
         self.process = subprocess.Popen(
