@@ -10,7 +10,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness.flow import Flow, wait_for  # noqa: E402
+from harness.flow import Flow, beyond_gbk, wait_for  # noqa: E402
 from harness.session import LOGIN_TITLE, Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
 from harness.wine_desktop import ROOT, set_dpi  # noqa: E402
 
@@ -39,11 +39,12 @@ def take(out, dpi):
         if flow.stopped:
             sys.exit(flow.stopped)
         cut(s, s.driver.window("main"), out / f"main-window{suffix}.png")
-        friend = next(c for c in s.account["contacts"] if c["remarkName"])
+        # A nickname and messages with emoji, as most users have them.
+        friend = next(c for c in s.account["contacts"] if not c["remarkName"] and beyond_gbk(c["nickName"]))
         title = chat_title(display_name(friend))
-        s.sim.queue({"from": friend["userName"], "content": "今晚一起吃饭吗？七点，老地方。"})
+        s.sim.queue({"from": friend["userName"], "content": "今晚一起吃饭吗？七点，老地方 🍜😋"})
         s.driver.wait_window(title, timeout=30)
-        s.driver.one("set-text", title, 1008, "hex:" + "好的，七点见！".encode().hex())
+        s.driver.one("set-text", title, 1008, "hex:" + "好的，七点见！👍".encode().hex())
         s.driver.one("command", title, IDOK)
         wait_for(lambda: s.text(title, 1008) == "", 20, "the reply to be sent")
         cut(s, s.driver.window(title), out / f"chat-window{suffix}.png")

@@ -6,20 +6,12 @@ Each class is one program start; the windows' texts are read back as UTF-16.
 """
 import unittest
 
-from harness.flow import Flow, wait_for
+from harness.flow import Flow, beyond_gbk, wait_for
 from harness.session import LOGGED_IN, LOGIN_TITLE, Session, chat_title, display_name, log_in, wait_loaded
 
 IDOK = 1
 INCOMING = "喵～ 🐱😀👍 表情测试 ☀★ é ü ©"
 REPLY = "回复 👍🏽☀️ 𠀀 é ü\r\n第二行 😀"
-
-
-def holds_more_than_gbk(text):
-    try:
-        text.encode("gbk")
-        return False
-    except UnicodeEncodeError:
-        return True
 
 
 class EveryCharacterChecks:
@@ -35,7 +27,7 @@ class EveryCharacterChecks:
             return
         log_in(cls.flow, s)
         wait_loaded(cls.flow, s)
-        cls.contact = next(c for c in s.account["contacts"] if holds_more_than_gbk(c["nickName"]))
+        cls.contact = next(c for c in s.account["contacts"] if beyond_gbk(c["nickName"]))
         title = chat_title(display_name(cls.contact))
         cls.flow.step("incoming", lambda: s.sim.queue({"from": cls.contact["userName"], "content": INCOMING}))
         cls.flow.step("chat window", lambda: s.driver.wait_window(title, timeout=40))
@@ -70,7 +62,7 @@ class EveryCharacterChecks:
         rows = [r["col0"] for r in self.seen("rows")]
         contacts = self.session.account["contacts"]
         self.assertEqual(rows, [c["nickName"] + "||||" + c["remarkName"] for c in contacts])
-        self.assertTrue(any(holds_more_than_gbk(r) for r in rows), "no name with emoji in the list")
+        self.assertTrue(any(beyond_gbk(r) for r in rows), "no name with emoji in the list")
 
     def test_title_and_view_show_the_emoji(self):
         self.assertTrue(self.seen("chat window")["visible"])

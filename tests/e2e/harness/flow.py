@@ -67,6 +67,15 @@ def gbk(text):
     return text.encode("gbk")
 
 
+def beyond_gbk(text):
+    """True when the text holds a character GBK cannot (an emoji, say)."""
+    try:
+        text.encode("gbk")
+        return False
+    except UnicodeEncodeError:
+        return True
+
+
 def pixels(png, x, y, width, height):
     """The colours of a rectangle of a screenshot, as (r, g, b) tuples."""
     text = subprocess.run(["convert", str(png), "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "txt:-"],
