@@ -25,16 +25,28 @@ HWND CVeskDlg::OpenChatWindow(int row) {
     return chat->GetSafeHwnd();
 }
 
-LRESULT CVeskDlg::OnDblclkContactList(NMHDR* header) {
-    const int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
-    if (row < 0) {
-        return 0;  // below the last row
-    }
+void CVeskDlg::OpenOrShowChatWindow(int row) {
     if (HWND open = FindChatWindow(m_list.GetItemText(row, 2))) {
         ::ShowWindow(open, SW_SHOWNORMAL);
         SetForegroundWindow(open);
     } else {
         OpenChatWindow(row);
+    }
+}
+
+LRESULT CVeskDlg::OnDblclkContactList(NMHDR* header) {
+    const int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
+    if (row >= 0) {  // not below the last row
+        OpenOrShowChatWindow(row);
+    }
+    return 0;
+}
+
+// Enter on a row that typing found.
+LRESULT CVeskDlg::OnReturnContactList(NMHDR*) {
+    const int row = int(m_list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (row >= 0) {
+        OpenOrShowChatWindow(row);
     }
     return 0;
 }

@@ -52,6 +52,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
+        MapNotify(IDC_CONTACT_LIST, NM_RETURN, &CVeskDlg::OnReturnContactList),
         MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
         MapMessage(WM_SYSCOMMAND, &CVeskDlg::OnSysCommand),
         MapMessage(WM_TRAY_ICON, &CVeskDlg::OnTrayIcon),

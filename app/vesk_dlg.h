@@ -46,6 +46,8 @@ private:
     LRESULT OnTimer(WPARAM, LPARAM);
     // Opening chat windows (chat_opening.cpp)
     LRESULT OnDblclkContactList(NMHDR*);
+    LRESULT OnReturnContactList(NMHDR*);
+    void OpenOrShowChatWindow(int row);
     LRESULT OnChatOpenIncoming(WPARAM, LPARAM);
     HWND OpenChatWindow(int row);
     // The tray (tray_icon.cpp)

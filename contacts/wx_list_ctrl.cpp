@@ -1,6 +1,7 @@
 #include "contacts/wx_list_ctrl.h"
 
 #include "contacts/row_model.h"
+#include "text/gb18030.h"
 #include "ui/dpi.h"
 
 namespace {
@@ -46,6 +47,81 @@ bool CWXListCtrl::CreateContactList(const RECT& rect, HWND parent, int id) {
     // the list is a report view.
     RemeasureItems();
     return true;
+}
+
+const CWindow::MessageMap& CWXListCtrl::GetMessageMap() const {
+    static const MessageMap map = {
+        MapMessage(WM_CHAR, &CWXListCtrl::OnChar),
+        MapMessage(WM_GETDLGCODE, &CWXListCtrl::OnGetDlgCode),
+        MapMessage(WM_KEYDOWN, &CWXListCtrl::OnKeyDown),
+    };
+    return map;
+}
+
+// Printable characters search; the list's own search by the start of column 0
+// (which begins with the nickname and its "||||") never runs.
+LRESULT CWXListCtrl::OnChar(WPARAM wParam, LPARAM) {
+    const wchar_t unit = wchar_t(wParam);
+    if (unit < 0x20 || unit == 0x7F) {
+        return Default();
+    }
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        m_highSurrogate = unit;
+        return 0;
+    }
+    std::wstring typed;
+    if (unit >= 0xDC00 && unit < 0xE000 && m_highSurrogate) {
+        typed += m_highSurrogate;
+    }
+    typed += unit;
+    m_highSurrogate = 0;
+    const std::string character = WideToGb18030(typed);
+    const std::string& text = m_search.Type(character, GetTickCount64());
+    // A longer text may still fit the row found; a new one looks further on.
+    const int selected = SelectedRow();
+    const int from = text.size() > character.size() ? selected : selected + 1;
+    const int row = FindMatchingRow(GetItemCount(), from, text, [this](int r) { return GetItemText(r, 0); });
+    if (row >= 0) {
+        SelectRow(row);
+        m_foundRow = row;
+    }
+    return 0;
+}
+
+int CWXListCtrl::SelectedRow() const { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
+
+bool CWXListCtrl::OnFoundRow() const { return m_foundRow >= 0 && SelectedRow() == m_foundRow; }
+
+LRESULT CWXListCtrl::OnGetDlgCode(WPARAM wParam, LPARAM lParam) {
+    const LRESULT code = Default();
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (message && message->message == WM_KEYDOWN &&
+        ((wParam == VK_ESCAPE && m_search.Active(GetTickCount64())) || (wParam == VK_RETURN && OnFoundRow()))) {
+        return code | DLGC_WANTMESSAGE;  // not the dialog's Esc or Enter, which end the program
+    }
+    return code;
+}
+
+LRESULT CWXListCtrl::OnKeyDown(WPARAM wParam, LPARAM) {
+    if (wParam == VK_ESCAPE && m_search.Active(GetTickCount64())) {
+        m_search.Clear();
+        return 0;
+    }
+    if (wParam == VK_RETURN && OnFoundRow()) {
+        m_search.Clear();
+        NMHDR header{m_hWnd, UINT_PTR(GetDlgCtrlID(m_hWnd)), UINT(NM_RETURN)};
+        ::SendMessageW(GetParent(m_hWnd), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        return 0;
+    }
+    return Default();
+}
+
+void CWXListCtrl::SelectRow(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    SendMessage(LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
 }
 
 void CWXListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = ScalePx(kRowHeight); }

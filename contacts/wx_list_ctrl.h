@@ -3,6 +3,13 @@
 // high, with the head image, the nickname and the remark name in italics.
 // Column 0 holds nickname + "||||" + remark name, column 1 the Uin, column 2
 // the user name; m_headPaths[i] is the head-image file of row i.
+//
+// Typing while the list has the focus finds the next row whose names hold the
+// typed text or whose pinyin initials start with it, and selects it; the text
+// starts anew after 1 s without a key. While a text is typed Esc is the
+// list's and clears it; while the row found is selected Enter is the list's
+// and tells the main window (NM_RETURN), which opens its chat.
+#include "contacts/contact_search.h"
 #include "ui/image_file.h"
 #include "ui/list_view.h"
 
@@ -26,8 +33,21 @@ public:
     void MeasureItem(MEASUREITEMSTRUCT* measure) override;
     void DrawItem(const DRAWITEMSTRUCT* draw) override;
 
+protected:
+    const MessageMap& GetMessageMap() const override;
+
 private:
     void DrawHeadImage(HDC dc, const std::string& path, const RECT& rect);
+    LRESULT OnChar(WPARAM, LPARAM);
+    LRESULT OnGetDlgCode(WPARAM, LPARAM);
+    LRESULT OnKeyDown(WPARAM, LPARAM);
+    void SelectRow(int row);
+    int SelectedRow() const;
+    bool OnFoundRow() const;
+
+    TypedSearch m_search;
+    int m_foundRow = -1;          // the row the last search selected
+    wchar_t m_highSurrogate = 0;  // the first half of a character typed in two WM_CHARs
 
     // Kept between drawings so that a long list scrolls smoothly: the two
     // fonts, and each head image decoded and scaled to its rectangle.

@@ -6,6 +6,7 @@ Each class is one program start. The scaled classes compare what they see with
 what the 96 DPI class saw in the same run, so they run after it (classes run in
 the order of their names).
 """
+import time
 import unittest
 
 from harness.flow import Flow, wait_for
@@ -113,7 +114,8 @@ class Scaled:
         s = self.session
         self.seen("chat closed")
         main = s.driver.window("main")
-        first = s.driver.rows(0, 1)[1][0]
+        top = s.driver.rows(0, 0)[0]["top"]  # the first row in view
+        first = s.driver.rows(top, 1)[1][0]
         s.xdotool("mousemove", first["x"] + 60, first["y"] + first["height"] // 2, "click", 1)
         s.xdotool("key", "End")
         last_index = len(s.account["contacts"]) - 1
@@ -123,6 +125,38 @@ class Scaled:
         s.double_click(last["x"] + 60, last["y"] + last["height"] // 2)
         title = chat_title(display_name(s.account["contacts"][last_index]))
         s.driver.wait_window(title, timeout=20)
+        s.driver.one("command", title, 2)
+        wait_for(lambda: not s.driver.window(title), 10, "the chat window to close")
+
+    def test_6_typing_finds_a_contact_and_enter_opens_it(self):
+        s = self.session
+        self.seen("chat closed")
+        contacts = s.account["contacts"]
+        names = [c["nickName"] for c in contacts]
+
+        def typed_selects(keys, nickname):
+            s.xdotool("type", "--delay", "50", keys)
+            index = names.index(nickname)
+            main = s.driver.window("main")
+            return wait_for(lambda: (lambda r: r if r["selected"] and main["y"] <= r["y"] and
+                                     r["y"] + r["height"] <= main["y"] + main["height"] else None)(
+                s.driver.rows(index, 1)[1][0]), 10, f"{keys!r} to select {nickname} in view")
+
+        self.assertTrue({"欧阳丽", "Kevin_何", "赵娟"} <= set(names), "the account's names changed")
+        top = s.driver.rows(0, 0)[0]["top"]  # the first row in view
+        first = s.driver.rows(top, 1)[1][0]
+        s.xdotool("mousemove", first["x"] + 60, first["y"] + first["height"] // 2, "click", 1)
+        typed_selects("oyl", "欧阳丽")        # pinyin initials, far below the first screenful
+        time.sleep(1.2)                       # the typed text starts anew
+        typed_selects("KEVIN", "Kevin_何")    # Latin inside a name, either case
+        s.xdotool("key", "Escape")            # clears the text; the program stays
+        time.sleep(0.5)
+        self.assertIsNotNone(s.driver.window("main"))
+        typed_selects("zj", "赵娟")
+        s.xdotool("key", "Return")
+        title = chat_title(display_name(contacts[names.index("赵娟")]))
+        s.driver.wait_window(title, timeout=20)
+        self.assertIsNotNone(s.driver.window("main"), "Enter on a found row ended the program")
         s.driver.one("command", title, 2)
         wait_for(lambda: not s.driver.window(title), 10, "the chat window to close")
 

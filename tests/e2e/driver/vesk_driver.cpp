@@ -202,7 +202,8 @@ int ListRows(HWND main, int first, int count) {
                       r.right - r.left, r.bottom - r.top);
         Print("{\"row\":" + std::to_string(i) + ",\"col0\":" + Json(RowText(list, remote, i, 0)) +
               ",\"col1\":" + Json(RowText(list, remote, i, 1)) + ",\"col2\":" +
-              Json(RowText(list, remote, i, 2)) + rect + "}");
+              Json(RowText(list, remote, i, 2)) + rect + ",\"selected\":" +
+              (SendMessageW(list, LVM_GETITEMSTATE, i, LVIS_SELECTED) ? "true" : "false") + "}");
     }
     return 0;
 }
