@@ -35,6 +35,49 @@ def overlaps(controls):
     return found
 
 
+# Where each pinyin initial's run begins among GB2312's first-level
+# characters (0xB0A1-0xD7F9), as the published table gives it.
+INITIAL_RUNS = [(0xB0A1, "a"), (0xB0C5, "b"), (0xB2C1, "c"), (0xB4EE, "d"), (0xB6EA, "e"), (0xB7A2, "f"),
+                (0xB8C1, "g"), (0xB9FE, "h"), (0xBBF7, "j"), (0xBFA6, "k"), (0xC0AC, "l"), (0xC2E8, "m"),
+                (0xC4C3, "n"), (0xC5B6, "o"), (0xC5BE, "p"), (0xC6DA, "q"), (0xC8BB, "r"), (0xC8F6, "s"),
+                (0xCBFA, "t"), (0xCDDA, "w"), (0xCEF4, "x"), (0xD1B9, "y"), (0xD4D1, "z")]
+
+
+def initial(character):
+    try:
+        code = int.from_bytes(character.encode("gbk"), "big")
+    except UnicodeEncodeError:
+        return None
+    if not 0xB0A1 <= code <= 0xD7F9 or code & 0xFF < 0xA1:
+        return None
+    return [letter for start, letter in INITIAL_RUNS if code >= start][-1]
+
+
+def search_targets(contacts):
+    """(initials, contact): the last contact in the second half whose nickname
+    begins with two first-level characters no other name begins with by
+    initials; and (latin, contact): the last one with a Latin word of four or
+    more letters in no other name."""
+    names = [n for c in contacts for n in (c["nickName"], c["remarkName"]) if n]
+
+    def initials(name):
+        return "".join(initial(ch) or ch.lower() for ch in name)
+
+    by_initials = by_text = None
+    for contact in contacts[len(contacts) // 2:]:
+        nick = contact["nickName"]
+        two = initials(nick[:2])
+        if all(initial(ch) for ch in nick[:2]) and sum(initials(n).startswith(two) or two in n.lower()
+                                                       for n in names) == 1:
+            by_initials = (two, contact)
+        word = "".join(ch for ch in nick if ch.isascii() and ch.isalpha())
+        if len(word) >= 4 and sum(word.lower() in n.lower() for n in names) == 1:
+            by_text = (word.lower(), contact)
+    if not by_initials or not by_text:
+        raise AssertionError("the account has no contact to find by initials or by Latin text")
+    return by_initials, by_text
+
+
 class Scaled:
     """One program start at `dpi`: its main and chat windows' layout, rows and buttons."""
     dpi = 96
@@ -132,29 +175,28 @@ class Scaled:
         s = self.session
         self.seen("chat closed")
         contacts = s.account["contacts"]
-        names = [c["nickName"] for c in contacts]
+        by_initials, by_text = search_targets(contacts)
 
-        def typed_selects(keys, nickname):
+        def typed_selects(keys, contact):
             s.xdotool("type", "--delay", "50", keys)
-            index = names.index(nickname)
+            index = contacts.index(contact)
             main = s.driver.window("main")
             return wait_for(lambda: (lambda r: r if r["selected"] and main["y"] <= r["y"] and
                                      r["y"] + r["height"] <= main["y"] + main["height"] else None)(
-                s.driver.rows(index, 1)[1][0]), 10, f"{keys!r} to select {nickname} in view")
+                s.driver.rows(index, 1)[1][0]), 10, f"{keys!r} to select {contact['nickName']} in view")
 
-        self.assertTrue({"欧阳丽", "Kevin_何", "赵娟"} <= set(names), "the account's names changed")
         top = s.driver.rows(0, 0)[0]["top"]  # the first row in view
         first = s.driver.rows(top, 1)[1][0]
         s.xdotool("mousemove", first["x"] + 60, first["y"] + first["height"] // 2, "click", 1)
-        typed_selects("oyl", "欧阳丽")        # pinyin initials, far below the first screenful
-        time.sleep(1.2)                       # the typed text starts anew
-        typed_selects("KEVIN", "Kevin_何")    # Latin inside a name, either case
-        s.xdotool("key", "Escape")            # clears the text; the program stays
+        typed_selects(*by_initials)            # pinyin initials, far below the first screenful
+        time.sleep(1.2)                        # the typed text starts anew
+        typed_selects(by_text[0].upper(), by_text[1])  # Latin inside a name, either case
+        s.xdotool("key", "Escape")             # clears the text; the program stays
         time.sleep(0.5)
         self.assertIsNotNone(s.driver.window("main"))
-        typed_selects("zj", "赵娟")
+        typed_selects(*by_initials)
         s.xdotool("key", "Return")
-        title = chat_title(display_name(contacts[names.index("赵娟")]))
+        title = chat_title(display_name(by_initials[1]))
         s.driver.wait_window(title, timeout=20)
         self.assertIsNotNone(s.driver.window("main"), "Enter on a found row ended the program")
         s.driver.one("command", title, 2)
