@@ -6,6 +6,7 @@
 #include "app/main_window_layout.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
+#include "chat/chat_windows.h"
 #include "login/load_dlg.h"
 #include "protocol/contact_directory.h"
 #include "protocol/user_profile.h"
@@ -15,6 +16,10 @@
 #include "ui/worker_thread.h"
 
 LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
+    // After a session ended, the new session's rows replace the old ones
+    // (at the first login there are none, and no chat window).
+    RememberChatWindows();
+    m_list.RemoveAllRows();
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
     MoveWindow(m_hWnd, desktop.right - ScalePx(main_layout::kRightEdgeGap), ScalePx(main_layout::kTop),
@@ -26,13 +31,17 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
     ShowWindow(SW_SHOW);
 
     // A child over the top band; never freed before the program ends, since
-    // the loading thread holds it.
-    auto* loading = new CLoadDlg;
-    loading->Create(m_hWnd);
-    MoveWindow(loading->GetSafeHwnd(), 0, 0, ScalePx(main_layout::kWidth), ScalePx(main_layout::kTopBand), TRUE);
-    loading->ShowWindow(SW_SHOW);
+    // the loading thread holds it. A later login plays it again.
+    if (m_loading == nullptr) {
+        m_loading = new CLoadDlg;
+        m_loading->Create(m_hWnd);
+    } else {
+        m_loading->m_picture.Draw();
+    }
+    MoveWindow(m_loading->GetSafeHwnd(), 0, 0, ScalePx(main_layout::kWidth), ScalePx(main_layout::kTopBand), TRUE);
+    m_loading->ShowWindow(SW_SHOW);
 
-    auto* params = new ContactLoadParams{&m_session, &m_list, loading};
+    auto* params = new ContactLoadParams{&m_session, &m_list, m_loading};
     if (!StartWorkerThread(&ContactLoadThread, params)) {
         delete params;
     }
@@ -68,6 +77,7 @@ void CVeskDlg::ShowOwnProfileAndStartSyncCheck() {
     }
     SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, profile.nickName);
     SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, profile.signature);
+    RebindChatWindows();  // after a session ended: the windows can send again
     m_syncCheck.Start(&m_session, m_hWnd);
 }
 

@@ -40,9 +40,10 @@ CSyncCheckThread::~CSyncCheckThread() {
 }
 
 bool CSyncCheckThread::Start(CWebSession* session, HWND mainWindow) {
-    if (m_state) {
+    if (m_state && WaitForSingleObject(m_state->ended, 0) != WAIT_OBJECT_0) {
         return false;
     }
+    m_state.reset();
     auto state = std::make_shared<State>();
     state->session = session;
     state->mainWindow = mainWindow;

@@ -16,7 +16,9 @@ public:
     CSyncCheckThread& operator=(const CSyncCheckThread&) = delete;
     ~CSyncCheckThread();
 
-    // Starts the thread once; later calls do nothing. False if it could not start.
+    // Starts the thread; while it runs, later calls do nothing. A thread that
+    // has ended because the session ended is replaced by a new one. False if
+    // it could not start.
     bool Start(CWebSession* session, HWND mainWindow);
     bool Started() const { return m_state != nullptr; }
 

@@ -73,11 +73,11 @@ BOOL CVeskDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
     // The login window fetches and shows its QR code while it is created. It
-    // stays allocated, hidden after the login, until the program ends.
-    auto* login = new CShowcodeDlg;
-    login->m_pSession = &m_session;
-    login->Create(GetDesktopWindow());
-    login->ShowWindow(SW_SHOW);
+    // stays allocated, hidden while logged in, until the program ends.
+    m_loginWindow = new CShowcodeDlg;
+    m_loginWindow->m_pSession = &m_session;
+    m_loginWindow->Create(GetDesktopWindow());
+    m_loginWindow->ShowWindow(SW_SHOW);
 
     RECT listRect{};
     m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
@@ -169,7 +169,3 @@ LRESULT CVeskDlg::OnSetCursor(WPARAM wParam, LPARAM) {
     return Default();
 }
 
-LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
-    MessageBoxText(m_hWnd, "登录已失效，请重新启动程序登录。", "青岚", MB_ICONWARNING | MB_OK);
-    return 0;
-}

@@ -10,6 +10,10 @@
 #include "ui/dialog.h"
 
 #include <string>
+#include <vector>
+
+class CLoadDlg;
+class CShowcodeDlg;
 
 class CVeskDlg : public CDialogBase {
 public:
@@ -36,7 +40,6 @@ private:
     LRESULT OnCtlColor(WPARAM, LPARAM);
     LRESULT OnLButtonDown(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);
-    LRESULT OnSessionEnded(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
     void FitContactList();
     // The loading after the login (post_login.cpp)
@@ -44,6 +47,10 @@ private:
     LRESULT OnContactsLoaded(WPARAM, LPARAM);
     void ShowOwnProfileAndStartSyncCheck();
     LRESULT OnTimer(WPARAM, LPARAM);
+    // A session that ends is logged in again in place (relogin.cpp)
+    LRESULT OnSessionEnded(WPARAM, LPARAM);
+    void RememberChatWindows();
+    void RebindChatWindows();
     // Opening chat windows (chat_opening.cpp)
     LRESULT OnDblclkContactList(NMHDR*);
     LRESULT OnReturnContactList(NMHDR*);
@@ -62,6 +69,15 @@ private:
     HFONT m_nicknameFont = nullptr;
     HFONT m_signatureFont = nullptr;
     CSyncCheckThread m_syncCheck;
+    CShowcodeDlg* m_loginWindow = nullptr;  // kept, hidden while logged in, until the program ends
+    CLoadDlg* m_loading = nullptr;          // kept, hidden after each loading, until the program ends
+    // The open chat windows of the session that ended, with their contacts,
+    // until they are bound to the new session's rows.
+    struct ChatToRebind {
+        HWND window;
+        std::string userName, uin, displayName;
+    };
+    std::vector<ChatToRebind> m_chatsToRebind;
     static constexpr UINT_PTR kProfileRetryTimer = 1;
     RetryDelay m_profileRetry;
 };

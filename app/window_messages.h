@@ -34,6 +34,12 @@ constexpr UINT WM_SESSION_ENDED = WM_USER + 106;
 constexpr UINT WM_LOGIN_QR_READY = WM_USER + 107;
 constexpr WPARAM kQrCodeFirst = 0;
 constexpr WPARAM kQrCodeRefreshed = 1;
+// Sent by the main window to every open chat window when the session has
+// ended: nothing is sent until the window is bound to a new session.
+constexpr UINT WM_CHAT_LOGGED_OUT = WM_USER + 108;
+// Sent by the main window to an open chat window after a new login: lParam
+// is a CChatBinding with the contact's row in the new list.
+constexpr UINT WM_CHAT_REBIND = WM_USER + 109;
 
 // Created with new by the sync-check thread; the receiver that handles
 // WM_CHAT_INCOMING deletes it.
@@ -41,6 +47,13 @@ struct CIncomingMsg {
     std::string displayName;   // the row's display name
     std::string fromUserName;  // the sender's user name
     std::string content;       // the text, GB18030
+};
+
+// Created with new by the main window; the chat window that handles
+// WM_CHAT_REBIND deletes it.
+struct CChatBinding {
+    std::string displayName;  // the row's display name: the title
+    std::string userName;     // the row's user name: sends go there
 };
 
 // The start record of ContactLoadThread, which deletes it.

@@ -25,11 +25,19 @@ const COLORREF kOwnHeader = RGB(0, 0, 255);
 const COLORREF kOwnContent = RGB(80, 80, 80);
 const COLORREF kIncomingHeader = RGB(255, 0, 0);
 const COLORREF kIncomingContent = RGB(0, 0, 0);
+const COLORREF kNotLoggedIn = RGB(128, 128, 128);
+const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 // The view's margins in the client area, in pixels at 96 DPI.
 const int kViewMargin = 10;
 const int kViewBottomMargin = 120;
+
+// The view's length as the rich edit counts positions (a line break is one).
+long ViewPosition(CRichEditCtrl2& view) {
+    GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    return long(view.SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length)));
+}
 
 }  // namespace
 
@@ -39,6 +47,8 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
     static const MessageMap map = {
         MapCommand(IDOK, BN_CLICKED, &CChatDlg::OnSend),
         MapMessage(WM_CHAT_INCOMING, &CChatDlg::OnIncoming),
+        MapMessage(WM_CHAT_LOGGED_OUT, &CChatDlg::OnLoggedOut),
+        MapMessage(WM_CHAT_REBIND, &CChatDlg::OnRebind),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
@@ -115,8 +125,8 @@ void CChatDlg::OnSend() {
     HWND input = GetDlgItem(IDC_CHAT_INPUT);
     // Blanks and line breaks at the end are typing leftovers, not message.
     const std::string text = TrimTrailingBlanks(WindowText(input));
-    if (text.empty()) {
-        return;
+    if (text.empty() || m_loggedOutLineAt >= 0) {
+        return;  // nothing to send, or no session to send it in (Enter still reaches here)
     }
     // The lookup still runs (it tells the user when contact.dat is gone, in
     // a box owned by this window, so that 发送 cannot be pressed again behind
@@ -152,6 +162,39 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     const std::string header = FormatHistoryHeader(message->displayName, ReadClock());
     ShowRecord(false, header, message->content);
     AppendChatHistory(m_contactKey, false, header, message->content);
+    return 0;
+}
+
+LRESULT CChatDlg::OnLoggedOut(WPARAM, LPARAM) {
+    if (m_loggedOutLineAt >= 0) {
+        return 0;
+    }
+    EnableWindow(GetDlgItem(IDOK), FALSE);
+    m_loggedOutLineAt = ViewPosition(m_view);
+    AppendText(std::string(kNotLoggedInLine) + "\r\n", kNotLoggedIn, kContentTwips);  // shown, never stored
+    return 0;
+}
+
+LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {
+    const std::unique_ptr<CChatBinding> binding(reinterpret_cast<CChatBinding*>(lParam));
+    if (!binding) {
+        return 0;
+    }
+    if (binding->userName != m_userName) {
+        UnregisterChatWindow(m_hWnd);
+        m_userName = binding->userName;
+        RegisterChatWindow(m_userName, m_hWnd);
+    }
+    m_displayName = binding->displayName;
+    m_view.m_displayName = m_displayName;
+    SetWindowText(ChatWindowTitle(m_displayName));
+    if (m_loggedOutLineAt >= 0) {
+        // Nothing arrives while logged out: the grey line is still the view's end.
+        m_view.SetSel(m_loggedOutLineAt, -1);
+        m_view.ReplaceSel("", false);
+        m_loggedOutLineAt = -1;
+    }
+    EnableWindow(GetDlgItem(IDOK), TRUE);
     return 0;
 }
 

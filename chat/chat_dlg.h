@@ -4,7 +4,9 @@
 // and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored. It
 // is known by its contact's user name in the registry of open chat windows
 // (chat/chat_windows.h) while its window exists, and deletes itself when its
-// window is gone.
+// window is gone. When the session ends it sends nothing and says so in a
+// grey line at the end of the view, until the main window binds it to the
+// contact's row of the new session.
 #include "chat/rich_edit_ctrl2.h"
 #include "ui/dialog.h"
 
@@ -39,5 +41,9 @@ private:
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnIncoming(WPARAM, LPARAM);
+    LRESULT OnLoggedOut(WPARAM, LPARAM);
+    LRESULT OnRebind(WPARAM, LPARAM);
     void ShowRecord(bool own, const std::string& header, const std::string& text);
+    // Where the grey "not logged in" line begins in the view, while it is shown.
+    long m_loggedOutLineAt = -1;
 };

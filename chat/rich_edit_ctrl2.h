@@ -10,7 +10,8 @@ class CRichEditCtrl2 : public CRichEditCtrl {
 public:
     enum MenuCommand { kCopy = 100, kSelectAll = 101, kClear = 102 };
 
-    // Set by the chat window right after creating the view; never change.
+    // Set by the chat window right after creating the view; the key never
+    // changes, the name does when the window is bound to a new session.
     std::string m_contactKey;
     std::string m_displayName;  // named in the question before clearing
 

@@ -195,3 +195,9 @@ void CWXListCtrl::DrawHeadImage(HDC dc, const std::string& path, const RECT& rec
     }
     cached->second.Draw(dc, rect.left, rect.top, width, height);
 }
+
+void CWXListCtrl::RemoveAllRows() {
+    SendMessage(LVM_DELETEALLITEMS);
+    m_headPaths.clear();  // after the rows: no drawing reads them now
+    m_heads.clear();
+}

@@ -27,8 +27,12 @@ public:
     // three columns (the name column 240 pixels, the Uin and user name 1 each).
     bool CreateContactList(const RECT& rect, HWND parent, int id);
 
-    // Written once by the contact loading, before the first row is inserted.
+    // Written by the contact loading before the first row is inserted.
     std::vector<std::string> m_headPaths;
+
+    // Every row goes, with the head images it drew: the list of a session
+    // that ended, before the new session's rows come.
+    void RemoveAllRows();
 
     void MeasureItem(MEASUREITEMSTRUCT* measure) override;
     void DrawItem(const DRAWITEMSTRUCT* draw) override;

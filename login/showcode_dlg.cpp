@@ -39,6 +39,14 @@ BOOL CShowcodeDlg::OnInitDialog() {
     return TRUE;
 }
 
+void CShowcodeDlg::BeginLoginAgain() {
+    m_picture.UnLoad();  // the old code is void; the new one shows when it has come
+    SetLoginStatus(m_hWnd, kLoginStatusWaitingForScan);
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+    StartWorkerThread(&LoginPollThread, m_pSession);
+}
+
 void CShowcodeDlg::ShowQrCode() {
     // A file without an image leaves the picture empty; the login goes on.
     m_picture.Load(InProgramFolder("vesk.jpg"));

@@ -11,7 +11,8 @@ import unittest
 
 from harness.flow import Flow, gbk, wait_for
 from harness.headers import header_set, own_lines
-from harness.session import ProtocolChecked, Session, chat_title, display_name, log_in, wait_loaded
+from harness.session import (LOGIN_TITLE, SCANNED, WAITING, ProtocolChecked, Session, accepted, chat_title,
+                             display_name, log_in, wait_loaded)
 from harness.sim import api_name
 
 WM_SYSCOMMAND, SC_MINIMIZE = 0x112, 0xF020
@@ -314,20 +315,61 @@ class ChatAndTray(ProtocolChecked):
         self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 2, "click", 1)
         self.wait_main(True)
 
-    def test_10_session_ended_by_the_service_stops_the_loop_with_one_message(self):
-        main = self.main_window()
-        self.assertTrue(self.s.sim.logout().get("ok"))
-        box = wait_for(lambda: self.d.message_box("青岚"),
-                       40, "the message box of the ended session")
-        self.assertEqual(box["text"], "登录已失效，请重新启动程序登录。")
+    def test_10_an_ended_session_is_logged_in_again_in_place(self):
+        sim, d, chat = self.s.sim, self.d, self.remark  # its chat window is open since test 01
+        title, main = self.title(chat), self.main_window()
+        old = sim.state()
+        history = self.history(chat)
+        self.assertTrue(sim.logout().get("ok"))
+        box = wait_for(lambda: d.message_box("青岚"), 40, "the message box of the ended session")
+        self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
         self.assertEqual(box["owner"], main["hwnd"])
-        self.d.one("message-box", "青岚", IDOK)
-        checks = lambda: sum(api_name(r) == "synccheck" for r in self.s.sim.requests())  # noqa: E731
-        before = checks()
-        time.sleep(4)
-        self.assertEqual(checks(), before, "the loop went on after the session ended")
-        self.assertIsNone(self.d.message_box("青岚"), "told more than once")
-        self.assertIsNotNone(self.main_window(), "the loop must not end the program")
+        self.assertFalse(d.one("text", title, IDOK)["enabled"], "发送 while logged out")
+        self.assertEqual(self.view(chat)[-1], "未登录，请扫码登录。")
+        d.one("message-box", "青岚", IDOK)
+
+        # The login window comes back with a new code; the main window goes.
+        d.wait_window(LOGIN_TITLE, timeout=30)
+        new_uuid = wait_for(lambda: (lambda u: u if u != old["uuid"] else None)(sim.state()["uuid"]), 30,
+                            "a new login page")
+        wait_for(lambda: (self.s.folder / "vesk.jpg").read_bytes() == sim.qr_code(new_uuid), 30, "the new code")
+        self.assertEqual(self.s.text(LOGIN_TITLE, 1010), WAITING)
+        wait_for(lambda: not self.main_window()["visible"], 20, "the main window to go")
+        self.assertIsNone(d.message_box("青岚"), "told more than once")
+        self.assertTrue(d.window(title)["visible"], "the chat window stays open")
+        # A send while logged out is not attempted; nothing is stored.
+        sends = len(sim.sent())
+        self.send_typed(chat, "登出时")
+        time.sleep(1)
+        self.assertEqual(len(sim.sent()), sends)
+        self.assertEqual(self.history(chat), history)
+        d.one("set-text", title, 1008, "")
+
+        accepted(sim.scan(), "scan")
+        self.s.wait_text(LOGIN_TITLE, 1010, SCANNED)
+        accepted(sim.confirm(), "confirm")
+        d.wait_window("main", timeout=60)
+        new_sid = sim.state()["sid"]
+        self.assertNotEqual(new_sid, old["sid"])
+        wait_for(lambda: d.one("text", title, IDOK)["enabled"], 60, "发送 enabled after the new login")
+        rows = [(r["col0"], r["col1"], r["col2"]) for r in d.rows()[1]]
+        self.assertEqual(rows, [(c["nickName"] + "||||" + c["remarkName"], c["uin"], c["userName"])
+                                for c in self.session.account["contacts"]], "the rows are replaced, not added")
+        self.assertNotIn("未登录，请扫码登录。", self.view(chat))
+        self.assertEqual(self.history(chat), history)
+
+        # The window is bound to the new session: it gets its contact's
+        # messages and its reply goes out with the new sid.
+        sim.queue({"from": chat["userName"], "content": "重新登录后"})
+        self.wait_view_ends(chat, "  重新登录后")
+        self.assertEqual(d.one("count", title)["count"], 1)
+        self.send_typed(chat, "新会话的回复")
+        sent = wait_for(lambda: [m for m in sim.sent() if m["content"] == "新会话的回复"], 30, "the reply")
+        self.assertEqual(sent[0]["to"], chat["userName"])
+        self.assertTrue(sent[0]["accepted"])
+        send = [r for r in sim.requests() if api_name(r) == "webwxsendmsg"][-1]
+        self.assertIn("sid=" + new_sid + "&", send["requestLine"])
+        wait_for(lambda: self.history(chat)[-1] == "新会话的回复", 20, "the reply in the history")
 
     def test_11_yes_to_the_close_question_ends_the_program(self):
         self.d.one("command", "main", 1010)

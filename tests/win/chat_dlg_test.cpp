@@ -267,6 +267,35 @@ TEST_F(ChatDlgTest, RefusedSendShowsTheFailureKeepsTheTextAndStoresNothing) {
     EXPECT_FALSE(m_folder.Exists("chat\\2183.rec"));
 }
 
+// The session ends: the window sends nothing (also when Enter presses 发送)
+// and says so in a grey line that is not stored; bound to the new session's
+// row, it takes the row's names, loses the line and sends to the new user name.
+TEST_F(ChatDlgTest, WhileLoggedOutNothingIsSentAndANewSessionBindsTheWindowAgain) {
+    AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", "你好");
+    CChatDlg* chat = Open("2183", "@peer", false, "红姐");
+    const std::string shown = chat->m_view.GetWindowText();
+    chat->SendMessage(WM_CHAT_LOGGED_OUT);
+    chat->SendMessage(WM_CHAT_LOGGED_OUT);  // told twice, one line
+    EXPECT_FALSE(IsWindowEnabled(chat->GetDlgItem(IDOK)));
+    EXPECT_EQ(chat->m_view.GetWindowText(), shown + "未登录，请扫码登录。\r\n");
+    ExpectFormat(FormatOf(chat, "未登录"), RGB(128, 128, 128), 220);
+    SetInput(chat, "登出时");
+    PressSend(chat);
+    EXPECT_EQ(m_fake.transport->Sends(), 0);
+    EXPECT_EQ(Input(chat), "登出时");
+    EXPECT_EQ(LoadChatHistory("2183").size(), 1u);
+
+    chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐姐", "@peer-new"}));
+    EXPECT_TRUE(IsWindowEnabled(chat->GetDlgItem(IDOK)));
+    EXPECT_EQ(chat->m_view.GetWindowText(), shown);
+    EXPECT_EQ(chat->GetWindowText(), "与 红姐姐 微信");
+    EXPECT_EQ(FindChatWindow("@peer-new"), chat->GetSafeHwnd());
+    EXPECT_EQ(FindChatWindow("@peer"), nullptr);
+    PressSend(chat);
+    ASSERT_EQ(m_fake.transport->Sends(), 1);
+    EXPECT_NE(m_fake.transport->postBodies[0].find("\"ToUserName\":\"@peer-new\""), std::string::npos);
+}
+
 TEST_F(ChatDlgTest, IncomingMessageIsShownInRedAndBlackAndStored) {
     CChatDlg* chat = Open("2183");
     Receive(chat, "红姐", "晚上<br/>好");

@@ -423,7 +423,8 @@ int Run(const std::vector<std::wstring>& args) {
             return Fail(L"no such control");
         }
         Print("{\"ok\":true,\"text\":" + Json(TextOf(control)) + ",\"visible\":" +
-              (IsWindowVisible(control) ? "true" : "false") + "," + RectJson(control) + "}");
+              (IsWindowVisible(control) ? "true" : "false") + ",\"enabled\":" +
+              (IsWindowEnabled(control) ? "true" : "false") + "," + RectJson(control) + "}");
         return 0;
     }
     if (command == L"set-text") {  // set-text NAME CONTROL-ID TEXT

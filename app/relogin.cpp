@@ -1,0 +1,87 @@
+// A session that the service ends is logged in again in place: the user is
+// told, the login window comes back with a new code, the main window goes
+// away as before the first login, and the chat windows stay open without
+// sending. After the new login the loading runs as after the first one and
+// the chat windows are bound to their contacts' new rows.
+#include "app/vesk_dlg.h"
+#include "app/window_messages.h"
+#include "chat/chat_windows.h"
+#include "contacts/row_model.h"
+#include "login/showcode_dlg.h"
+#include "protocol/message_box.h"
+
+LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
+    if (!m_bLoggedIn) {
+        return 0;  // told once
+    }
+    m_bLoggedIn = 0;
+    m_bContactsLoaded = 0;
+    KillTimer(m_hWnd, kProfileRetryTimer);
+    m_profileRetry.Reset();
+    for (const auto& open : OpenChatWindows()) {
+        ::SendMessageW(open.window, WM_CHAT_LOGGED_OUT, 0, 0);
+    }
+    MessageBoxText(m_hWnd, "登录已失效，请重新扫码登录。", "青岚", MB_ICONWARNING | MB_OK);
+    ShowWindow(SW_HIDE);
+    // The sync check has ended with the session; the new login fills the
+    // record anew (the uuid and the sid are appended to empty strings).
+    m_session.uuid.clear();
+    m_session.sid.clear();
+    if (m_loginWindow != nullptr) {
+        m_loginWindow->BeginLoginAgain();
+    }
+    return 0;
+}
+
+// Before the rows of the ended session go: each open chat window with the
+// contact of its row (the Uin and the display name find it again if the new
+// session names the contact with another user name).
+void CVeskDlg::RememberChatWindows() {
+    m_chatsToRebind.clear();
+    for (const auto& open : OpenChatWindows()) {
+        ChatToRebind chat{open.window, open.userName, "", ""};
+        for (int row = 0; row < m_list.GetItemCount(); ++row) {
+            if (m_list.GetItemText(row, 2) == open.userName) {
+                chat.uin = m_list.GetItemText(row, 1);
+                chat.displayName = RowDisplayName(m_list.GetItemText(row, 0));
+                break;
+            }
+        }
+        m_chatsToRebind.push_back(chat);
+    }
+}
+
+// Once the new session's rows and profile are in: each remembered window
+// gets the row of its contact -- the same user name, else the same Uin and
+// display name, else the same Uin. A window whose contact is gone stays
+// without a session.
+void CVeskDlg::RebindChatWindows() {
+    auto firstRow = [this](auto matches) {
+        for (int row = 0; row < m_list.GetItemCount(); ++row) {
+            if (matches(m_list.GetItemText(row, 2), m_list.GetItemText(row, 1),
+                        RowDisplayName(m_list.GetItemText(row, 0)))) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    for (const ChatToRebind& chat : m_chatsToRebind) {
+        int row = firstRow([&](const std::string& userName, const std::string&, const std::string&) {
+            return userName == chat.userName;
+        });
+        if (row < 0 && !chat.uin.empty()) {
+            row = firstRow([&](const std::string&, const std::string& uin, const std::string& displayName) {
+                return uin == chat.uin && displayName == chat.displayName;
+            });
+        }
+        if (row < 0 && !chat.uin.empty()) {
+            row = firstRow([&](const std::string&, const std::string& uin, const std::string&) { return uin == chat.uin; });
+        }
+        // Chat windows go only on this thread: one that is still there gets the record.
+        if (row >= 0 && IsWindow(chat.window)) {
+            auto* binding = new CChatBinding{RowDisplayName(m_list.GetItemText(row, 0)), m_list.GetItemText(row, 2)};
+            ::SendMessageW(chat.window, WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(binding));
+        }
+    }
+    m_chatsToRebind.clear();
+}
