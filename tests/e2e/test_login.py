@@ -190,9 +190,13 @@ class NetworkFailsDuringLoginPolls(LoadedChecks, ProtocolChecked):
         self.assertEqual(self.seen("last status"), LOGGED_IN)
 
 
-def expire_and_see_the_new_code(flow, s, when):
-    """The code expires; the login window shows a new one. Each stage observed."""
-    picture = lambda: s.driver.one("text", LOGIN_TITLE, 1000)
+def expire_and_see_the_new_code(flow, s, when, empty_pages=0):
+    """The code expires; the login window shows a new one. Each stage observed.
+    The first `empty_pages` login pages of the refresh come without a uuid."""
+    picture = lambda: s.driver.one("text", LOGIN_TITLE, 1000)  # noqa: E731
+    if empty_pages:
+        flow.step(f"empty pages {when}", lambda: s.sim.fault("empty", match="/qrlogin", endpoint="login",
+                                                            count=empty_pages))
     flow.step(f"old uuid {when}", lambda: s.sim.state()["uuid"])
     flow.step(f"old shot {when}", lambda: s.screenshot(f"e2e-qr-old-{when}"))
     flow.step(f"old picture {when}", picture)
@@ -211,6 +215,7 @@ class ExpiryChecks(LoadedChecks):
     login completes with it."""
     contacts = 3
     when = None
+    empty_pages = 0  # refresh pages that come without a uuid and are asked again
 
     def test_a_new_code_is_shown_and_vesk_jpg_holds_it(self):
         when = self.when
@@ -233,7 +238,9 @@ class ExpiryChecks(LoadedChecks):
         # Only a poll that was already on its way may still name it.
         self.assertLessEqual(len(asked), 1, asked)
         pages = [r for r in records if request_path(r) == "/qrlogin"]
-        self.assertEqual(len(pages), 1, "one refresh for one expiry")
+        self.assertEqual(len(pages), 1 + self.empty_pages, "one refresh for one expiry")
+        for before, again in zip(pages, pages[1:]):
+            self.assertGreaterEqual(again["timeMs"] - before["timeMs"], 900, "a failed page is asked again after a pause")
         later = records[records.index(pages[0]):]
         self.assertEqual([r for r in later if old in r["requestLine"]], [], "the expired uuid was asked for again")
 
@@ -248,12 +255,14 @@ class QrExpiresBeforeScan(ExpiryChecks, ProtocolChecked):
 
 
 class QrExpiresAfterScan(ExpiryChecks, ProtocolChecked):
+    """Also: the first page of the refresh holds no uuid."""
     name = "login-expiry-scanned"
     when = "after scan"
+    empty_pages = 1
 
-    @staticmethod
-    def before_confirm(flow, s):
-        expire_and_see_the_new_code(flow, s, "after scan")
+    @classmethod
+    def before_confirm(cls, flow, s):
+        expire_and_see_the_new_code(flow, s, "after scan", cls.empty_pages)
         flow.step("scan again", lambda: accepted(s.sim.scan(), "scan of the new code"))
         flow.step("scanned again", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
 
