@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness.flow import Flow, wait_for
-from harness.session import Session, chat_title, display_name, log_in, wait_loaded
+from harness.session import ProtocolChecked, Session, chat_title, display_name, log_in, wait_loaded
 from harness.wine_desktop import set_dpi
 
 IDNO = 7
@@ -229,23 +229,23 @@ class Scaled:
         shown(True)
 
 
-class DisplayAt096(Scaled, unittest.TestCase):
+class DisplayAt096(Scaled, ProtocolChecked):
     dpi = 96
 
 
-class DisplayAt120(Scaled, unittest.TestCase):
+class DisplayAt120(Scaled, ProtocolChecked):
     dpi = 120
 
 
-class DisplayAt144(Scaled, unittest.TestCase):
+class DisplayAt144(Scaled, ProtocolChecked):
     dpi = 144
 
 
-class DisplayAt192(Scaled, unittest.TestCase):
+class DisplayAt192(Scaled, ProtocolChecked):
     dpi = 192
 
 
-class LongListReachesItsLastRow(unittest.TestCase):
+class LongListReachesItsLastRow(ProtocolChecked):
     """2,000 contacts at 96 DPI: End brings the last row into the window, and it opens."""
 
     @classmethod

@@ -7,7 +7,8 @@ Each class is one program start; the windows' texts are read back as UTF-16.
 import unittest
 
 from harness.flow import Flow, beyond_gbk, wait_for
-from harness.session import LOGGED_IN, LOGIN_TITLE, Session, chat_title, display_name, log_in, wait_loaded
+from harness.session import (LOGGED_IN, LOGIN_TITLE, ProtocolChecked, Session, chat_title, display_name, log_in,
+                             wait_loaded)
 
 IDOK = 1
 INCOMING = "喵～ 🐱😀👍 表情测试 ☀★ é ü ©"
@@ -91,12 +92,12 @@ class EveryCharacterChecks:
         self.assertIn("表情测试".encode("gbk"), data)
 
 
-class ChineseSystem(EveryCharacterChecks, unittest.TestCase):
+class ChineseSystem(EveryCharacterChecks, ProtocolChecked):
     name = "text-936"
     locale = "zh_CN.UTF-8"
 
 
-class WesternSystem(EveryCharacterChecks, unittest.TestCase):
+class WesternSystem(EveryCharacterChecks, ProtocolChecked):
     """Code page 1252: the windows show the same characters."""
     name = "text-1252"
     locale = "en_US.UTF-8"
