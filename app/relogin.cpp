@@ -3,6 +3,7 @@
 // away as before the first login, and the chat windows stay open without
 // sending. After the new login the loading runs as after the first one and
 // the chat windows are bound to their contacts' new rows.
+#include "app/message_delivery.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "chat/chat_windows.h"
@@ -34,52 +35,37 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
 }
 
 // Before the rows of the ended session go: each open chat window with the
-// contact of its row (the Uin and the display name find it again if the new
-// session names the contact with another user name).
+// contact of its row, so that it finds the contact's new row again.
 void CVeskDlg::RememberChatWindows() {
     m_chatsToRebind.clear();
     for (const auto& open : OpenChatWindows()) {
-        ChatToRebind chat{open.window, open.userName, "", ""};
-        for (int row = 0; row < m_list.GetItemCount(); ++row) {
-            if (m_list.GetItemText(row, 2) == open.userName) {
-                chat.uin = m_list.GetItemText(row, 1);
-                chat.displayName = RowDisplayName(m_list.GetItemText(row, 0));
-                break;
-            }
+        ChatToRebind chat{open.window, {open.userName, "", ""}};
+        const int row = FindContactRow(m_list, open.userName);
+        if (row >= 0) {
+            chat.contact.uin = m_list.GetItemText(row, 1);
+            chat.contact.displayName = RowDisplayName(m_list.GetItemText(row, 0));
         }
         m_chatsToRebind.push_back(chat);
     }
 }
 
 // Once the new session's rows and profile are in: each remembered window
-// gets the row of its contact -- the same user name, else the same Uin and
-// display name, else the same Uin. A window whose contact is gone stays
-// without a session.
+// gets its contact's new row. A window whose contact is gone stays without
+// a session.
 void CVeskDlg::RebindChatWindows() {
-    auto firstRow = [this](auto matches) {
-        for (int row = 0; row < m_list.GetItemCount(); ++row) {
-            if (matches(m_list.GetItemText(row, 2), m_list.GetItemText(row, 1),
-                        RowDisplayName(m_list.GetItemText(row, 0)))) {
-                return row;
-            }
-        }
-        return -1;
-    };
+    if (m_chatsToRebind.empty()) {
+        return;
+    }
+    std::vector<RowContact> rows;
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+        rows.push_back({m_list.GetItemText(row, 2), m_list.GetItemText(row, 1),
+                        RowDisplayName(m_list.GetItemText(row, 0))});
+    }
     for (const ChatToRebind& chat : m_chatsToRebind) {
-        int row = firstRow([&](const std::string& userName, const std::string&, const std::string&) {
-            return userName == chat.userName;
-        });
-        if (row < 0 && !chat.uin.empty()) {
-            row = firstRow([&](const std::string&, const std::string& uin, const std::string& displayName) {
-                return uin == chat.uin && displayName == chat.displayName;
-            });
-        }
-        if (row < 0 && !chat.uin.empty()) {
-            row = firstRow([&](const std::string&, const std::string& uin, const std::string&) { return uin == chat.uin; });
-        }
+        const int row = FindContactAgain(rows, chat.contact);
         // Chat windows go only on this thread: one that is still there gets the record.
         if (row >= 0 && IsWindow(chat.window)) {
-            auto* binding = new CChatBinding{RowDisplayName(m_list.GetItemText(row, 0)), m_list.GetItemText(row, 2)};
+            auto* binding = new CChatBinding{rows[row].displayName, rows[row].userName};
             ::SendMessageW(chat.window, WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(binding));
         }
     }

@@ -4,6 +4,7 @@
 // the two round buttons; the contact list lies below. It owns the session
 // record that every protocol call and worker thread uses.
 #include "app/sync_check_thread.h"
+#include "contacts/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/retry_delay.h"
 #include "protocol/web_session.h"
@@ -75,7 +76,7 @@ private:
     // until they are bound to the new session's rows.
     struct ChatToRebind {
         HWND window;
-        std::string userName, uin, displayName;
+        RowContact contact;
     };
     std::vector<ChatToRebind> m_chatsToRebind;
     static constexpr UINT_PTR kProfileRetryTimer = 1;

@@ -30,3 +30,22 @@ std::string RowDisplayName(const std::string& column0) {
 std::string ChatWindowTitle(const std::string& displayName) {
     return "与 " + displayName + " 微信";
 }
+
+int FindContactAgain(const std::vector<RowContact>& rows, const RowContact& contact) {
+    const auto first = [&rows](auto fits) {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (fits(rows[row])) {
+                return int(row);
+            }
+        }
+        return -1;
+    };
+    int row = first([&](const RowContact& r) { return r.userName == contact.userName; });
+    if (row < 0 && !contact.uin.empty()) {
+        row = first([&](const RowContact& r) { return r.uin == contact.uin && r.displayName == contact.displayName; });
+    }
+    if (row < 0 && !contact.uin.empty()) {
+        row = first([&](const RowContact& r) { return r.uin == contact.uin; });
+    }
+    return row;
+}

@@ -2,6 +2,7 @@
 // The contact list's row model. Column 0 holds nickname + "||||" + remark
 // name, column 1 the contact's Uin (the contact key), column 2 its user name.
 #include <string>
+#include <vector>
 
 struct RowNames {
     std::string nickname;  // the text before the first "||||"
@@ -14,3 +15,12 @@ RowNames SplitColumn0(const std::string& column0);
 std::string RowDisplayName(const std::string& column0);
 // "与 " + display name + " 微信": the title of a contact's chat window.
 std::string ChatWindowTitle(const std::string& displayName);
+
+// A contact as a row names it: column 2, column 1, and the display name.
+struct RowContact {
+    std::string userName, uin, displayName;
+};
+// The row of a contact in the list of a new session: the first row with the
+// same user name, else with the same Uin and display name, else with the
+// same Uin (the service may name the contact anew). -1 when none fits.
+int FindContactAgain(const std::vector<RowContact>& rows, const RowContact& contact);

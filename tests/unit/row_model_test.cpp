@@ -46,4 +46,27 @@ TEST(RowModel, ChatWindowTitleIsGbkWithSingleSpaces) {
     EXPECT_EQ(ChatWindowTitle("Bob"), "\xD3\xEB Bob \xCE\xA2\xD0\xC5");
 }
 
+// A chat window of an ended session finds its contact's row in the new list.
+TEST(RowModel, AContactIsFoundAgainByUserNameThenUinAndNameThenUin) {
+    const std::vector<RowContact> rows = {
+        {"@new-a", "1001", "小明"}, {"@twin-1", "1002", "红姐"}, {"@twin-2", "1002", "阿强"}, {"@same", "1003", "老王"},
+    };
+    struct Case {
+        const char* what;
+        RowContact contact;
+        int row;
+    };
+    const Case cases[] = {
+        {"the same user name wins over everything", {"@same", "1001", "小明"}, 3},
+        {"a new user name: the same Uin and display name", {"@old-2", "1002", "阿强"}, 2},
+        {"a new user name and a new name: the first row of the Uin", {"@old", "1002", "改名了"}, 1},
+        {"a contact that is gone", {"@old", "9999", "小明"}, -1},
+        {"a window without a Uin matches by user name only", {"@old", "", "小明"}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindContactAgain(rows, c.contact), c.row) << c.what;
+    }
+    EXPECT_EQ(FindContactAgain({}, {"@a", "1", "x"}), -1);
+}
+
 }  // namespace
