@@ -118,3 +118,13 @@ test('a message of another kind is queued with the raw content of its kind', asy
   await page.locator('#chat li.phone', { hasText: '[图片 (3)]' }).waitFor();
   assert.equal((await serverState()).queued, before + 1);
 });
+
+test('the expiry button lets the waiting code expire', async () => {
+  await serviceGet(ports.login, '/qrlogin?appid=aj444q59h9l47rsijn&type=login&lang=zh_CN&redirect_uri=x');
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#login-state[data-state="waiting"]').waitFor();
+  await page.click('#expire');
+  await waitForState('expired');
+  await page.locator('#login-state[data-state="expired"]').waitFor();
+});
