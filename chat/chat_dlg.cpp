@@ -105,8 +105,7 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
     }
     m_view.SetSel(m_view.TextLength(), -1);
-    m_view.SetSelectionCharFormat(format);
-    m_view.ReplaceSel(text, false);
+    m_view.ReplaceSelInFormat(text, format);
     if (reading) {
         m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));

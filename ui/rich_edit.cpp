@@ -1,5 +1,8 @@
 #include "ui/rich_edit.h"
 
+#include "text/emoji.h"
+#include "ui/emoji_font.h"
+
 bool CRichEditCtrl::InitRichEdit2() {
     static const HMODULE library = LoadLibraryW(L"riched20.dll");  // kept for the whole run
     return library != nullptr;
@@ -13,4 +16,39 @@ bool CRichEditCtrl::Create(DWORD style, const RECT& rect, HWND parent, int id) {
     // refuses more text without a word: a long history would stop growing.
     SendMessage(EM_EXLIMITTEXT, 0, kTextLimit);
     return true;
+}
+
+void CRichEditCtrl::ReplaceSelInFormat(const std::string& text, CHARFORMATW format) {
+    const std::wstring wide = Gb18030ToWide(text);
+    const std::wstring& emojiFace = EmojiFontFace();
+    const std::wstring textFace = format.szFaceName;
+    // Runs of emoji and of other text, each put in with its face; a surrogate
+    // pair is one character.
+    std::size_t runStart = 0;
+    bool runIsEmoji = false;
+    const auto put = [&](std::size_t end) {
+        if (end == runStart) {
+            return;
+        }
+        const std::wstring& face = runIsEmoji && !emojiFace.empty() ? emojiFace : textFace;
+        lstrcpynW(format.szFaceName, face.c_str(), LF_FACESIZE);
+        SetSelectionCharFormat(format);
+        SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.substr(runStart, end - runStart).c_str()));
+        runStart = end;
+    };
+    for (std::size_t at = 0; at < wide.size();) {
+        char32_t c = wide[at];
+        std::size_t length = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && at + 1 < wide.size() && wide[at + 1] >= 0xDC00 && wide[at + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(wide[at + 1]) - 0xDC00);
+            length = 2;
+        }
+        const bool emoji = IsEmojiCodePoint(c);
+        if (emoji != runIsEmoji) {
+            put(at);
+            runIsEmoji = emoji;
+        }
+        at += length;
+    }
+    put(wide.size());
 }

@@ -20,6 +20,10 @@ public:
     }
     // The length of the text in UTF-16 units, which the selection counts in.
     long TextLength() const { return long(SendMessage(WM_GETTEXTLENGTH)); }
+    // Replaces the selection with `text` in `format`. Emoji go in with the
+    // system's emoji font where it has one (text fonts draw them as boxes);
+    // every other character keeps the format's face.
+    void ReplaceSelInFormat(const std::string& text, CHARFORMATW format);
     bool SetSelectionCharFormat(CHARFORMATW& format) {
         return SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;
     }

@@ -2,6 +2,7 @@
 // formatted Chinese text, and a class over it receives the control's own
 // messages through its table (what a context menu needs).
 #include "ui/dialog.h"
+#include "ui/emoji_font.h"
 #include "ui/rich_edit.h"
 
 #include "res/resource.h"
@@ -61,6 +62,22 @@ TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
     view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&got));
     EXPECT_EQ(got.crTextColor, RGB(255, 0, 0));
     EXPECT_EQ(got.yHeight, 200);
+
+    // Emoji take the system's emoji font; the text around them keeps its face.
+    view.SetWindowText("");
+    view.SetSel(0, 0);
+    view.ReplaceSelInFormat("宋🐱a👍🏽", format);
+    EXPECT_EQ(view.GetWindowText(), "宋🐱a👍🏽");
+    const auto faceAt = [&view](long at) {
+        view.SetSel(at, at + 1);
+        CHARFORMATW f{};
+        f.cbSize = sizeof(f);
+        view.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+        return std::wstring(f.szFaceName);
+    };
+    const std::wstring emojiFace = EmojiFontFace().empty() ? L"宋体" : EmojiFontFace();
+    const std::pair<long, std::wstring> faces[] = {{0, L"宋体"}, {1, emojiFace}, {3, L"宋体"}, {4, emojiFace}, {6, emojiFace}};
+    for (const auto& [at, face] : faces) EXPECT_EQ(faceAt(at), face) << at;
 
     view.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(view.rightClicks, 1);
