@@ -3,6 +3,7 @@
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
 #include "login/showcode_dlg.h"
+#include "platform/file_system.h"
 #include "protocol/program_folder.h"
 #include "res/resource.h"
 #include "ui/dpi.h"
@@ -88,7 +89,7 @@ BOOL CVeskDlg::OnInitDialog() {
     m_signatureFont = CreateBandFont(15, 7, 0, true, "宋体");
     SendDlgItemMessageW(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
 
-    CreateDirectoryA(InProgramFolder("chat").c_str(), nullptr);  // may exist already
+    MakeDirectory(InProgramFolder("chat"));  // may exist already
 
     const LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (exStyle & ~LONG_PTR(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);

@@ -1,6 +1,8 @@
 #pragma once
-// The few file-system operations the core needs beyond the C runtime's files.
-// Paths are narrow strings in the local code page.
+// The few file-system operations the core needs. Paths are the program's
+// text (GB18030), whatever the system's code page; Windows gets them as
+// UTF-16.
+#include <cstdio>
 #include <string>
 
 #ifdef _WIN32
@@ -11,6 +13,8 @@ constexpr char kPathSeparator = '/';
 
 // Full path of the running executable.
 std::string ExecutablePath();
+// std::fopen for a path of the program's text; nullptr when it cannot be opened.
+std::FILE* OpenFile(const std::string& path, const char* mode);
 // Creates a folder; an existing folder is fine. True when the folder exists afterwards.
 bool MakeDirectory(const std::string& path);
 // Removes a file if it can; the result says whether it did.

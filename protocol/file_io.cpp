@@ -8,7 +8,7 @@ namespace {
 
 // Unbuffered, so that the bytes go out in one write call.
 bool WriteAll(const std::string& path, const char* mode, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::FILE* file = OpenFile(path, mode);
     if (file == nullptr) {
         return false;
     }
@@ -35,7 +35,7 @@ bool AppendToFile(const std::string& path, const std::string& bytes) { return Wr
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "ui/image_file.h"
 
+#include "text/gb18030.h"
 #include "ui/gdiplus_session.h"
 
 #include <gdiplus.h>
@@ -88,7 +89,7 @@ void CImageFile::Destroy() {
 bool CImageFile::Load(const std::string& path) {
     Destroy();
     // Read the whole file first: the decoder then never holds the file open.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(Gb18030ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;

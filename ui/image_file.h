@@ -17,7 +17,7 @@ public:
     CImageFile& operator=(CImageFile&& other) noexcept;
     ~CImageFile() { Destroy(); }
 
-    // path is in the local ANSI code page. False leaves the image empty.
+    // path is the program's text (GB18030). False leaves the image empty.
     bool Load(const std::string& path);
     bool LoadFromMemory(const void* data, std::size_t size);
     void Destroy();

@@ -14,7 +14,7 @@ public:
     CPictureCtrl() = default;
     ~CPictureCtrl() override;
 
-    // A file path in the local ANSI code page.
+    // A file path, the program's text (GB18030).
     bool Load(const std::string& path);
     // A resource of the program, e.g. Load(MAKEINTRESOURCEA(134), "GIF").
     bool Load(const char* name, const char* type);

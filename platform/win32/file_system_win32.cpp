@@ -2,22 +2,38 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "text/gb18030.h"
+
+namespace {
+
+// Files are opened by their UTF-16 names, so that a folder whose name the
+// system's code page cannot hold still works.
+std::wstring Wide(const std::string& path) { return Gb18030ToWide(path); }
+
+}  // namespace
+
 std::string ExecutablePath() {
-    char buffer[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    return buffer;
+    std::vector<wchar_t> buffer(32768, L'\0');  // the longest path Windows has
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+    return WideToGb18030(std::wstring_view(buffer.data(), length < buffer.size() ? length : 0));
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(Wide(path).c_str(), Gb18030ToWide(mode).c_str());
 }
 
 bool MakeDirectory(const std::string& path) {
-    if (CreateDirectoryA(path.c_str(), nullptr)) {
+    if (CreateDirectoryW(Wide(path).c_str(), nullptr)) {
         return true;
     }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
 bool MoveFileOver(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }

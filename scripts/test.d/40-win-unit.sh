@@ -60,9 +60,10 @@ start_test_server
 # VESK_WIN_FILTER picks tests by GoogleTest filter (e.g. "ChatDlg*").
 VESK_EXPECTED_ACP=936 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1 \
   --gtest_filter="${VESK_WIN_FILTER:-*}"
-# The window texts once more on a system whose code page is not 936 (1252):
-# the windows must hold the same characters.
-if [ -z "${VESK_WIN_FILTER:-}" ] || [[ "$VESK_WIN_FILTER" == *WindowText* ]]; then
+# The window texts and the file names once more on a system whose code page
+# is not 936 (1252): the windows must hold the same characters, and a folder
+# named beyond the code page must still hold the program's files.
+if [ -z "${VESK_WIN_FILTER:-}" ] || [[ "$VESK_WIN_FILTER" == *WindowText* || "$VESK_WIN_FILTER" == *FileNames* ]]; then
   LC_ALL=en_US.UTF-8 VESK_EXPECTED_ACP=1252 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1 \
-    --gtest_filter='WindowText*'
+    --gtest_filter='WindowText*:FileNames*'
 fi

@@ -1,33 +1,38 @@
 #pragma once
 // A fresh program folder (with its "chat" folder) in the temporary folder for
-// one test; removed afterwards.
+// one test; removed afterwards. Its name begins with `name` (the program's
+// text: any character).
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/file_system.h"
 #include "protocol/file_io.h"
 #include "protocol/program_folder.h"
+#include "text/gb18030.h"
 
 class CTempProgramFolder {
 public:
-    CTempProgramFolder() {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
+    explicit CTempProgramFolder(const std::string& name = "vesk-app") {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
         static int serial = 0;
-        m_path = std::string(temp) + "vesk-app-" + std::to_string(GetCurrentProcessId()) + "-" +
+        m_path = WideToGb18030(temp) + name + "-" + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(++serial) + "\\";
-        CreateDirectoryA(m_path.c_str(), nullptr);
-        CreateDirectoryA((m_path + "chat").c_str(), nullptr);
+        MakeDirectory(m_path);
+        MakeDirectory(m_path + "chat");
         OverrideProgramFolder(m_path);
     }
     ~CTempProgramFolder() {
         OverrideProgramFolder(std::string());
         std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::remove_all(std::filesystem::path(Gb18030ToWide(m_path)), ignored);
     }
     std::string File(const std::string& name) const { return m_path + name; }
-    bool Exists(const std::string& name) const { return GetFileAttributesA(File(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool Exists(const std::string& name) const {
+        return GetFileAttributesW(Gb18030ToWide(File(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
     void Write(const std::string& name, const std::string& bytes) const { WriteWholeFile(File(name), bytes); }
     std::string Read(const std::string& name) const {
         std::string bytes;
