@@ -55,7 +55,6 @@ const Place kPlaces[] = {{u8"广东", u8"深圳"}, {u8"广东", u8"广州"}, {u8
 // then characters that must be escaped in JSON.
 std::string NickName(size_t i, uint64_t h) {
   switch (i % 9) {
-    case 2: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + Pick(kEmoji, h >> 16);
     case 3: return std::string(Pick(kLatinNames, h)) + "_" + Pick(kSurnames, h >> 8);
     case 4: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + std::to_string(1970 + h % 40);
     case 5: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + Pick(kDecorations, h >> 16);
@@ -63,6 +62,9 @@ std::string NickName(size_t i, uint64_t h) {
     case 8:
       if (i % 18 == 8) return std::string(u8"\"阿") + Pick(kGivenNames, h) + u8"\" \\ 小号";
       return std::string(u8"老") + Pick(kSurnames, h);
+    case 2:
+      if (i % 18 == 11) return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8) + Pick(kEmoji, h >> 16);
+      [[fallthrough]];
     default: return std::string(Pick(kSurnames, h)) + Pick(kGivenNames, h >> 8);
   }
 }

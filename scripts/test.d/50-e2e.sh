@@ -7,6 +7,7 @@ need python3 python3
 need Xvfb xvfb
 need xdotool xdotool
 need import imagemagick
+need chromium chromium
 [ -x "$BUILD_NATIVE/sim/vesk-sim" ] || fail "vesk-sim is not built (scripts/build)"
 [ -f "$BUILD_WIN/tests/e2e/driver/vesk_driver.exe" ] || fail "the test driver is not built (scripts/build)"
 

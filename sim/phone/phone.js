@@ -4,7 +4,8 @@
 const $ = (id) => document.getElementById(id);
 let contacts = [];
 let self = null;
-let current = null;          // the user name of the open chat
+// The user name of the open chat; ?chat=<user name> opens one at once.
+let current = new URLSearchParams(location.search).get('chat');
 const fromPhone = [];        // messages this page sent as contacts: {to, content, time}
 let refuse = false;
 

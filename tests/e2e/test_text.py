@@ -4,6 +4,8 @@ accents, on a Chinese system (code page 936) and on a Western one (1252).
 
 Each class is one program start; the windows' texts are read back as UTF-16.
 """
+import html
+import subprocess
 import unittest
 
 from harness.flow import Flow, beyond_gbk, wait_for
@@ -15,6 +17,15 @@ INCOMING = "喵～ 🐱😀👍 表情测试 ☀★ é ü ©"
 REPLY = "回复 👍🏽☀️ 𠀀 é ü\r\n第二行 😀"
 
 
+def phone_page(session, contact):
+    """The phone page's chat with the contact, as a browser shows it: the text of each message."""
+    url = f"{session.sim.control}/?chat={contact['userName']}"
+    dom = subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--virtual-time-budget=5000",
+                          "--dump-dom", url], capture_output=True, text=True, timeout=60, check=True).stdout
+    chat = dom[dom.index('id="chat"'):]
+    return [html.unescape(item.split("</li>", 1)[0].split(">", 1)[1]) for item in chat.split("<li")[1:]]
+
+
 class EveryCharacterChecks:
     name = "text"
     locale = None
@@ -22,7 +33,7 @@ class EveryCharacterChecks:
     @classmethod
     def setUpClass(cls):
         cls.flow = Flow()
-        cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=6, locale=cls.locale))
+        cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=12, locale=cls.locale))
         s = cls.session
         if not s:
             return
@@ -40,6 +51,7 @@ class EveryCharacterChecks:
                                                "the reply at the service"))
         cls.flow.step("view after the reply", lambda: wait_for(
             lambda: (lambda v: v if "第二行 😀" in v else None)(s.text(title, 2222)), 30, "the reply in the view"))
+        cls.flow.step("phone page", lambda: phone_page(s, cls.contact))
         cls.flow.step("screenshot", lambda: s.screenshot(f"e2e-{cls.name}"))
 
     @classmethod
@@ -76,6 +88,9 @@ class EveryCharacterChecks:
         sent = self.seen("sent")[0]
         self.assertEqual(sent["to"], self.contact["userName"])
         self.assertTrue(sent["accepted"])
+        # The phone page shows it as sent.
+        shown = [text.replace("\r\n", "\n") for text in self.seen("phone page")]
+        self.assertIn(REPLY.replace("\r\n", "\n"), shown)
 
     def test_history_keeps_every_character_in_gb18030(self):
         self.seen("view after the reply")
