@@ -253,18 +253,6 @@ std::size_t Gb18030CharLength(std::string_view text, std::size_t at) {
     return IsFourByteForm(text, at) ? 4 : 1;
 }
 
-std::size_t Gb18030CutLength(std::string_view text, std::size_t maxBytes) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t next = end + Gb18030CharLength(text, end);
-        if (next > maxBytes) {
-            break;
-        }
-        end = next;
-    }
-    return end;
-}
-
 std::string Gb18030ToUtf8(std::string_view text) { return FromGb18030<std::string>(text, AppendUtf8); }
 
 std::u16string Gb18030ToUtf16(std::string_view text) {

@@ -28,7 +28,3 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // a well-formed two- or four-byte form, else 1 (an ASCII character, or a byte
 // that stands alone).
 std::size_t Gb18030CharLength(std::string_view text, std::size_t at);
-
-// The length of the longest beginning of `text` with at most `maxBytes` bytes
-// that ends where a character ends.
-std::size_t Gb18030CutLength(std::string_view text, std::size_t maxBytes);

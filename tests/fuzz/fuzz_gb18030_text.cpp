@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     boundaries[size] = 1;
 
-    const std::size_t limit = size > 0 ? data[0] % (size + 2) : 0;
-    const std::size_t cut = Gb18030CutLength(text, limit);
-    Check(cut <= limit && boundaries[cut] && (cut == size || cut + Gb18030CharLength(text, cut) > limit));
+    // A text cut to a number of characters ends where a character ends.
+    const std::size_t chars = size > 0 ? data[0] % (size + 2) : 0;
+    Check(boundaries[LocalTextPrefix(text, chars).size()]);
 
     const std::string utf8 = Gb18030ToUtf8(text);
     Check(Gb18030ToUtf8(Utf8ToGb18030(utf8)) == utf8);

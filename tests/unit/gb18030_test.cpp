@@ -191,13 +191,11 @@ TEST(Gb18030, BrokenInputBecomesQuestionMarks) {
     EXPECT_EQ(Utf16ToGb18030(u"\xDBFF\xDBFF\xDFFF"), "?\xE3\x32\x9A\x35");
 }
 
-TEST(Gb18030, CharactersAndCuts) {
+TEST(Gb18030, CharacterLengths) {
     const std::string text = "a\xB1\xA3\x94\x39\xCE\x33" "b";  // a 保 🐱 b
     const std::size_t lengths[] = {1, 2, 0, 4, 0, 0, 0, 1};
     for (std::size_t at = 0; at < text.size(); at += lengths[at]) {
         EXPECT_EQ(Gb18030CharLength(text, at), lengths[at]) << at;
     }
-    const std::size_t cuts[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {6, 3}, {7, 7}, {8, 8}, {20, 8}};
-    for (const auto& cut : cuts) EXPECT_EQ(Gb18030CutLength(text, cut[0]), cut[1]) << cut[0];
     EXPECT_EQ(Gb18030CharLength("\x81\x30\x81", 0), 1u);  // cut short: the lead stands alone
 }
