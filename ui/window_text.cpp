@@ -8,7 +8,9 @@ std::string WindowText(HWND window) {
     if (length <= 0) {
         return std::string();
     }
-    std::vector<wchar_t> buffer(std::size_t(length) + 1, L'\0');
+    // A rich edit counts a line break as one character and gives it back as
+    // CR LF: room for two units per character.
+    std::vector<wchar_t> buffer(std::size_t(length) * 2 + 1, L'\0');
     const LRESULT copied = ::SendMessageW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
     return WideToGb18030(std::wstring_view(buffer.data(), std::size_t(copied > 0 ? copied : 0)));
 }
