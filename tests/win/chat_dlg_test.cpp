@@ -72,14 +72,11 @@ protected:
     static void PressSend(CChatDlg* chat) {
         chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(chat->GetDlgItem(IDOK)));
     }
+    // As the user types or pastes: UTF-16 into the input box.
     static void SetInput(CChatDlg* chat, const std::string& text) {
-        SetDlgItemTextA(chat->GetSafeHwnd(), IDC_CHAT_INPUT, text.c_str());
+        SetDlgItemTextOf(chat->GetSafeHwnd(), IDC_CHAT_INPUT, text);
     }
-    static std::string Input(CChatDlg* chat) {
-        char text[1024] = {};
-        GetDlgItemTextA(chat->GetSafeHwnd(), IDC_CHAT_INPUT, text, sizeof text);
-        return text;
-    }
+    static std::string Input(CChatDlg* chat) { return WindowText(chat->GetDlgItem(IDC_CHAT_INPUT)); }
     static void Receive(CChatDlg* chat, const std::string& name, const std::string& text) {
         chat->SendMessage(WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(new CIncomingMsg{name, "@peer", text}));
     }
@@ -183,6 +180,25 @@ TEST_F(ChatDlgTest, AcceptedSendIsShownClearedAndStoredAndGoesToTheRowsUser) {
     EXPECT_TRUE(stored[0].own);
     EXPECT_EQ(stored[0].text, "  第一行\r\n\"引号\"\\");
     EXPECT_EQ(m_folder.Read("chat\\2183.rec").rfind("[SELF]我自己（", 0), 0u);
+}
+
+// Emoji, skin tones, variation selectors, a rare character and accents typed
+// in the input box reach the service as the same characters in UTF-8, show in
+// the view and are stored in GB18030.
+TEST_F(ChatDlgTest, EveryTypedCharacterIsSentShownAndStored) {
+    CChatDlg* chat = Open("2183", "@row-user");
+    const wchar_t typed[] = L"回复 👍🏽☀️ 𠀀 é ü";
+    SetDlgItemTextW(chat->GetSafeHwnd(), IDC_CHAT_INPUT, typed);
+    PressSend(chat);
+    ASSERT_EQ(m_fake.transport->Sends(), 1);
+    EXPECT_NE(m_fake.transport->postBodies[0].find(u8"\"Content\":\"回复 👍🏽☀️ 𠀀 é ü\""), std::string::npos)
+        << m_fake.transport->postBodies[0];
+    wchar_t shown[512] = {};
+    SendMessageW(chat->m_view.GetSafeHwnd(), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(shown));
+    EXPECT_NE(std::wstring(shown).find(std::wstring(L"\r\n  ") + typed + L"\r\n"), std::wstring::npos);
+    EXPECT_NE(m_folder.Read("chat\\2183.rec").find("\r\n\xBB\xD8\xB8\xB4 \x94\x39\xD1\x31\x94\x39\xC9\x31"
+                                                   "\x81\x37\xA2\x37\x84\x31\x82\x35 \x95\x32\x82\x36 \xA8\xA6 \xA8\xB9\r\n"),
+              std::string::npos);
 }
 
 // The sync that follows a send moves the keys past what it brings: those
