@@ -1,7 +1,10 @@
-// The main window opens the chat windows: for a double-clicked row, and for
-// an incoming message whose sender has no open chat window. An open chat
-// window is found by its contact's user name in the registry of open chat
-// windows; the main window keeps no list of its own.
+// The main window opens the chat windows: for a double-clicked row, for an
+// incoming message whose sender has no open chat window, and for the
+// contact whose unread messages a click on the tray icon goes to. An open
+// chat window is found by its contact's user name in the registry of open
+// chat windows; the main window keeps no list of its own.
+#include "app/chat_placement.h"
+#include "app/message_delivery.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
@@ -10,19 +13,38 @@
 
 #include <memory>
 
-HWND CVeskDlg::OpenChatWindow(int row) {
+HWND CVeskDlg::OpenChatWindow(int row, bool activate) {
     // The window owns the object from here on and deletes it when it is gone.
     auto* chat = new CChatDlg;
     chat->m_pSession = &m_session;
+    chat->m_pUnread = &m_unread;
     chat->m_contactKey = m_list.GetItemText(row, 1);
     chat->m_displayName = RowDisplayName(m_list.GetItemText(row, 0));
     chat->m_userName = m_list.GetItemText(row, 2);
+    chat->m_openInBackground = !activate;
     // A top-level window of its own: it stays when the main window is in the tray.
     if (!chat->Create(GetDesktopWindow())) {
         return nullptr;
     }
-    chat->ShowWindow(SW_SHOW);
+    PlaceChatWindow(chat->GetSafeHwnd());
+    chat->ShowWindow(activate ? SW_SHOW : SW_SHOWNOACTIVATE);
     return chat->GetSafeHwnd();
+}
+
+void CVeskDlg::PlaceChatWindow(HWND chat) {
+    RECT rect;
+    GetWindowRect(chat, &rect);  // centred by its template
+    // The new window has registered itself already.
+    if (m_lastChatPlace && OpenChatWindows().size() > 1) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoA(MonitorFromWindow(chat, MONITOR_DEFAULTTONEAREST), &monitor);
+        const POINT place = NextChatWindowPlace(*m_lastChatPlace, rect, monitor.rcWork);
+        SetWindowPos(chat, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_lastChatPlace = place;
+    } else {
+        m_lastChatPlace = POINT{rect.left, rect.top};
+    }
 }
 
 void CVeskDlg::OpenOrShowChatWindow(int row) {
@@ -30,7 +52,24 @@ void CVeskDlg::OpenOrShowChatWindow(int row) {
         ::ShowWindow(open, SW_SHOWNORMAL);
         SetForegroundWindow(open);
     } else {
-        OpenChatWindow(row);
+        OpenChatWindow(row, true);
+    }
+}
+
+void CVeskDlg::ShowChatWindowOf(const std::string& userName) {
+    const int row = FindContactRow(m_list, userName);
+    if (row < 0) {
+        m_unread.Read(userName);
+        return;
+    }
+    OpenOrShowChatWindow(row);
+}
+
+void CVeskDlg::LetChatWindowsGo() {
+    for (const auto& open : OpenChatWindows()) {
+        if (auto* chat = dynamic_cast<CChatDlg*>(CWindow::FromHandle(open.window))) {
+            chat->m_pUnread = nullptr;
+        }
     }
 }
 
@@ -57,7 +96,8 @@ LRESULT CVeskDlg::OnChatOpenIncoming(WPARAM wParam, LPARAM lParam) {
     // since, and a contact has one window only.
     HWND chat = FindChatWindow(m_list.GetItemText(int(wParam), 2));
     if (chat == nullptr) {
-        chat = OpenChatWindow(int(wParam));
+        // The user is busy elsewhere: the window must not take the keyboard.
+        chat = OpenChatWindow(int(wParam), false);
     }
     if (chat != nullptr) {
         ::SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message.release()));

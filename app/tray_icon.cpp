@@ -1,34 +1,20 @@
 // The main window's notification-area icon and the commands that put the
 // window away into it (the round minimise button, the system's minimise
-// command, "No" to the close question) and bring it back.
+// command, "No" to the close question) and bring it back. While messages
+// are unread a click on the icon or its balloon goes to the chat of the
+// contact that wrote first.
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
-#include "res/resource.h"
-
-#include <shellapi.h>
 
 namespace {
 
 const UINT kShowCommand = 1;
-
-NOTIFYICONDATAW TrayIconRecord(HWND window) {
-    NOTIFYICONDATAW icon{};
-    icon.cbSize = sizeof(icon);  // the whole record of the platform built for
-    icon.hWnd = window;
-    icon.uID = kTrayIconId;
-    return icon;
-}
+const UINT kExitCommand = 2;
 
 }  // namespace
 
 void CVeskDlg::HideToTray() {
-    // Once the icon exists a further add fails and the icon stays as it is.
-    NOTIFYICONDATAW icon = TrayIconRecord(m_hWnd);
-    icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    icon.uCallbackMessage = WM_TRAY_ICON;
-    icon.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
-    CopyToWideField(icon.szTip, sizeof(icon.szTip) / sizeof(icon.szTip[0]), "青岚");
-    Shell_NotifyIconW(NIM_ADD, &icon);
+    m_tray.Add();
     ShowWindow(SW_HIDE);
 }
 
@@ -45,13 +31,17 @@ LRESULT CVeskDlg::OnSysCommand(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
-    if (lParam == WM_LBUTTONDOWN) {
+    if (lParam == WM_LBUTTONDOWN || lParam == NIN_BALLOONUSERCLICK) {
         ShowFromTray();
+        if (const UnreadContact* first = m_unread.First()) {
+            ShowChatWindowOf(first->userName);
+        }
     } else if (lParam == WM_RBUTTONDOWN) {
         POINT at;
         GetCursorPos(&at);
         HMENU menu = CreatePopupMenu();
         AppendMenuText(menu, MF_STRING, kShowCommand, "显示青岚");
+        AppendMenuText(menu, MF_STRING, kExitCommand, "退出青岚");
         // The menu closes on a click elsewhere only when its owner is in front.
         SetForegroundWindow(m_hWnd);
         const UINT chosen = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
@@ -59,6 +49,8 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
         DestroyMenu(menu);
         if (chosen == kShowCommand) {
             ShowFromTray();
+        } else if (chosen == kExitCommand) {
+            OnClickClose();
         }
     }
     return 0;
@@ -66,8 +58,11 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
 
 LRESULT CVeskDlg::OnDestroy(WPARAM, LPARAM) {
     Default();
-    NOTIFYICONDATAW icon = TrayIconRecord(m_hWnd);
-    Shell_NotifyIconW(NIM_DELETE, &icon);  // fails harmlessly when it was never added
+    // Chat windows may outlive this window until the program ends: from here
+    // on nothing they do touches the unread messages, the tray or the list.
+    m_unread.SetListener(nullptr);
+    LetChatWindowsGo();
+    m_tray.Remove();
     return 0;
 }
 

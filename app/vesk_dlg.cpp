@@ -91,6 +91,11 @@ BOOL CVeskDlg::OnInitDialog() {
 
     MakeDirectory(InProgramFolder("chat"));  // may exist already
 
+    m_tray.Create(m_hWnd);
+    m_list.m_pUnread = &m_unread;
+    m_unread.SetListener(
+        [this](const std::string& userName, UnreadMessages::Change change) { OnUnreadChange(userName, change); });
+
     const LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (exStyle & ~LONG_PTR(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
@@ -98,6 +103,12 @@ BOOL CVeskDlg::OnInitDialog() {
     // where setting it would ask for the next paint.
     ApplyWindowShape(m_hWnd);
     return TRUE;
+}
+
+// The tray icon and the contact's rows show what is unread.
+void CVeskDlg::OnUnreadChange(const std::string& userName, UnreadMessages::Change change) {
+    m_tray.OnUnreadChange(userName, change);
+    m_list.RedrawContactRows(userName);
 }
 
 LRESULT CVeskDlg::OnPaint(WPARAM, LPARAM) {

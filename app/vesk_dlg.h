@@ -4,12 +4,16 @@
 // the two round buttons; the contact list lies below. It owns the session
 // record that every protocol call and worker thread uses.
 #include "app/sync_check_thread.h"
+#include "app/unread_tray.h"
+#include "app/window_messages.h"
 #include "contacts/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/retry_delay.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
+#include "unread/unread_messages.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,9 @@ public:
     CWebSession m_session;
     int m_bContactsLoaded = 0;
     HICON m_hIcon = nullptr;
+    // What the user has not read yet; the chat windows tell it what arrives
+    // and what has been seen.
+    UnreadMessages m_unread;
 
     // The end of the program: stops the sync-check thread cleanly.
     void StopWorkers();
@@ -57,7 +64,16 @@ private:
     LRESULT OnReturnContactList(NMHDR*);
     void OpenOrShowChatWindow(int row);
     LRESULT OnChatOpenIncoming(WPARAM, LPARAM);
-    HWND OpenChatWindow(int row);
+    // Opens a chat window for the row: activated, or for an incoming message
+    // shown behind the user's window without taking the focus.
+    HWND OpenChatWindow(int row, bool activate);
+    // A new chat window lies over none of the others (app/chat_placement.h).
+    void PlaceChatWindow(HWND chat);
+    // OpenOrShowChatWindow for the contact of a user name; a contact no
+    // longer in the list has nothing to show, and its messages count as read.
+    void ShowChatWindowOf(const std::string& userName);
+    // The open chat windows no longer tell m_unread anything: it goes with this window.
+    void LetChatWindowsGo();
     // The tray (tray_icon.cpp)
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
@@ -66,6 +82,8 @@ private:
     void OnClickClose();
     void HideToTray();
     void ShowFromTray();
+    // Unread messages (vesk_dlg.cpp)
+    void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);
 
     HFONT m_nicknameFont = nullptr;
     HFONT m_signatureFont = nullptr;
@@ -79,6 +97,8 @@ private:
         RowContact contact;
     };
     std::vector<ChatToRebind> m_chatsToRebind;
+    CUnreadTray m_tray{m_unread, kTrayIconId, WM_TRAY_ICON};
+    std::optional<POINT> m_lastChatPlace;  // where the last chat window opened went
     static constexpr UINT_PTR kProfileRetryTimer = 1;
     RetryDelay m_profileRetry;
 };

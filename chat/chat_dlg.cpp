@@ -17,6 +17,8 @@
 #include "res/resource.h"
 #include "ui/dpi.h"
 #include "ui/main_window.h"
+#include "unread/notice_texts.h"
+#include "unread/unread_messages.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
+        MapMessage(WM_ACTIVATE, &CChatDlg::OnActivate),
+        MapMessage(WM_SIZE, &CChatDlg::OnSize),
     };
     return map;
 }
@@ -81,7 +85,8 @@ BOOL CChatDlg::OnInitDialog() {
     for (const ChatRecord& record : LoadChatHistory(m_contactKey)) {
         ShowRecord(record.own, record.header, record.text);
     }
-    return TRUE;  // the focus goes to "发送(&S)"
+    // Else the focus goes to "发送(&S)"; setting it would also activate the window.
+    return m_openInBackground ? FALSE : TRUE;
 }
 
 void CChatDlg::PostNcDestroy() { delete this; }
@@ -161,6 +166,17 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     const std::string header = FormatHistoryHeader(message->displayName, ReadClock());
     ShowRecord(false, header, message->content);
     AppendChatHistory(m_contactKey, false, header, message->content);
+    if (m_pUnread) {
+        const bool inFront = GetForegroundWindow() == m_hWnd && !IsIconic(m_hWnd);
+        const int unread = m_pUnread->Arrive(m_userName, message->displayName, message->content,
+                                             std::int64_t(GetTickCount64()), inFront);
+        if (!inFront) {
+            ShowUnreadCount(unread);
+            // The taskbar button flashes until the window comes to the front.
+            FLASHWINFO flash{sizeof(flash), m_hWnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+            FlashWindowEx(&flash);
+        }
+    }
     return 0;
 }
 
@@ -180,13 +196,16 @@ LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {
         return 0;
     }
     if (binding->userName != m_userName) {
+        if (m_pUnread) {
+            m_pUnread->Rename(m_userName, binding->userName);  // what was unread stays so
+        }
         UnregisterChatWindow(m_hWnd);
         m_userName = binding->userName;
         RegisterChatWindow(m_userName, m_hWnd);
     }
     m_displayName = binding->displayName;
     m_view.m_displayName = m_displayName;
-    SetWindowText(ChatWindowTitle(m_displayName));
+    ShowUnreadCount(m_titleCount);
     if (m_loggedOutLineAt >= 0) {
         // Nothing arrives while logged out: the grey line is still the view's end.
         m_view.SetSel(m_loggedOutLineAt, -1);
@@ -195,6 +214,37 @@ LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {
     }
     EnableWindow(GetDlgItem(IDOK), TRUE);
     return 0;
+}
+
+void CChatDlg::ReadAll() {
+    if (m_pUnread) {
+        m_pUnread->Read(m_userName);
+    }
+    if (m_titleCount > 0) {
+        ShowUnreadCount(0);
+        FLASHWINFO flash{sizeof(flash), m_hWnd, FLASHW_STOP, 0, 0};
+        FlashWindowEx(&flash);
+    }
+}
+
+void CChatDlg::ShowUnreadCount(int count) {
+    m_titleCount = count;
+    SetWindowText(TitleWithUnreadCount(ChatWindowTitle(m_displayName), count));
+}
+
+LRESULT CChatDlg::OnActivate(WPARAM wParam, LPARAM) {
+    // A window activated while still minimised is read once it is restored.
+    if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(m_hWnd)) {
+        ReadAll();
+    }
+    return Default();
+}
+
+LRESULT CChatDlg::OnSize(WPARAM wParam, LPARAM) {
+    if (wParam == SIZE_RESTORED && GetActiveWindow() == m_hWnd) {
+        ReadAll();
+    }
+    return Default();
 }
 
 void CChatDlg::OnCloseCommand() { DestroyWindow(); }

@@ -1,18 +1,21 @@
 #pragma once
 // A chat window: the conversation with one contact. The message view shows
 // the stored history first; typed texts are sent and, once accepted, shown
-// and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored. It
-// is known by its contact's user name in the registry of open chat windows
-// (chat/chat_windows.h) while its window exists, and deletes itself when its
-// window is gone. When the session ends it sends nothing and says so in a
-// grey line at the end of the view, until the main window binds it to the
-// contact's row of the new session.
+// and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored.
+// One that comes while the window is not in front stays unread, counted in
+// the title and flashing the taskbar button, until the window is activated.
+// It is known by its contact's user name in the registry of open chat
+// windows (chat/chat_windows.h) while its window exists, and deletes itself
+// when its window is gone. When the session ends it sends nothing and says
+// so in a grey line at the end of the view, until the main window binds it
+// to the contact's row of the new session.
 #include "chat/rich_edit_ctrl2.h"
 #include "ui/dialog.h"
 
 #include <string>
 
 class CWebSession;
+class UnreadMessages;
 
 class CChatDlg : public CDialogBase {
 public:
@@ -20,9 +23,13 @@ public:
 
     // Set by the opener before Create.
     CWebSession* m_pSession = nullptr;  // not owned; outlives every chat window
+    UnreadMessages* m_pUnread = nullptr;  // not owned; outlives every chat window
     std::string m_contactKey;           // the row's Uin: the history file
     std::string m_displayName;          // the row's display name: the title
     std::string m_userName;             // the row's user name: sends go there, and the registry's key
+    // Opened for an incoming message: shown without activation, and without
+    // a focus of its own until the user comes to it.
+    bool m_openInBackground = false;
     CRichEditCtrl2 m_view;              // control 2222
 
     // Puts text at the end of the view in the given colour and height (twips),
@@ -43,7 +50,14 @@ private:
     LRESULT OnIncoming(WPARAM, LPARAM);
     LRESULT OnLoggedOut(WPARAM, LPARAM);
     LRESULT OnRebind(WPARAM, LPARAM);
+    LRESULT OnActivate(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM, LPARAM);
+    // The user has come to the window: the contact's messages are read.
+    void ReadAll();
+    // The title, with "(N) " in front while N messages are unread.
+    void ShowUnreadCount(int count);
     void ShowRecord(bool own, const std::string& header, const std::string& text);
     // Where the grey "not logged in" line begins in the view, while it is shown.
     long m_loggedOutLineAt = -1;
+    int m_titleCount = 0;  // the unread count the title shows
 };

@@ -3,6 +3,9 @@
 #include "contacts/row_model.h"
 #include "text/gb18030.h"
 #include "ui/dpi.h"
+#include "unread/unread_messages.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +20,7 @@ const int kImageRight = 36;    // the head image ends here, in client coordinate
 const int kImageMargin = 2;    // above and below the head image
 const int kNameColumnWidth = 240;
 const UINT kTextFormat = DT_SINGLELINE | DT_LEFT;
+const int kBadgeGap = 4;       // between the names and the unread badge
 
 HFONT CreateRowFont(int height, int width, int weight, bool italic) {
     return CreateFontW(ScalePx(height), ScalePx(width), 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
@@ -152,6 +156,13 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     GetSubItemRect(row, 0, LVIR_LABEL, &label);
     RECT textRect = label;
     textRect.left += ScalePx(kTextIndent);
+    const int unread = m_pUnread ? m_pUnread->Count(GetItemText(row, 2)) : 0;
+    if (unread > 0) {
+        RECT client{};
+        GetClientRect(m_hWnd, &client);  // the row may reach under the scroll bar
+        const RECT badge = m_badge.Draw(dc, rowRect, std::min(rowRect.right, client.right), unread);
+        textRect.right = std::min(textRect.right, badge.left - ScalePx(kBadgeGap));  // the names end before it
+    }
 
     if (!m_nameFont) {
         m_nameFont = CreateRowFont(22, 8, 400, false);
@@ -200,4 +211,12 @@ void CWXListCtrl::RemoveAllRows() {
     SendMessage(LVM_DELETEALLITEMS);
     m_headPaths.clear();  // after the rows: no drawing reads them now
     m_heads.clear();
+}
+
+void CWXListCtrl::RedrawContactRows(const std::string& userName) {
+    for (int row = 0; row < GetItemCount(); ++row) {
+        if (GetItemText(row, 2) == userName) {
+            SendMessage(LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+        }
+    }
 }

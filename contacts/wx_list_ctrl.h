@@ -2,7 +2,9 @@
 // The contact list: a report-view list whose rows it draws itself, 40 pixels
 // high, with the head image, the nickname and the remark name in italics.
 // Column 0 holds nickname + "||||" + remark name, column 1 the Uin, column 2
-// the user name; m_headPaths[i] is the head-image file of row i.
+// the user name; m_headPaths[i] is the head-image file of row i. A row whose
+// contact has unread messages shows their count in a red badge at its right
+// end; the rows keep their places.
 //
 // Typing while the list has the focus finds the next row whose names hold the
 // typed text or whose pinyin initials start with it, and selects it; the text
@@ -10,12 +12,15 @@
 // list's and clears it; while the row found is selected Enter is the list's
 // and tells the main window (NM_RETURN), which opens its chat.
 #include "contacts/contact_search.h"
+#include "contacts/unread_badge.h"
 #include "ui/image_file.h"
 #include "ui/list_view.h"
 
 #include <map>
 #include <string>
 #include <vector>
+
+class UnreadMessages;
 
 class CWXListCtrl : public CListViewCtrl {
 public:
@@ -29,6 +34,11 @@ public:
 
     // Written by the contact loading before the first row is inserted.
     std::vector<std::string> m_headPaths;
+    // The counts of the badges; set by the main window, which owns it.
+    const UnreadMessages* m_pUnread = nullptr;
+
+    // Draws again the rows of this user name, and no other.
+    void RedrawContactRows(const std::string& userName);
 
     // Every row goes, with the head images it drew: the list of a session
     // that ended, before the new session's rows come.
@@ -58,4 +68,5 @@ private:
     HFONT m_nameFont = nullptr;
     HFONT m_remarkFont = nullptr;
     std::map<std::string, CImageFile> m_heads;
+    CUnreadBadge m_badge;
 };

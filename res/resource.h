@@ -12,6 +12,7 @@
 #define IDC_POINTING_HAND       139   // pointing-hand cursor
 #define IDD_HELP                141   // help window, caption "如何扫描"
 #define IDB_HELP                142   // help illustration
+#define IDI_APP_UNREAD          143   // the application icon with a red dot: messages are unread
 
 #define IDC_QR_PICTURE          1000
 #define IDC_NICKNAME            1003

@@ -48,6 +48,23 @@ bool UnreadMessages::Read(const std::string& userName) {
     return true;
 }
 
+void UnreadMessages::Rename(const std::string& from, const std::string& to) {
+    const std::size_t at = IndexOf(from);
+    if (at == m_contacts.size() || from == to) {
+        return;
+    }
+    const std::size_t taken = IndexOf(to);
+    if (taken < m_contacts.size()) {  // the new name has messages of its own: one contact, one count
+        m_contacts[taken].count += m_contacts[at].count;
+        m_contacts.erase(m_contacts.begin() + std::ptrdiff_t(at));
+    } else {
+        m_contacts[at].userName = to;
+    }
+    if (m_listener) {
+        m_listener(to, Change::Renamed);
+    }
+}
+
 int UnreadMessages::Count(const std::string& userName) const {
     const UnreadContact* contact = Find(userName);
     return contact ? contact->count : 0;

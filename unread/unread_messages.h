@@ -20,7 +20,7 @@ class UnreadMessages {
 public:
     static constexpr std::size_t kTextChars = 40;
 
-    enum class Change { Arrived, Read };
+    enum class Change { Arrived, Read, Renamed };
     // Told after every change, with the contact it concerns.
     using Listener = std::function<void(const std::string& userName, Change change)>;
     void SetListener(Listener listener) { m_listener = std::move(listener); }
@@ -33,6 +33,10 @@ public:
     // The contact's chat window has been activated. False when nothing of
     // the contact was unread.
     bool Read(const std::string& userName);
+    // The contact is known by another user name from now on (a new
+    // session's); its unread messages go with it, in their place. The
+    // listener is told with the new name.
+    void Rename(const std::string& from, const std::string& to);
 
     int Count(const std::string& userName) const;
     // Unread messages of all contacts.

@@ -9,10 +9,10 @@ import re
 import time
 import unittest
 
-from harness.flow import Flow, gbk, wait_for
+from harness.flow import gbk, wait_for
 from harness.headers import header_set, own_lines
-from harness.session import (LOGIN_TITLE, SCANNED, WAITING, ProtocolChecked, Session, accepted, chat_title,
-                             display_name, log_in, wait_loaded)
+from harness.session import (LOGIN_TITLE, SCANNED, WAITING, OneLoggedInRun, Session, accepted, chat_title,
+                             display_name, without_unread_count)
 from harness.sim import api_name
 
 WM_SYSCOMMAND, SC_MINIMIZE = 0x112, 0xF020
@@ -26,15 +26,10 @@ def stamped(name):
     return re.compile(re.escape(name) + r"（\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}）")
 
 
-class ChatAndTray(ProtocolChecked):
+class ChatAndTray(OneLoggedInRun):
     @classmethod
-    def setUpClass(cls):
-        cls.flow = Flow()
-        cls.session = cls.flow.step("start", lambda: Session("chat", contacts=10, prepare=cls.prepare,
-                                                             shared_uin=(8, 9)))
-        if cls.session:
-            log_in(cls.flow, cls.session)
-            wait_loaded(cls.flow, cls.session)
+    def start(cls):
+        return Session("chat", contacts=10, prepare=cls.prepare, shared_uin=(8, 9))
 
     @classmethod
     def prepare(cls, sim, folder, account):
@@ -49,17 +44,7 @@ class ChatAndTray(ProtocolChecked):
         stored = STORED + [f"{display_name(cls.remark)}（2026-12-1 9:6:0）", "收到"]
         (folder / "chat" / f"{cls.remark['uin']}.rec").write_bytes(b"".join(gbk(line) + b"\r\n" for line in stored))
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
     # --- helpers --------------------------------------------------------------
-
-    def setUp(self):
-        self.flow.get(self, "requests")  # the program got as far as the running loop
-        self.s = self.session
-        self.d = self.session.driver
 
     def title(self, contact):
         return chat_title(display_name(contact))
@@ -77,8 +62,8 @@ class ChatAndTray(ProtocolChecked):
                         timeout, f"{self.title(contact)!r} to end with {lines}")
 
     def chat_windows(self):
-        return sorted(w["title"] for w in self.d.lines("windows")
-                      if w.get("title", "").startswith("与 ") and w["visible"])
+        titles = (without_unread_count(w.get("title", "")) for w in self.d.lines("windows") if w.get("visible"))
+        return sorted(t for t in titles if t.startswith("与 "))
 
     def assert_incoming(self, lines, contact, text):
         self.assertRegex(lines[0], stamped(display_name(contact)))
@@ -307,13 +292,26 @@ class ChatAndTray(ProtocolChecked):
         self.assertEqual(box["owner"], main["hwnd"])
         self.d.one("message-box", "关闭", IDNO)
         self.wait_main(False)
-        # The icon's menu: it opens at the cursor; its one item brings the window back.
+        # The icon's menu: it opens at the cursor; "退出青岚" asks the close
+        # question as the close button does, "显示青岚" brings the window back.
+        self.click_tray_menu_item(1)
+        box = wait_for(lambda: self.d.message_box("关闭"), 20, "the close question from the menu")
+        self.assertEqual(box["text"], "确定关闭？点【否】最小化到托盘。")
+        self.d.one("message-box", "关闭", IDNO)
+        time.sleep(1)
+        self.assertFalse(self.main_window()["visible"], "No keeps the window in the tray")
+        self.click_tray_menu_item(0)
+        self.wait_main(True)
+
+    def click_tray_menu_item(self, index, items=2):
+        """Opens the icon's menu at the cursor and clicks its item `index`
+        (the items share the menu's height; another process cannot read them)."""
         self.s.xdotool("mousemove", 1500, 900)
         self.d.one("post", "main", WM_TRAY_ICON, 100, WM_RBUTTONDOWN)
         menu = wait_for(lambda: [w for w in self.d.lines("windows") if w.get("class") == "#32768" and w["visible"]],
                         10, "the icon's menu")[0]
-        self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 2, "click", 1)
-        self.wait_main(True)
+        self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2,
+                       menu["y"] + menu["height"] * (2 * index + 1) // (2 * items), "click", 1)
 
     def test_10_an_ended_session_is_logged_in_again_in_place(self):
         sim, d, chat = self.s.sim, self.d, self.remark  # its chat window is open since test 01

@@ -79,6 +79,27 @@ TEST(UnreadMessages, KeepsTheLastMessageAndTellsItsListener) {
     EXPECT_EQ(told, (std::vector<std::string>{"@a+", "@a+", "@a-"}));
 }
 
+TEST(UnreadMessages, ARenamedContactKeepsItsMessagesAndItsPlace) {
+    UnreadMessages unread;
+    std::vector<std::string> told;
+    unread.SetListener([&](const std::string& user, UnreadMessages::Change change) {
+        if (change == UnreadMessages::Change::Renamed) {
+            told.push_back(user);
+        }
+    });
+    for (const char* user : {"a", "b", "a", "c"}) {
+        unread.Arrive(user, user, "t", 0, false);
+    }
+    unread.Rename("a", "a2");  // a new session's user name
+    EXPECT_EQ(Summary(unread), "a22 b1 c1");
+    unread.Rename("c", "b");  // a name that has messages already: one contact, one count
+    EXPECT_EQ(Summary(unread), "a22 b2");
+    unread.Rename("zz", "a");  // nothing unread: nothing changes
+    unread.Rename("b", "b");
+    EXPECT_EQ(Summary(unread), "a22 b2");
+    EXPECT_EQ(told, (std::vector<std::string>{"a2", "b"}));
+}
+
 TEST(UnreadMessages, TextIsCutAfter40CharactersNeverInsideOne) {
     const std::string ascii40(40, 'x');
     std::string chinese40;  // 40 two-byte characters

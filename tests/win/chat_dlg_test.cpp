@@ -10,6 +10,7 @@
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/message_box.h"
 #include "ui/main_window.h"
+#include "unread/unread_messages.h"
 
 #include "chat_test_support.h"
 #include "res/resource.h"
@@ -62,6 +63,8 @@ protected:
         chat->m_contactKey = key;
         chat->m_displayName = displayName;
         chat->m_userName = userName;
+        chat->m_pUnread = m_pUnread;
+        chat->m_openInBackground = m_inBackground;
         EXPECT_TRUE(chat->Create(GetDesktopWindow()));
         if (show) {
             chat->ShowWindow(SW_SHOW);
@@ -101,6 +104,8 @@ protected:
 
     CTempProgramFolder m_folder;
     CFakeSession m_fake;
+    UnreadMessages* m_pUnread = nullptr;  // what Open gives the window
+    bool m_inBackground = false;
     std::vector<std::string> m_boxes;
     std::vector<HWND> m_opened;
 };
@@ -402,6 +407,65 @@ TEST_F(ChatDlgTest, DialogKeysReachTheModelessWindow) {
     HWND window = chat->GetSafeHwnd();
     PostMessageA(chat->GetDlgItem(IDC_CHAT_INPUT), WM_SYSCHAR, 'c', LPARAM(1) << 29);  // Alt+C, "关闭(&C)"
     EXPECT_TRUE(PumpUntil([window] { return !IsWindow(window); }));
+}
+
+// Messages that come while the window is not in front stay unread, counted
+// in the title, until the user activates the window.
+TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
+    UnreadMessages unread;
+    m_pUnread = &unread;
+    m_inBackground = true;  // as for an incoming message; hidden, it is not in front
+    CChatDlg* chat = Open("2183", "@peer");
+    Receive(chat, "红姐", "在吗");
+    Receive(chat, "红姐", "有事找你");
+    EXPECT_EQ(chat->GetWindowText(), "(2) 与 红姐 微信");
+    ASSERT_EQ(unread.Count("@peer"), 2);
+    EXPECT_EQ(unread.Find("@peer")->lastText, "有事找你");
+    // Bound to the contact's row of a new session, the messages stay unread.
+    chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐", "@peer-new"}));
+    EXPECT_EQ(chat->GetWindowText(), "(2) 与 红姐 微信");
+    EXPECT_EQ(unread.Count("@peer-new"), 2);
+
+    chat->ShowWindow(SW_SHOW);
+    SetForegroundWindow(chat->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == chat->GetSafeHwnd(); }));
+    EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+    EXPECT_EQ(unread.Total(), 0);
+
+    Receive(chat, "红姐", "看到了吧");  // in front: read as it comes
+    EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+    EXPECT_EQ(unread.Total(), 0);
+
+    ShowWindow(chat->GetSafeHwnd(), SW_MINIMIZE);  // a minimised window is not in front
+    Receive(chat, "红姐", "人呢");
+    EXPECT_EQ(chat->GetWindowText(), "(1) 与 红姐 微信");
+    ShowWindow(chat->GetSafeHwnd(), SW_RESTORE);
+    SetForegroundWindow(chat->GetSafeHwnd());
+    EXPECT_TRUE(PumpUntil([&] { return unread.Total() == 0; }));
+    EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+}
+
+// A window opened for an incoming message leaves the user where they are:
+// the foreground and the keyboard focus stay in the window they are in.
+TEST_F(ChatDlgTest, OpenedInTheBackgroundItTakesNeitherTheForegroundNorTheFocus) {
+    CChatDlg* busy = Open("2184", "@other", true, "阿强");
+    SetForegroundWindow(busy->GetSafeHwnd());
+    HWND typing = busy->GetDlgItem(IDC_CHAT_INPUT);
+    SetFocus(typing);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == busy->GetSafeHwnd(); }));
+
+    m_inBackground = true;
+    CChatDlg* chat = Open("2183", "@peer");
+    chat->ShowWindow(SW_SHOWNOACTIVATE);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(IsWindowVisible(chat->GetSafeHwnd()));
+    EXPECT_EQ(GetForegroundWindow(), busy->GetSafeHwnd());
+    EXPECT_EQ(GetFocus(), typing);
+
+    // When the user goes to it, the focus goes to its first control.
+    SetForegroundWindow(chat->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == chat->GetSafeHwnd(); }));
+    EXPECT_EQ(GetFocus(), chat->GetDlgItem(IDOK));
 }
 
 TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <cwctype>
 #include <vector>
 
@@ -272,12 +273,32 @@ SIZE IconSize(HICON icon, WORD* bits) {
     return size;
 }
 
+// The unread icon is the program's icon with a red dot in its top-right
+// corner, and the same everywhere else.
+TEST(Resources, UnreadIconAddsARedDotTopRight) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    const auto draw = [&](int id) {
+        auto canvas = std::make_unique<CMemoryCanvas>(64, 64, RGB(1, 2, 3));
+        HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, 64, 64, 0));
+        DrawIconEx(canvas->dc(), 0, 0, icon, 64, 64, 0, nullptr, DI_NORMAL);
+        DestroyIcon(icon);
+        return canvas;
+    };
+    const auto plain = draw(IDI_APP);
+    const auto unread = draw(IDI_APP_UNREAD);
+    const auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; };
+    EXPECT_TRUE(red(unread->Pixel(50, 14)));
+    EXPECT_FALSE(red(plain->Pixel(50, 14)));
+    EXPECT_EQ(unread->Pixel(20, 40), plain->Pixel(20, 40));  // the green bubble, away from the dot
+    EXPECT_EQ(unread->Pixel(42, 50), plain->Pixel(42, 50));  // the white one
+}
+
 TEST(Resources, IconCursorBitmapAnimationAndManifest) {
     HMODULE module = GetModuleHandleA(nullptr);
     struct {
         int id;
         LONG size;
-    } icons[] = {{IDI_APP, 64}, {IDI_MINIMIZE, 25}, {IDI_CLOSE, 25}};
+    } icons[] = {{IDI_APP, 64}, {IDI_APP_UNREAD, 64}, {IDI_MINIMIZE, 25}, {IDI_CLOSE, 25}};
     for (const auto& icon : icons) {
         // Size 0 without LR_DEFAULTSIZE: the resource's own size.
         HICON handle = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(icon.id), IMAGE_ICON, 0, 0, 0));

@@ -3,6 +3,7 @@
 // pixel from a memory device context.
 #include "contacts/wx_list_ctrl.h"
 #include "ui/dialog.h"
+#include "unread/unread_messages.h"
 
 #include "fixture_ids.h"
 #include "res/resource.h"
@@ -226,6 +227,105 @@ TEST_F(WXListCtrlTest, RowDrawing) {
         EXPECT_EQ(GetBkColor(canvas->dc()), RGB(255, 255, 255));
         EXPECT_EQ(GetTextColor(canvas->dc()), RGB(0, 0, 0));
     }
+}
+
+// The red badge of a row with unread messages: at the row's right end, its
+// size from the row's height, the count in white; the names stop before it.
+TEST_F(WXListCtrlTest, RowWithUnreadMessagesShowsTheirCountInARedBadge) {
+    const std::string longName(60, 'W');
+    AddRow("Alice||||", "1", "@a");
+    AddRow(longName + "||||", "2", "@b");
+    AddRow("Carol||||", "3", "@c");
+    UnreadMessages unread;
+    unread.Arrive("@a", "Alice", "hi", 0, false);
+    for (int i = 0; i < 120; ++i) {
+        unread.Arrive("@b", "W", "hi", 0, false);
+    }
+    m_list.m_pUnread = &unread;
+    RECT client;
+    GetClientRect(m_list.GetSafeHwnd(), &client);
+
+    struct Badge {
+        int left = -1, right = -1, top = -1, bottom = -1;
+        bool white = false;
+    };
+    const auto findBadge = [&](const CMemoryCanvas& canvas, const RECT& row) {
+        Badge badge;
+        for (int y = row.top; y < row.bottom; ++y) {
+            for (int x = row.left; x < canvas.width(); ++x) {
+                if (canvas.Pixel(x, y) != kUnreadBadgeColour) {
+                    continue;
+                }
+                badge.left = badge.left < 0 ? x : std::min(badge.left, x);
+                badge.right = std::max(badge.right, x + 1);
+                badge.top = badge.top < 0 ? y : badge.top;
+                badge.bottom = y + 1;
+            }
+        }
+        for (int y = std::max(badge.top, 0); y < badge.bottom; ++y) {
+            for (int x = std::max(badge.left, 0); x < badge.right; ++x) {
+                badge.white |= canvas.Pixel(x, y) == RGB(255, 255, 255);
+            }
+        }
+        return badge;
+    };
+
+    RECT row;
+    auto one = DrawRow(0, 0, &row);
+    const Badge small = findBadge(*one, row);
+    ASSERT_GE(small.left, 0) << "no badge";
+    EXPECT_EQ(small.bottom - small.top, 18) << "9/20 of the 40-pixel row";
+    EXPECT_EQ(small.right - small.left, 18) << "round for one digit";
+    EXPECT_EQ((small.top + small.bottom) / 2, (row.top + row.bottom) / 2);
+    // A fifth of the row's height from the row's right end, or the client
+    // area's when the row reaches under the scroll bar.
+    const int rowEnd = std::min(row.right, client.right);
+    EXPECT_EQ(rowEnd - small.right, 8);
+    EXPECT_TRUE(small.white) << "the count in white";
+    EXPECT_EQ(one->Pixel(small.left - 2, (row.top + row.bottom) / 2), kNormalBack);
+
+    auto many = DrawRow(1, ODS_SELECTED, &row);
+    const Badge wide = findBadge(*many, row);
+
+    EXPECT_GT(wide.right - wide.left, 18) << "\"99+\" needs a wider badge";
+    EXPECT_EQ(rowEnd - wide.right, 8);
+    // The long name is cut before the badge.
+    for (int x = wide.left - 4; x < wide.left; ++x) {
+        for (int y = row.top + 1; y < row.bottom - 1; ++y) {
+            ASSERT_EQ(many->Pixel(x, y), kSelectedBack) << x << "," << y;
+        }
+    }
+
+    auto none = DrawRow(2, 0, &row);
+    EXPECT_LT(findBadge(*none, row).left, 0) << "no unread messages, no badge";
+
+    // A list narrower than its rows (a scroll bar takes its right part): the
+    // badge stays in sight.
+    MoveWindow(m_list.GetSafeHwnd(), 0, 0, 200, 300, FALSE);
+    GetClientRect(m_list.GetSafeHwnd(), &client);
+    auto narrow = DrawRow(0, 0, &row);
+    ASSERT_GT(row.right, client.right);
+    EXPECT_EQ(client.right - findBadge(*narrow, row).right, 8);
+}
+
+TEST_F(WXListCtrlTest, OnlyTheRowsOfTheContactAreDrawnAgain) {
+    for (const char* user : {"@a", "@b", "@a", "@c"}) {
+        AddRow("Name||||", "1", user);
+    }
+    ShowWindow(m_parent.GetSafeHwnd(), SW_SHOWNOACTIVATE);
+    UpdateWindow(m_list.GetSafeHwnd());
+    ASSERT_FALSE(GetUpdateRect(m_list.GetSafeHwnd(), nullptr, FALSE));
+    m_list.RedrawContactRows("@a");
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(m_list.GetSafeHwnd(), region, FALSE);
+    for (int row = 0; row < 4; ++row) {
+        RECT rect;
+        m_list.GetItemRect(row, &rect, LVIR_BOUNDS);
+        const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        EXPECT_EQ(PtInRegion(region, middle.x, middle.y) != FALSE, row == 0 || row == 2) << row;
+    }
+    DeleteObject(region);
+    ShowWindow(m_parent.GetSafeHwnd(), SW_HIDE);
 }
 
 TEST_F(WXListCtrlTest, RowWithoutHeadEntryOrWithBrokenHeadFileShowsTheBackground) {

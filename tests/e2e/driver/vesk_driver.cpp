@@ -5,12 +5,14 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// post, tray-click, rows, message-box, layout, clipboard, resources, gdi-self-check, paint-time,
+// post, tray-click, rows, message-box, layout, clipboard, tooltips, focus,
+// red-pixels, resources, gdi-self-check, paint-time,
 // and the waits wait-window and wait-rows (timed inside the desktop, for the
 // benchmark).
 //
-// Windows are named by their exact title, or "main" for the main window (the
-// program's top-level window that holds the contact list, control 1111).
+// Windows are named by their exact title (also with a chat window's "(N) "
+// in front), or "main" for the main window (the program's top-level window
+// that holds the contact list, control 1111).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -84,13 +86,45 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM param) {
     return TRUE;
 }
 
+std::wstring TextOf(HWND window);
+
+// A chat window's title carries "(N) " in front while N messages are unread:
+// the window is still the one of that name.
+bool TitleNames(const std::wstring& title, const std::wstring& name) {
+    if (title == name) {
+        return true;
+    }
+    const std::size_t close = title.find(L") ");
+    return title.size() > 3 && title[0] == L'(' && close != std::wstring::npos && close > 1 &&
+           title.find_first_not_of(L"0123456789", 1) == close && title.compare(close + 2, std::wstring::npos, name) == 0;
+}
+
+struct NamedWindowSearch {
+    std::wstring name;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindTitledWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<NamedWindowSearch*>(param);
+    if (TitleNames(TextOf(window), search->name)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindNamedWindow(const std::wstring& name) {
     if (name == L"main") {
         MainWindowSearch search;
         EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
-    return FindWindowW(nullptr, name.c_str());
+    if (HWND exact = FindWindowW(nullptr, name.c_str())) {
+        return exact;
+    }
+    NamedWindowSearch search{name};
+    EnumWindows(FindTitledWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::wstring TextOf(HWND window) {
@@ -323,6 +357,76 @@ int Layout(HWND window) {
     return 0;
 }
 
+// --- the notification area ----------------------------------------------------
+
+// The shell's tooltip windows: the tray's, which holds each icon's tip and
+// rectangle as a tool, and the balloons, with their titles and texts.
+BOOL CALLBACK PrintTooltipWindow(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (_wcsicmp(className, TOOLTIPS_CLASSW) != 0 || pid == GetCurrentProcessId()) {
+        return TRUE;
+    }
+    RemoteBuffer remote(window, 16 * 1024);
+    if (!remote.ok()) {
+        return TRUE;
+    }
+    constexpr std::size_t kTextOffset = 1024;
+    constexpr int kTextUnits = 4096;
+    TTGETTITLE title{};
+    title.dwSize = sizeof title;
+    title.cch = kTextUnits;
+    title.pszTitle = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.address()) + kTextOffset);
+    remote.Write(0, &title, sizeof title);
+    remote.Write(kTextOffset, L"", sizeof(wchar_t));
+    SendMessageW(window, TTM_GETTITLE, 0, reinterpret_cast<LPARAM>(remote.address()));
+    std::vector<wchar_t> text(kTextUnits + 1, L'\0');
+    remote.Read(kTextOffset, text.data(), kTextUnits * sizeof(wchar_t));
+    const bool balloon = (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0;
+    std::string line = WindowJson(window);
+    line.insert(line.size() - 1, std::string(",\"tooltip\":true,\"balloon\":") + (balloon ? "true" : "false") +
+                                     ",\"balloonTitle\":" + Json(text.data()));
+    Print(line);
+    const int tools = static_cast<int>(SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < tools; ++i) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = title.pszTitle;
+        remote.Write(0, &tool, sizeof tool);
+        remote.Write(kTextOffset, L"", sizeof(wchar_t));
+        if (!SendMessageW(window, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote.address()))) {
+            continue;
+        }
+        remote.Read(0, &tool, sizeof tool);
+        std::fill(text.begin(), text.end(), L'\0');
+        remote.Read(kTextOffset, text.data(), kTextUnits * sizeof(wchar_t));
+        RECT r = tool.rect;
+        MapWindowPoints(tool.hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        char rect[128];
+        std::snprintf(rect, sizeof rect, ",\"x\":%ld,\"y\":%ld,\"width\":%ld,\"height\":%ld", r.left, r.top,
+                      r.right - r.left, r.bottom - r.top);
+        Print("{\"tool\":" + std::to_string(i) + ",\"of\":" +
+              std::to_string(reinterpret_cast<UINT_PTR>(window)) + ",\"text\":" + Json(text.data()) + rect + "}");
+    }
+    return TRUE;
+}
+
+// How many pixels of a screen rectangle are the red of the unread icon's dot.
+int CountRedPixels(int x, int y, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    int red = 0;
+    for (int j = y; j < y + height; ++j) {
+        for (int i = x; i < x + width; ++i) {
+            const COLORREF c = GetPixel(screen, i, j);
+            red += c != CLR_INVALID && GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return red;
+}
+
 // --- lists of windows, clocks ------------------------------------------------
 
 BOOL CALLBACK PrintTopLevelWindow(HWND window, LPARAM) {
@@ -345,7 +449,7 @@ struct TitleCount {
 
 BOOL CALLBACK CountTitle(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<TitleCount*>(param);
-    if (TextOf(window) == search->title) {
+    if (TitleNames(TextOf(window), search->title)) {
         ++search->count;
     }
     return TRUE;
@@ -506,12 +610,34 @@ int Run(const std::vector<std::wstring>& args) {
         HWND w = window(1);
         return w != nullptr ? Layout(w) : Fail(L"no such window");
     }
+    if (command == L"tooltips") {  // the shell's tooltip windows and their tools
+        EnumWindows(PrintTooltipWindow, 0);
+        Print("{\"ok\":true,\"end\":true}");
+        return 0;
+    }
+    if (command == L"focus") {  // focus NAME: the active window and keyboard focus of the window's thread
+        HWND w = window(1);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (w == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) {
+            return Fail(L"no such window");
+        }
+        Print("{\"ok\":true,\"active\":" + std::to_string(reinterpret_cast<UINT_PTR>(info.hwndActive)) +
+              ",\"focus\":" + std::to_string(reinterpret_cast<UINT_PTR>(info.hwndFocus)) + ",\"focusId\":" +
+              std::to_string(info.hwndFocus != nullptr ? GetDlgCtrlID(info.hwndFocus) : 0) + "}");
+        return 0;
+    }
+    if (command == L"red-pixels") {  // red-pixels X Y WIDTH HEIGHT: of the screen
+        Print("{\"ok\":true,\"red\":" + std::to_string(CountRedPixels(number(1), number(2), number(3), number(4))) +
+              "}");
+        return 0;
+    }
     if (command == L"windows") {  // every top-level window with a title or visible
         EnumWindows(PrintTopLevelWindow, 0);
         Print("{\"ok\":true,\"end\":true}");
         return 0;
     }
-    if (command == L"count") {  // count TITLE: top-level windows with exactly this title
+    if (command == L"count") {  // count TITLE: top-level windows of this title (a count in front or not)
         TitleCount search{args.size() > 1 ? args[1] : L""};
         EnumWindows(CountTitle, reinterpret_cast<LPARAM>(&search));
         Print("{\"ok\":true,\"count\":" + std::to_string(search.count) + "}");

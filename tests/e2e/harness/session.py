@@ -5,12 +5,13 @@ own simulator, its own program folder and its own virtual desktop.
 """
 import atexit
 import json
+import re
 import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from .flow import wait_for
+from .flow import Flow, wait_for
 from .sim import Sim, api_name
 from .wine_desktop import PROGRAM, STATE, ProgramRun, Xvfb, ensure_prefix
 
@@ -36,6 +37,11 @@ def display():
 
 def chat_title(name):
     return f"与 {name} 微信"
+
+
+def without_unread_count(title):
+    """A chat window's title without the "(N) " it carries while N messages are unread."""
+    return re.sub(r"^\(\d+\) ", "", title)
 
 
 def display_name(contact):
@@ -100,6 +106,33 @@ class ProtocolChecked(unittest.TestCase):
         session = type(self).session
         if session and session.sim.process.poll() is None:
             self.assertEqual(session.sim.protocol_faults(), [], "the program sent back values the service never gave")
+
+
+class OneLoggedInRun(ProtocolChecked):
+    """One program started and logged in for the whole class; its tests run
+    on it in the order of their names, each leaving the windows as a user would."""
+
+    @classmethod
+    def start(cls):
+        return Session(cls.__name__.lower(), contacts=10)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = Flow()
+        cls.session = cls.flow.step("start", cls.start)
+        if cls.session:
+            log_in(cls.flow, cls.session)
+            wait_loaded(cls.flow, cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+    def setUp(self):
+        self.flow.get(self, "requests")  # the program got as far as the running loop
+        self.s = self.session
+        self.d = self.session.driver
 
 
 def log_in(flow, s, before_scan=None, before_confirm=None):

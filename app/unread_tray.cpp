@@ -1,0 +1,113 @@
+#include "app/unread_tray.h"
+
+#include "res/resource.h"
+#include "unread/notice_texts.h"
+
+namespace {
+
+const UINT_PTR kBlinkTimer = 1;
+const UINT_PTR kBalloonTimer = 2;
+
+std::int64_t NowMs() { return std::int64_t(GetTickCount64()); }
+
+HICON LoadProgramIcon(int id) { return LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)); }
+
+}  // namespace
+
+CUnreadTray::CUnreadTray(const UnreadMessages& unread, UINT id, UINT callbackMessage)
+    : m_unread(unread), m_icon(id, callbackMessage) {}
+
+CUnreadTray::~CUnreadTray() { DestroyWindow(); }
+
+const CWindow::MessageMap& CUnreadTray::GetMessageMap() const {
+    static const MessageMap map = {
+        MapMessage(WM_TIMER, &CUnreadTray::OnTimer),
+    };
+    return map;
+}
+
+bool CUnreadTray::Create(HWND window) {
+    m_window = window;
+    m_appIcon = LoadProgramIcon(IDI_APP);
+    m_unreadIcon = LoadProgramIcon(IDI_APP_UNREAD);
+    return CreateControl(L"STATIC", 0, RECT{}, HWND_MESSAGE, 0);
+}
+
+void CUnreadTray::Add() {
+    if (m_icon.IsAdded() || m_removed) {
+        return;
+    }
+    m_dotShown = false;
+    m_tip = TrayTip(m_unread);
+    if (m_icon.Add(m_window, m_appIcon, m_tip)) {
+        Update();
+    }
+}
+
+void CUnreadTray::Remove() {
+    m_removed = true;
+    KillTimer(m_hWnd, kBlinkTimer);
+    m_blinking = false;
+    m_icon.Remove(m_window);
+}
+
+void CUnreadTray::OnUnreadChange(const std::string& userName, UnreadMessages::Change change) {
+    const UnreadContact* contact = m_unread.Find(userName);
+    if (change == UnreadMessages::Change::Read) {
+        m_balloons.Forget(userName);
+    } else if (change == UnreadMessages::Change::Arrived && contact) {
+        ShowDueBalloon();  // an earlier group closes before this message opens the next
+        if (m_balloons.Add(userName, contact->displayName, contact->lastText, NowMs())) {
+            SetTimer(m_hWnd, kBalloonTimer, UINT(BalloonGroup::kGroupMs), nullptr);
+        }
+    }
+    if (m_icon.IsAdded()) {
+        Update();
+    } else if (m_unread.Total() > 0) {
+        Add();  // a message that nobody has seen brings the icon
+    }
+}
+
+void CUnreadTray::Update() {
+    const std::string tip = TrayTip(m_unread);
+    if (tip != m_tip) {
+        m_tip = tip;
+        m_icon.SetTip(tip);
+    }
+    const bool unread = m_unread.Total() > 0;
+    if (unread && !m_blinking) {
+        m_blinking = true;
+        m_dotShown = true;
+        m_icon.SetIcon(m_unreadIcon);
+        SetTimer(m_hWnd, kBlinkTimer, kBlinkMs, nullptr);
+    } else if (!unread && m_blinking) {
+        m_blinking = false;
+        KillTimer(m_hWnd, kBlinkTimer);
+        m_dotShown = false;
+        m_icon.SetIcon(m_appIcon);
+    }
+}
+
+void CUnreadTray::ShowDueBalloon() {
+    if (const std::optional<Balloon> balloon = m_balloons.TakeDue(NowMs())) {
+        KillTimer(m_hWnd, kBalloonTimer);
+        m_icon.ShowBalloon(balloon->title, balloon->text, m_appIcon);
+    }
+}
+
+LRESULT CUnreadTray::OnTimer(WPARAM id, LPARAM) {
+    if (id == kBlinkTimer) {
+        m_dotShown = !m_dotShown;
+        m_icon.SetIcon(m_dotShown ? m_unreadIcon : m_appIcon);
+    } else if (id == kBalloonTimer) {
+        // A timer may come a little early: wait for the rest.
+        const std::optional<std::int64_t> dueIn = m_balloons.DueIn(NowMs());
+        if (dueIn && *dueIn > 0) {
+            SetTimer(m_hWnd, kBalloonTimer, UINT(*dueIn), nullptr);
+        } else {
+            KillTimer(m_hWnd, kBalloonTimer);
+            ShowDueBalloon();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The notification-area icon and what it tells of unread messages: while
+// anything is unread it blinks every 500 ms between the program's icon and
+// the one with the red dot, and its tip names who wrote; each message that
+// becomes unread is told in a balloon (those within 2 s in one). It follows
+// the main window's UnreadMessages, whose changes the owner passes on. Its
+// timers run on a message-only window of its own. Windows thread only.
+#include "ui/notify_icon.h"
+#include "ui/window.h"
+#include "unread/balloon_group.h"
+#include "unread/unread_messages.h"
+
+class CUnreadTray : public CWindow {
+public:
+    static constexpr UINT kBlinkMs = 500;
+
+    // `window` gets the icon's mouse messages as `callbackMessage`.
+    CUnreadTray(const UnreadMessages& unread, UINT id, UINT callbackMessage);
+    ~CUnreadTray() override;
+
+    // Before any other call: the timers' window and the two icons.
+    bool Create(HWND window);
+    // Adds the icon unless it is there; from then on it stays until Remove,
+    // which takes it away for good (the owner's window goes).
+    void Add();
+    void Remove();
+    bool IsAdded() const { return m_icon.IsAdded(); }
+    // What changed in the unread messages: an arrival brings a balloon, a
+    // read takes the contact's away; then the tip and the blinking follow.
+    void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);
+
+protected:
+    const MessageMap& GetMessageMap() const override;
+
+private:
+    LRESULT OnTimer(WPARAM, LPARAM);
+    // Tip, blinking and icon as the unread messages are now.
+    void Update();
+    void ShowDueBalloon();
+
+    const UnreadMessages& m_unread;
+    CNotifyIcon m_icon;
+    BalloonGroup m_balloons;
+    HWND m_window = nullptr;
+    HICON m_appIcon = nullptr;
+    HICON m_unreadIcon = nullptr;
+    bool m_blinking = false;
+    bool m_dotShown = false;  // the icon shows the red dot now
+    bool m_removed = false;
+    std::string m_tip;        // the tip the shell has
+};
