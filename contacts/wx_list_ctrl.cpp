@@ -214,7 +214,11 @@ void CWXListCtrl::RemoveAllRows() {
 }
 
 void CWXListCtrl::RedrawContactRows(const std::string& userName) {
-    for (int row = 0; row < GetItemCount(); ++row) {
+    // Rows out of sight are drawn as they are when they come into view: only
+    // those on the screen are looked at, however long the list.
+    const int first = int(SendMessage(LVM_GETTOPINDEX));
+    const int end = std::min(GetItemCount(), first + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
+    for (int row = first; row < end; ++row) {
         if (GetItemText(row, 2) == userName) {
             SendMessage(LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
         }

@@ -37,7 +37,8 @@ public:
     // The counts of the badges; set by the main window, which owns it.
     const UnreadMessages* m_pUnread = nullptr;
 
-    // Draws again the rows of this user name, and no other.
+    // Draws again the rows of this user name that are on the screen, and no
+    // other row.
     void RedrawContactRows(const std::string& userName);
 
     // Every row goes, with the head images it drew: the list of a session
