@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "ui/dpi.h"
 #include "ui/main_window.h"
+#include "ui/taskbar_flash.h"
 #include "unread/notice_texts.h"
 #include "unread/unread_messages.h"
 
@@ -172,9 +173,7 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
                                              std::int64_t(GetTickCount64()), inFront);
         if (!inFront) {
             ShowUnreadCount(unread);
-            // The taskbar button flashes until the window comes to the front.
-            FLASHWINFO flash{sizeof(flash), m_hWnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
-            FlashWindowEx(&flash);
+            FlashUntilInFront(m_hWnd);
         }
     }
     return 0;
@@ -222,8 +221,7 @@ void CChatDlg::ReadAll() {
     }
     if (m_titleCount > 0) {
         ShowUnreadCount(0);
-        FLASHWINFO flash{sizeof(flash), m_hWnd, FLASHW_STOP, 0, 0};
-        FlashWindowEx(&flash);
+        StopFlashing(m_hWnd);
     }
 }
 

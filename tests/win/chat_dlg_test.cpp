@@ -10,6 +10,7 @@
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/message_box.h"
 #include "ui/main_window.h"
+#include "ui/taskbar_flash.h"
 #include "unread/unread_messages.h"
 
 #include "chat_test_support.h"
@@ -409,9 +410,23 @@ TEST_F(ChatDlgTest, DialogKeysReachTheModelessWindow) {
     EXPECT_TRUE(PumpUntil([window] { return !IsWindow(window); }));
 }
 
+// What the system is asked to flash: window and flags, in order.
+std::vector<std::pair<HWND, DWORD>> g_flashes;
+BOOL WINAPI RecordFlash(PFLASHWINFO info) {
+    g_flashes.emplace_back(info->hwnd, info->dwFlags);
+    return TRUE;
+}
+struct CFlashRecorder {
+    FlashWindowFunction system = ReplaceFlashWindow(&RecordFlash);
+    CFlashRecorder() { g_flashes.clear(); }
+    ~CFlashRecorder() { ReplaceFlashWindow(system); }
+};
+
 // Messages that come while the window is not in front stay unread, counted
-// in the title, until the user activates the window.
+// in the title and flashing the taskbar button, until the user activates
+// the window.
 TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
+    const CFlashRecorder flashes;
     UnreadMessages unread;
     m_pUnread = &unread;
     m_inBackground = true;  // as for an incoming message; hidden, it is not in front
@@ -419,6 +434,8 @@ TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
     Receive(chat, "红姐", "在吗");
     Receive(chat, "红姐", "有事找你");
     EXPECT_EQ(chat->GetWindowText(), "(2) 与 红姐 微信");
+    const std::pair<HWND, DWORD> untilInFront{chat->GetSafeHwnd(), DWORD(FLASHW_TRAY | FLASHW_TIMERNOFG)};
+    EXPECT_EQ(g_flashes, (std::vector<std::pair<HWND, DWORD>>{untilInFront, untilInFront}));
     ASSERT_EQ(unread.Count("@peer"), 2);
     EXPECT_EQ(unread.Find("@peer")->lastText, "有事找你");
     // Bound to the contact's row of a new session, the messages stay unread.
@@ -431,10 +448,13 @@ TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == chat->GetSafeHwnd(); }));
     EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
     EXPECT_EQ(unread.Total(), 0);
+    ASSERT_EQ(g_flashes.size(), 3u);
+    EXPECT_EQ(g_flashes.back(), std::make_pair(chat->GetSafeHwnd(), DWORD(FLASHW_STOP)));
 
     Receive(chat, "红姐", "看到了吧");  // in front: read as it comes
     EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
     EXPECT_EQ(unread.Total(), 0);
+    EXPECT_EQ(g_flashes.size(), 3u) << "nothing to draw the user to";
 
     ShowWindow(chat->GetSafeHwnd(), SW_MINIMIZE);  // a minimised window is not in front
     Receive(chat, "红姐", "人呢");
