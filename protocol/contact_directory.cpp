@@ -116,25 +116,8 @@ bool ReadContactDirectory(ContactDirectory& directory) {
     return true;
 }
 
-bool DownloadHeadImages(CWebSession& session, const std::vector<std::string>& headImgUrls,
-                        const std::vector<std::string>& uins, std::vector<std::string>& paths) {
-    const std::string folder = HeadsFolder();
-    MakeDirectory(folder);
-    const std::string& origin = CurrentEndpoints().webOrigin;
-    bool allFetched = true;
-    for (std::size_t i = 0; i < uins.size(); ++i) {
-        if (!NamesFile(uins[i])) {
-            paths.emplace_back();
-            continue;
-        }
-        const std::string path = Join(folder, uins[i] + ".jpg");
-        paths.push_back(path);
-        const std::string url = i < headImgUrls.size() ? headImgUrls[i] : std::string();
-        const bool done = IsServicePath(url) ? HttpGetToFile(session, origin + url, TransferKind::Binary, path)
-                                             : WriteWholeFile(path, std::string());
-        allFetched = allFetched && done;
-    }
-    return allFetched;
+std::string HeadImagePath(const std::string& uin) {
+    return NamesFile(uin) ? Join(HeadsFolder(), uin + ".jpg") : std::string();
 }
 
 bool DownloadOwnHeadImage(CWebSession& session) {
@@ -143,7 +126,7 @@ bool DownloadOwnHeadImage(CWebSession& session) {
     const std::string path = Join(folder, "mine.jpg");
     std::string answer;
     if (!HttpGet(session, InitUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
-        WriteWholeFile(path, std::string());  // no stale image of an earlier run
+        ReplaceWholeFile(path, std::string());  // no stale image of an earlier run
         return false;
     }
     std::string url;
@@ -151,23 +134,31 @@ bool DownloadOwnHeadImage(CWebSession& session) {
     if (position != std::string::npos) {
         ScanValue(answer, KeyText("HeadImgUrl"), position, 15, '"', url);
     }
-    if (!IsServicePath(url)) {
-        return WriteWholeFile(path, std::string());
+    std::string image;
+    if (IsServicePath(url) && !HttpGet(session, CurrentEndpoints().webOrigin + url, TransferKind::Text, image)) {
+        ReplaceWholeFile(path, std::string());
+        return false;
     }
-    return HttpGetToFile(session, CurrentEndpoints().webOrigin + url, TransferKind::Text, path);
+    return ReplaceWholeFile(path, image);
 }
 
-bool LoadOwnProfile(CWebSession& session, CUserProfile& profile) {
+bool FetchOwnProfile(CWebSession& session, OwnProfile& own) {
     std::string answer;
     if (!HttpGet(session, InitUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
         return false;
     }
     const std::size_t user = answer.find(kUserKey);
     if (user != std::string::npos) {
-        ScanProfileChain(answer, user, profile);
+        ScanProfileChain(answer, user, own.profile);
     } else {
-        profile.sex += MapSex(std::string());
+        own.profile.sex += MapSex(std::string());
     }
+    own.syncKeys = SyncKeyValues(answer);
+    return true;
+}
+
+void StoreOwnProfile(CWebSession& session, const OwnProfile& own) {
+    const CUserProfile& profile = own.profile;
     session.uin = profile.uin;
     session.userName = profile.userName;
     session.nickName = profile.nickName;
@@ -177,7 +168,17 @@ bool LoadOwnProfile(CWebSession& session, CUserProfile& profile) {
     session.signature = profile.signature;
     session.province = profile.province;
     session.city = profile.city;
-    session.StoreSyncKeys(SyncKeyValues(answer));
+    session.StoreSyncKeys(own.syncKeys);
+}
+
+bool LoadOwnProfile(CWebSession& session, CUserProfile& profile) {
+    OwnProfile own;
+    own.profile = profile;
+    if (!FetchOwnProfile(session, own)) {
+        return false;
+    }
+    StoreOwnProfile(session, own);
+    profile = own.profile;
     return true;
 }
 

@@ -26,16 +26,26 @@ bool ReadContactDirectory(ContactDirectory& directory);
 // at a line holding `"Uin": `; a group cut short by the end gets empty values.
 void ParseContactDirectory(const std::string& fileText, ContactDirectory& directory);
 
-// Downloads every contact's head image to heads/<Uin>.jpg and appends each
-// path to `paths` (empty for a Uin that names no file). False when some
-// image could not be fetched or written.
-bool DownloadHeadImages(CWebSession& session, const std::vector<std::string>& headImgUrls,
-                        const std::vector<std::string>& uins, std::vector<std::string>& paths);
+// The head-image file of a contact: heads/<Uin>.jpg in the program folder;
+// empty for a Uin that names no file.
+std::string HeadImagePath(const std::string& uin);
 
-// Downloads the user's own head image to heads/mine.jpg (emptied first).
+// Downloads the user's own head image to heads/mine.jpg, whole (through a
+// temporary file beside it). When it cannot be had, mine.jpg becomes empty,
+// so that no image of an earlier run's account stays.
 bool DownloadOwnHeadImage(CWebSession& session);
 
-// GETs webwxinit: fills the profile, copies it into the session and sets the
+// What webwxinit gives: the profile and the first sync key values.
+struct OwnProfile {
+    CUserProfile profile;
+    std::vector<std::string> syncKeys;
+};
+// GETs webwxinit and reads it; touches nothing of the session but its
+// transport, so it may run on a worker. False when the request could not be made.
+bool FetchOwnProfile(CWebSession& session, OwnProfile& own);
+// Copies the profile into the session and sets the three sync keys.
+void StoreOwnProfile(CWebSession& session, const OwnProfile& own);
+// Both in one: fills the profile, copies it into the session and sets the
 // three sync keys. False when the request could not be made; nothing changes.
 bool LoadOwnProfile(CWebSession& session, CUserProfile& profile);
 

@@ -22,12 +22,12 @@ bool WriteAll(const std::string& path, const char* mode, const std::string& byte
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) { return WriteAll(path, "wb", bytes); }
 
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
-    const std::string fresh = path + ".tmp";
-    if (WriteWholeFile(fresh, bytes) && MoveFileOver(fresh, path)) {
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const std::string& tempSuffix) {
+    const std::string temp = path + tempSuffix;
+    if (WriteWholeFile(temp, bytes) && MoveFileOver(temp, path)) {
         return true;
     }
-    RemoveFile(fresh);
+    RemoveFile(temp);
     return false;
 }
 

@@ -5,10 +5,11 @@
 
 // Creates or empties the file and writes all bytes in one write.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
-// Replaces the file whole: the bytes go to a file beside it (path + ".tmp"),
-// which is then moved over it, so that a reader never sees half a file. When
-// this fails the old file is left as it was and no ".tmp" file stays.
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes);
+// Replaces the file whole: the bytes go to a file beside it (path +
+// tempSuffix), which is then moved over it, so that a reader never sees half
+// a file. When this fails the old file is left as it was and no temporary
+// file stays.
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const std::string& tempSuffix = ".tmp");
 // Appends all bytes in one write at the file's end, creating the file if needed.
 bool AppendToFile(const std::string& path, const std::string& bytes);
 // False when the file cannot be opened or read; `bytes` is then empty.

@@ -35,5 +35,13 @@ bool MakeDirectory(const std::string& path) {
 bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
 bool MoveFileOver(const std::string& from, const std::string& to) {
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // A reader that has the old file open for a moment (the list reads a head
+    // image whole, then closes it) makes the replace fail: try a few times.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
 }

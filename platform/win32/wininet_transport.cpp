@@ -21,6 +21,10 @@ constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
 constexpr DWORD kConnectTimeoutMs = 5000;
 constexpr DWORD kSendTimeoutMs = 30000;
 constexpr std::chrono::milliseconds kAnswerTimeout{60000};
+// WinInet opens at most two connections to a server by default; the head
+// images come eight at a time, and a send or sync to the same host must not
+// queue behind them.
+constexpr DWORD kConnectionsPerServer = 12;
 
 // With no agent of its own a session is named after the application: the
 // executable's file name without folder and extension.
@@ -107,6 +111,10 @@ class WinInetSession final : public HttpTransport {
 public:
     explicit WinInetSession(std::chrono::milliseconds answerTimeout)
         : m_receiveTimeoutMs(static_cast<DWORD>(answerTimeout.count())) {
+        // Process-wide, and taken only before the first connection is made.
+        DWORD connections = kConnectionsPerServer;
+        InternetSetOptionA(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
+        InternetSetOptionA(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections, sizeof connections);
         m_session = InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                   nullptr, 0);
         if (m_session != nullptr) SetTimeouts(m_session, m_receiveTimeoutMs);

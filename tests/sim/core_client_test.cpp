@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/file_system.h"
 #include "protocol/contact_directory.h"
+#include "protocol/head_image_fetcher.h"
 #include "protocol/endpoints.h"
 #include "protocol/file_io.h"
 #include "protocol/login_protocol.h"
@@ -89,14 +91,18 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   }
 
   // Head images, the contacts' and the user's own.
-  std::vector<std::string> paths;
-  EXPECT_TRUE(DownloadHeadImages(session, directory.headImgUrls, directory.uins, paths));
-  ASSERT_EQ(paths.size(), contacts.size());
-  for (const std::string &path : paths) {
+  std::vector<HeadImageJob> jobs;
+  for (std::size_t i = 0; i < directory.uins.size(); ++i)
+    jobs.push_back({directory.headImgUrls[i], HeadImagePath(directory.uins[i])});
+  MakeDirectory(HeadsFolder());
+  HeadImageFetcher heads;
+  ASSERT_TRUE(heads.Start(session, jobs, 0, 0, nullptr));
+  ASSERT_TRUE(heads.Wait(std::chrono::seconds(30)));
+  EXPECT_EQ(heads.TakeLanded().size(), contacts.size() + 1);  // every contact's and the own
+  for (const HeadImageJob &job : jobs) {
     GreyImage head;
-    EXPECT_TRUE(DecodeJpeg(ReadFile(path), head)) << path;
+    EXPECT_TRUE(DecodeJpeg(ReadFile(job.path), head)) << job.path;
   }
-  EXPECT_TRUE(DownloadOwnHeadImage(session));
   GreyImage mine;
   EXPECT_TRUE(DecodeJpeg(folder_->Read("heads/mine.jpg"), mine));
 

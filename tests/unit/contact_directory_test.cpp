@@ -167,31 +167,6 @@ TEST(DownloadContacts, WritesTheAnswerInTheLocalCodePageAndReplacesTheOldFile) {
     EXPECT_FALSE(ReadContactDirectory(d));
 }
 
-TEST(DownloadHeadImages, OneFilePerSafeUinAndOnlyPathsOnTheService) {
-    TempProgramFolder folder;
-    FakeSession s;
-    s.fake->otherwise = [](const RecordedRequest& r) { return ScriptedAnswer{true, "JPEG of " + r.url}; };
-    folder.MakeFolder("heads");
-    folder.Write("heads/5.jpg", "old image");
-    const std::vector<std::string> uins = {"1", "..", "a/b", "", "c:d", "5", "1"};
-    const std::vector<std::string> urls = {"/h/1", "/x", "/x", "/x", "/x", "https://evil/", "/h/1b"};
-    std::vector<std::string> paths;
-    EXPECT_TRUE(DownloadHeadImages(s.session, urls, uins, paths));
-    EXPECT_EQ(paths, (std::vector<std::string>{folder.File("heads/1.jpg"), "", "", "", "", folder.File("heads/5.jpg"),
-                                               folder.File("heads/1.jpg")}));
-    ASSERT_EQ(s.fake->requests.size(), 2u);
-    EXPECT_EQ(s.fake->requests[0].url, "https://localhost:18442/h/1");
-    EXPECT_EQ(s.fake->requests[0].kind, TransferKind::Binary);
-    EXPECT_EQ(folder.Read("heads/1.jpg"), "JPEG of https://localhost:18442/h/1b");  // the later one wins
-    EXPECT_EQ(folder.Read("heads/5.jpg"), "");
-    EXPECT_FALSE(folder.Exists("heads/...jpg"));
-
-    s.fake->otherwise = [](const RecordedRequest&) { return ScriptedAnswer{false, ""}; };
-    paths.clear();
-    EXPECT_FALSE(DownloadHeadImages(s.session, urls, uins, paths));
-    EXPECT_EQ(folder.Read("heads/1.jpg"), "");  // a failed download leaves no stale image
-}
-
 const std::string kInit = u8"{\n\"BaseResponse\": {\n\"Ret\": 0,\n},\n\"User\": {\n\"Uin\": 2183,\n"
                           u8"\"UserName\": \"@me\",\n\"NickName\": \"我自己\",\n\"HeadImgUrl\": \"/icon/me\",\n"
                           u8"\"RemarkName\": \"\",\n\"Sex\": 1,\n\"Signature\": \"天天\\\"向上\\\"\",\n"
@@ -239,6 +214,21 @@ TEST(DownloadOwnHeadImage, FetchesTheUsersImageIntoMineJpg) {
     EXPECT_TRUE(DownloadOwnHeadImage(s.session));
     EXPECT_EQ(s.fake->requests.size(), 3u);
     EXPECT_EQ(folder.Read("heads/mine.jpg"), "");
+
+    // Whatever fails, no image of an earlier run (perhaps another account's) stays.
+    for (const int failing : {0, 1}) {
+        folder.Write("heads/mine.jpg", "earlier run");
+        s.fake->script.clear();
+        if (failing == 0) {
+            s.fake->Fail();
+        } else {
+            s.fake->Answer(kInit);
+            s.fake->Fail();
+        }
+        EXPECT_FALSE(DownloadOwnHeadImage(s.session));
+        EXPECT_EQ(folder.Read("heads/mine.jpg"), "");
+        EXPECT_FALSE(folder.Exists("heads/mine.jpg.tmp"));
+    }
 }
 
 }  // namespace
