@@ -27,7 +27,7 @@ struct Account {
 };
 
 constexpr size_t kDefaultContactCount = 40;
-constexpr size_t kMaxContactCount = 5000;
+constexpr size_t kMaxContactCount = 10000;
 
 // The same count always gives the same account; contact i is the same person
 // in every account that has at least i+1 contacts.

@@ -224,6 +224,22 @@ void MountControl(httplib::Server &server, Context &ctx) {
     service.SetLatency(std::chrono::milliseconds(body["ms"].get<long long>()));
     Reply(res, Json{{"ok", true}});
   });
+  // {"hold": true|false, "userName": name}: that contact's head image waits
+  // or goes on; without a user name, every head image (a contact held by
+  // name stays held).
+  server.Post("/api/hold-heads", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    service.HoldHeads(body.value("hold", true), body.value("userName", ""));
+    Reply(res, Json{{"ok", true}});
+  });
+  // {"hold": true|false}: sends wait for the release (then are answered as usual).
+  server.Post("/api/hold-sends", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    service.HoldSends(body.value("hold", true));
+    Reply(res, Json{{"ok", true}});
+  });
   server.Post("/api/logout", [&service](const httplib::Request &, httplib::Response &res) {
     if (!service.LogOut()) return Refuse(res, "no logged-in session");
     Reply(res, Json{{"ok", true}});

@@ -106,7 +106,7 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
     ctx.log.Add(std::move(record));
     // A slow network: every answer comes this much later.
     std::this_thread::sleep_for(ctx.service.Latency());
-    const std::optional<Fault> fault = ctx.faults.Take(endpoint, req.path);
+    const std::optional<Fault> fault = ctx.faults.Take(endpoint, req.target);
     if (fault) {
       switch (fault->kind) {
         case FaultKind::Drop:

@@ -35,7 +35,7 @@ const char kUsage[] =
     "  --hold-ms N       how long long polls are held open (25000)\n"
     "  --latency-ms N    every answer of the service comes N ms late (0)\n"
     "  --qr-expiry-s N   a login's QR code expires N s after its login page (300)\n"
-    "  --contacts N      size of the account, up to 5000 (40)\n"
+    "  --contacts N      size of the account, up to 10000 (40)\n"
     "  --phone-dir DIR   the phone page's files\n"
     "Prints 'vesk-sim ports control=N login=N web=N push=N' once it listens.\n";
 

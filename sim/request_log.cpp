@@ -56,11 +56,11 @@ void FaultPlan::Clear() {
   faults_.clear();
 }
 
-std::optional<Fault> FaultPlan::Take(const std::string &endpoint, const std::string &path) {
+std::optional<Fault> FaultPlan::Take(const std::string &endpoint, const std::string &target) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (!it->endpoint.empty() && it->endpoint != endpoint) continue;
-    if (path.find(it->match) == std::string::npos) continue;
+    if (target.find(it->match) == std::string::npos) continue;
     Fault f = *it;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     return f;

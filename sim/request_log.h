@@ -56,7 +56,7 @@ const char *FaultKindName(FaultKind kind);
 struct Fault {
   FaultKind kind;
   std::string endpoint;  // empty: any endpoint
-  std::string match;     // the request path must contain it; empty: any path
+  std::string match;     // the request's path and query must contain it; empty: any request
   int count = 1;         // answers it applies to; -1: until cleared
   std::chrono::milliseconds stall{0};
 };
@@ -66,7 +66,7 @@ class FaultPlan {
   void Add(Fault fault);
   void Clear();
   // The fault for this request, used up by one.
-  std::optional<Fault> Take(const std::string &endpoint, const std::string &path);
+  std::optional<Fault> Take(const std::string &endpoint, const std::string &target);
   std::vector<Fault> Pending() const;
 
  private:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "sim/service.h"
 
 #include <algorithm>
@@ -300,6 +301,44 @@ std::chrono::milliseconds Service::Latency() const {
   return latency_;
 }
 
+void Service::HoldHeads(bool hold, const std::string &userName) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (userName.empty()) {
+    holdAllHeads_ = hold;
+  } else if (hold) {
+    heldHeads_.push_back(userName);
+  } else {
+    heldHeads_.erase(std::remove(heldHeads_.begin(), heldHeads_.end(), userName), heldHeads_.end());
+  }
+  changed_.notify_all();
+}
+
+void Service::HoldSends(bool hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holdSends_ = hold;
+  changed_.notify_all();
+}
+
+void Service::HeadStarted(const std::string &userName) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  maxHeadsInFlight_ = std::max(maxHeadsInFlight_, ++headsInFlight_);
+  changed_.wait(lock, [&] {
+    return stopping_ || (!holdAllHeads_ && std::find(heldHeads_.begin(), heldHeads_.end(), userName) == heldHeads_.end());
+  });
+}
+
+void Service::HeadDone() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --headsInFlight_;
+}
+
+void Service::WaitWhileSendHeld() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++sendsHeld_;
+  changed_.wait(lock, [&] { return stopping_ || !holdSends_; });
+  --sendsHeld_;
+}
+
 bool Service::LogOut() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!session_ || session_->loggedOut) return false;
@@ -333,6 +372,9 @@ std::string Service::StateJson() {
   j["headDelayMs"] = headDelay_.count();
   j["latencyMs"] = latency_.count();
   j["qrExpiryS"] = qrExpiry_.count();
+  j["headsInFlight"] = headsInFlight_;
+  j["maxHeadsInFlight"] = maxHeadsInFlight_;
+  j["sendsHeld"] = sendsHeld_;
   return j.dump(1);
 }
 

@@ -114,6 +114,16 @@ class Service {
   // How long every answer of the service's endpoints is held back.
   void SetLatency(std::chrono::milliseconds latency);
   std::chrono::milliseconds Latency() const;
+  // Holding answers back until released: every head image (empty
+  // `userName`) or the one of `userName`, each held and released on its
+  // own; every send. Released ones go on at once.
+  void HoldHeads(bool hold, const std::string &userName);
+  void HoldSends(bool hold);
+  // The head image request of `userName` from start to answer: waits while
+  // it is held, counts the requests in flight meanwhile. End with HeadDone.
+  void HeadStarted(const std::string &userName);
+  void HeadDone();
+  void WaitWhileSendHeld();
   bool LogOut();
   std::string StateJson();
   void Stop();  // ends every long poll at once
@@ -154,6 +164,9 @@ class Service {
   std::chrono::milliseconds headDelay_{0};
   std::chrono::milliseconds latency_{0};
   HandedOut handedOut_;
+  bool holdAllHeads_ = false, holdSends_ = false;
+  std::vector<std::string> heldHeads_;  // user names
+  int headsInFlight_ = 0, maxHeadsInFlight_ = 0, sendsHeld_ = 0;
   uint64_t nextMsgId_ = 0;
 };
 

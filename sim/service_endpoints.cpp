@@ -156,8 +156,10 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     res.set_content(InitAnswer(ctx.service.AccountCopy(), ctx.service.CurrentKeys(), ctx.service.SessionSkey()), kJson);
   }));
   server.Get(kApi + "webwxgeticon", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
-    std::this_thread::sleep_for(ctx.service.HeadDelay());
     const std::optional<std::string> userName = RawParam(req, "username");
+    ctx.service.HeadStarted(userName.value_or(""));
+    std::this_thread::sleep_for(ctx.service.HeadDelay());
+    ctx.service.HeadDone();
     ReturnedValues values(ctx, req);
     values.ExpectSessionCookies()
         .Expect(ValueKind::UserName, "query username", userName)
@@ -191,6 +193,7 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     m.clientMsgId = JsonNumber(body, "/Msg/ClientMsgId"_json_pointer).value_or(std::string());
     m.localId = JsonNumber(body, "/Msg/LocalID"_json_pointer).value_or(std::string());
     const std::string localId = m.localId;
+    ctx.service.WaitWhileSendHeld();
     const int ret = ctx.service.Send(CookieValue(req, "wxsid"), std::move(m));
     res.set_content(SendAnswer(ret, localId), kJson);
   }));

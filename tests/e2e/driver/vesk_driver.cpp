@@ -505,6 +505,32 @@ int PaintTime(HWND window, int repetitions) {
     return 0;
 }
 
+// For `duration` ms, every 50 ms: how long each of the named windows (those
+// that exist then) takes to answer a message, as a user's click would wait.
+int Responsiveness(int durationMs, const std::vector<std::wstring>& names) {
+    const double end = NowMs() + durationMs;
+    double longest = 0;
+    int samples = 0;
+    while (NowMs() < end) {
+        for (const std::wstring& name : names) {
+            HWND w = FindNamedWindow(name);
+            if (w == nullptr) {
+                continue;
+            }
+            DWORD_PTR ignored = 0;
+            const double start = NowMs();
+            SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+            longest = std::max(longest, NowMs() - start);
+            ++samples;
+        }
+        Sleep(50);
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "{\"ok\":true,\"longestMs\":%.1f,\"samples\":%d}", longest, samples);
+    Print(line);
+    return 0;
+}
+
 
 // --- commands ----------------------------------------------------------------
 
@@ -570,6 +596,19 @@ int Run(const std::vector<std::wstring>& args) {
         PostMessageW(w, WM_TRAY_ICON, kTrayIconId, WM_LBUTTONDOWN);
         Print("{\"ok\":true}");
         return 0;
+    }
+    if (command == L"show-row") {  // show-row ROW: the list scrolls until the row is in view
+        HWND w = FindNamedWindow(L"main");
+        HWND list = w != nullptr ? GetDlgItem(w, kContactListId) : nullptr;
+        if (list == nullptr) {
+            return Fail(L"no contact list");
+        }
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(number(1)), FALSE);
+        Print("{\"ok\":true,\"top\":" + std::to_string(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)) + "}");
+        return 0;
+    }
+    if (command == L"responsive") {  // responsive DURATION-MS NAME...: the longest answer of the named windows
+        return Responsiveness(number(1), std::vector<std::wstring>(args.begin() + std::min<std::size_t>(2, args.size()), args.end()));
     }
     if (command == L"rows") {  // rows [FIRST [COUNT]]
         HWND w = FindNamedWindow(L"main");

@@ -121,6 +121,13 @@ class Sim:
         """Requests that brought back a value the service never handed out."""
         return self._call("GET", "/api/protocol-faults")["faults"]
 
+    def hold_heads(self, hold=True, user_name=""):
+        """Holds back every head image, or only this contact's (released the same way)."""
+        return self._call("POST", "/api/hold-heads", {"hold": hold, "userName": user_name})
+
+    def hold_sends(self, hold=True):
+        return self._call("POST", "/api/hold-sends", {"hold": hold})
+
     def logout(self):
         return self._call("POST", "/api/logout")
 
