@@ -8,6 +8,8 @@
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
+#include "chat/chat_history.h"
+#include "chat/chat_send.h"
 #include "chat/chat_windows.h"
 #include "contacts/row_model.h"
 
@@ -57,7 +59,7 @@ void CVeskDlg::OpenOrShowChatWindow(int row) {
 }
 
 void CVeskDlg::ShowChatWindowOf(const std::string& userName) {
-    const int row = FindContactRow(m_list, userName);
+    const int row = m_list.FindRowOfUserName(userName);
     if (row < 0) {
         m_unread.Read(userName);
         return;
@@ -103,4 +105,17 @@ LRESULT CVeskDlg::OnChatOpenIncoming(WPARAM wParam, LPARAM lParam) {
         ::SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message.release()));
     }
     return 0;
+}
+
+// A send whose chat window was closed before its answer came: an accepted
+// message is stored all the same, and what its sync brought is delivered.
+LRESULT CVeskDlg::OnChatSent(WPARAM, LPARAM lParam) {
+    const auto& send = *reinterpret_cast<const ChatSend*>(lParam);
+    if (send.accepted) {
+        AppendChatHistory(send.contactKey, true, send.header, send.text);
+    }
+    for (const SyncedMessage& message : send.arrived) {
+        DeliverIncomingMessage(m_hWnd, message);
+    }
+    return kChatSentHandled;
 }

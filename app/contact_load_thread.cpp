@@ -9,6 +9,8 @@
 #include "contacts/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "login/load_dlg.h"
+#include "protocol/retry_delay.h"
+#include "protocol/stop_signal.h"
 #include "ui/dpi.h"
 #include "ui/main_window.h"
 
@@ -32,29 +34,47 @@ void SlideAway(HWND loadingWindow) {
 
 }  // namespace
 
-void FillContactRows(CWXListCtrl& list, const ContactDirectory& directory, const std::vector<std::string>& headPaths) {
-    // Written before the first row exists, so no drawing reads it meanwhile.
-    list.m_headPaths.insert(list.m_headPaths.end(), headPaths.begin(), headPaths.end());
-    for (std::size_t i = 0; i < headPaths.size(); ++i) {
-        const int row = list.InsertItem(int(i), "");
-        if (row < 0) {
-            continue;
-        }
-        list.SetItemText(row, 0, MakeColumn0(EntryOrEmpty(directory.nickNames, i), EntryOrEmpty(directory.remarkNames, i)));
-        list.SetItemText(row, 1, EntryOrEmpty(directory.uins, i));
-        list.SetItemText(row, 2, EntryOrEmpty(directory.userNames, i));
+void FillContactRows(CWXListCtrl& list, const ContactDirectory& directory) {
+    std::vector<ContactRow> rows;
+    rows.reserve(directory.uins.size());
+    for (std::size_t i = 0; i < directory.uins.size(); ++i) {
+        rows.push_back({MakeColumn0(EntryOrEmpty(directory.nickNames, i), EntryOrEmpty(directory.remarkNames, i)),
+                        directory.uins[i], EntryOrEmpty(directory.userNames, i), HeadImagePath(directory.uins[i])});
     }
+    list.FillRows(rows);
 }
 
 unsigned ContactLoadThread(void* param) {
     std::unique_ptr<ContactLoadParams> params(static_cast<ContactLoadParams*>(param));
     ContactDirectory directory;
     ReadContactDirectory(directory);
-    std::vector<std::string> headPaths;
-    DownloadHeadImages(*params->session, directory.headImgUrls, directory.uins, headPaths);
+    SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&directory));
+
+    // The profile also gives the sync keys the sync check starts with. The
+    // first try comes before the slide, so that messages can arrive at once;
+    // without it there are no keys to check with: it is asked again after a
+    // growing pause rather than a loop started that cannot work.
+    OwnProfile own;
+    bool fetched = FetchOwnProfile(*params->session, own);
+    const auto handOver = [&] {
+        if (!params->stop->Stopped()) {
+            SendMessageA(GetAppMainWindowHandle(), WM_CONTACTS_LOADED, 0, reinterpret_cast<LPARAM>(&own));
+        }
+    };
+    if (fetched) {
+        handOver();
+    }
     SlideAway(params->loadingWindow->GetSafeHwnd());
-    FillContactRows(*params->list, directory, headPaths);
-    DownloadOwnHeadImage(*params->session);
-    SendMessageA(GetAppMainWindowHandle(), WM_CONTACTS_LOADED, 0, 0);
+    RetryDelay retry;
+    while (!fetched) {
+        if (params->stop->WaitFor(retry.Next())) {
+            return 1;
+        }
+        own = OwnProfile{};
+        fetched = FetchOwnProfile(*params->session, own);
+        if (fetched) {
+            handOver();
+        }
+    }
     return 1;
 }

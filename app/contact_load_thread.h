@@ -1,10 +1,9 @@
 #pragma once
-// After the login: read the contact directory, fetch every head image, slide
-// the loading window away, fill the contact list, fetch the own head image and
-// tell the main window (WM_CONTACTS_LOADED).
-#include <string>
-#include <vector>
-
+// After the login: read the contact directory, have the main window fill the
+// contact list at once (WM_CONTACT_ROWS; it starts the head images), slide the
+// loading window away, and fetch the own profile, asked again after a growing
+// pause while it cannot be had, for the main window (WM_CONTACTS_LOADED).
+// No head image is waited for.
 #include "protocol/contact_directory.h"
 
 class CWXListCtrl;
@@ -12,7 +11,7 @@ class CWXListCtrl;
 // param is a ContactLoadParams created with new; the thread deletes it.
 unsigned ContactLoadThread(void* param);
 
-// Appends the head-image paths to the list, then one row per path: column 0
-// nickname + "||||" + remark name, column 1 the Uin, column 2 the user name.
+// One row per Uin of the directory: column 0 nickname + "||||" + remark
+// name, column 1 the Uin, column 2 the user name, and its head-image path.
 // An entry that a shorter list of the directory lacks reads as empty.
-void FillContactRows(CWXListCtrl& list, const ContactDirectory& directory, const std::vector<std::string>& headPaths);
+void FillContactRows(CWXListCtrl& list, const ContactDirectory& directory);

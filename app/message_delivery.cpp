@@ -3,18 +3,9 @@
 #include "app/window_messages.h"
 #include "chat/chat_windows.h"
 #include "contacts/row_model.h"
+#include "contacts/wx_list_ctrl.h"
 #include "protocol/message_kinds.h"
 #include "res/resource.h"
-#include "ui/list_view.h"
-
-int FindContactRow(const CListViewCtrl& list, const std::string& userName) {
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        if (list.GetItemText(row, 2) == userName) {
-            return row;
-        }
-    }
-    return -1;
-}
 
 void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& synced) {
     const std::optional<std::string> content = ShownText(synced.msgType, synced.content);
@@ -22,11 +13,12 @@ void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& synced) {
         return;
     }
     const std::string& fromUserName = synced.fromUserName;
-    const auto* list = dynamic_cast<const CListViewCtrl*>(CWindow::FromHandle(GetDlgItem(mainWindow, IDC_CONTACT_LIST)));
+    const auto* list = dynamic_cast<const CWXListCtrl*>(CWindow::FromHandle(GetDlgItem(mainWindow, IDC_CONTACT_LIST)));
     if (list == nullptr) {
         return;
     }
-    const int row = FindContactRow(*list, fromUserName);
+    // The first row of the user name (case counts, in full); none: dropped.
+    const int row = list->FindRowOfUserName(fromUserName);
     if (row < 0) {
         return;
     }

@@ -10,12 +10,6 @@
 
 #include "protocol/messaging.h"
 
-class CListViewCtrl;
-
-// The first row whose column 2 equals userName in full (case counts), or -1.
-// The row count is asked anew before each further row.
-int FindContactRow(const CListViewCtrl& list, const std::string& userName);
-
 // Runs on the sync-check thread; every hand-off is a SendMessage.
 // The text delivered is the one its kind shows (a marker for a picture ...).
 void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& message);

@@ -1,13 +1,15 @@
 // The main window's part of the loading after the login: it takes its place,
-// shows the loading animation and starts the contact loading; once the list
-// is filled it shows the own head image, nickname and signature and starts
-// the sync check.
+// shows the loading animation and starts the contact loading; it fills the
+// list as soon as the directory is read and starts the head images; once the
+// own profile has come it shows nickname and signature and starts the sync
+// check.
 #include "app/contact_load_thread.h"
 #include "app/main_window_layout.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "chat/chat_windows.h"
 #include "login/load_dlg.h"
+#include "platform/file_system.h"
 #include "protocol/contact_directory.h"
 #include "protocol/user_profile.h"
 #include "res/resource.h"
@@ -41,14 +43,68 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
     MoveWindow(m_loading->GetSafeHwnd(), 0, 0, ScalePx(main_layout::kWidth), ScalePx(main_layout::kTopBand), TRUE);
     m_loading->ShowWindow(SW_SHOW);
 
-    auto* params = new ContactLoadParams{&m_session, &m_list, m_loading};
+    // A new loading, with a stop of its own; one of an ended session stops.
+    m_loadStop->Stop();
+    m_loadStop = std::make_shared<StopSignal>();
+    auto* params = new ContactLoadParams{&m_session, m_loading, m_loadStop};
     if (!StartWorkerThread(&ContactLoadThread, params)) {
         delete params;
     }
     return 0;
 }
 
-LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM) {
+LRESULT CVeskDlg::OnContactRows(WPARAM, LPARAM lParam) {
+    const auto& directory = *reinterpret_cast<const ContactDirectory*>(lParam);
+    FillContactRows(m_list, directory);
+    StartHeadImages(directory);
+    return 0;
+}
+
+void CVeskDlg::StartHeadImages(const ContactDirectory& directory) {
+    MakeDirectory(HeadsFolder());
+    std::vector<HeadImageJob> jobs;
+    jobs.reserve(directory.uins.size());
+    for (std::size_t i = 0; i < directory.uins.size() && i < m_list.m_headPaths.size(); ++i) {
+        jobs.push_back({i < directory.headImgUrls.size() ? directory.headImgUrls[i] : std::string(),
+                        m_list.m_headPaths[i]});
+    }
+    // The rows on screen first; one more for a row cut at the bottom.
+    const auto top = std::size_t(std::max<LRESULT>(0, m_list.SendMessage(LVM_GETTOPINDEX)));
+    const auto shown = std::size_t(std::max<LRESULT>(0, m_list.SendMessage(LVM_GETCOUNTPERPAGE))) + 1;
+    HWND self = m_hWnd;
+    // The images of an ended session's rows stop coming.
+    m_headImages = std::make_unique<HeadImageFetcher>();
+    m_headImages->Start(m_session, std::move(jobs), top, shown,
+                        [self] { PostMessageA(self, WM_HEAD_IMAGES_LANDED, 0, 0); });
+    // A row that comes into view before its image has come goes to the front.
+    m_list.m_rowShown = [this](int row) {
+        if (row >= 0) {
+            m_headImages->MoveToFront(std::size_t(row), 1);
+        }
+    };
+}
+
+LRESULT CVeskDlg::OnHeadImagesLanded(WPARAM, LPARAM) {
+    if (!m_headImages) {
+        return 0;
+    }
+    for (const std::size_t job : m_headImages->TakeLanded()) {
+        if (job == HeadImageFetcher::kOwnImage) {
+            m_ownHeadLanded = true;
+            DrawOwnHead();
+        } else {
+            m_list.HeadImageLanded(int(job));
+        }
+    }
+    return 0;
+}
+
+// mine.jpg is drawn once this run has fetched it: an earlier run's may be
+// another account's.
+void CVeskDlg::DrawOwnHead() {
+    if (!m_ownHeadLanded) {
+        return;
+    }
     HDC dc = GetDC(m_hWnd);
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
@@ -58,34 +114,19 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM) {
         ownHead.Draw(dc, 0, 0, side, side);
     }
     ReleaseDC(m_hWnd, dc);
+}
 
-    if (!m_bContactsLoaded) {
+LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM lParam) {
+    DrawOwnHead();
+    const auto* own = reinterpret_cast<const OwnProfile*>(lParam);
+    if (own != nullptr && !m_bContactsLoaded) {
         m_bContactsLoaded = 1;
-        ShowOwnProfileAndStartSyncCheck();
+        // The profile also sets the sync keys the sync check starts with: it comes first.
+        StoreOwnProfile(m_session, *own);
+        SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, own->profile.nickName);
+        SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, own->profile.signature);
+        RebindChatWindows();  // after a session ended: the windows can send again
+        m_syncCheck.Start(&m_session, m_hWnd);
     }
-    return 0;
-}
-
-void CVeskDlg::ShowOwnProfileAndStartSyncCheck() {
-    // The profile also sets the sync keys the sync check starts with: it comes first.
-    CUserProfile profile;
-    if (!LoadOwnProfile(m_session, profile)) {
-        // Without it there are no keys to check with: ask again after a
-        // growing pause rather than start a loop that cannot work.
-        SetTimer(m_hWnd, kProfileRetryTimer, static_cast<UINT>(m_profileRetry.Next().count()), nullptr);
-        return;
-    }
-    SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, profile.nickName);
-    SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, profile.signature);
-    RebindChatWindows();  // after a session ended: the windows can send again
-    m_syncCheck.Start(&m_session, m_hWnd);
-}
-
-LRESULT CVeskDlg::OnTimer(WPARAM id, LPARAM) {
-    if (id != kProfileRetryTimer) {
-        return Default();
-    }
-    KillTimer(m_hWnd, kProfileRetryTimer);
-    ShowOwnProfileAndStartSyncCheck();
     return 0;
 }

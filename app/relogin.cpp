@@ -17,8 +17,11 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     }
     m_bLoggedIn = 0;
     m_bContactsLoaded = 0;
-    KillTimer(m_hWnd, kProfileRetryTimer);
-    m_profileRetry.Reset();
+    // The loading of the ended session stops asking for its profile and images.
+    m_loadStop->Stop();
+    if (m_headImages) {
+        m_headImages->RequestStop();
+    }
     for (const auto& open : OpenChatWindows()) {
         ::SendMessageW(open.window, WM_CHAT_LOGGED_OUT, 0, 0);
     }
@@ -40,7 +43,7 @@ void CVeskDlg::RememberChatWindows() {
     m_chatsToRebind.clear();
     for (const auto& open : OpenChatWindows()) {
         ChatToRebind chat{open.window, {open.userName, "", ""}};
-        const int row = FindContactRow(m_list, open.userName);
+        const int row = m_list.FindRowOfUserName(open.userName);
         if (row >= 0) {
             chat.contact.uin = m_list.GetItemText(row, 1);
             chat.contact.displayName = RowDisplayName(m_list.GetItemText(row, 0));

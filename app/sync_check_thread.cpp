@@ -64,18 +64,5 @@ bool CSyncCheckThread::Stop(DWORD timeoutMs) {
     if (m_state->session->internetSession) {
         m_state->session->internetSession->Close();
     }
-    const DWORD end = GetTickCount() + timeoutMs;
-    for (;;) {
-        const DWORD now = GetTickCount();
-        const DWORD left = int(end - now) > 0 ? end - now : 0;
-        const DWORD woke = MsgWaitForMultipleObjects(1, &m_state->ended, FALSE, left, QS_SENDMESSAGE);
-        if (woke == WAIT_OBJECT_0) {
-            return true;
-        }
-        if (woke != WAIT_OBJECT_0 + 1) {
-            return false;
-        }
-        MSG message;  // peeking handles the messages sent to this thread
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    return WaitHandlingSentMessages(m_state->ended, timeoutMs);
 }

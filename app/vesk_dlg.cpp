@@ -2,6 +2,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
+#include "chat/chat_send.h"
 #include "login/showcode_dlg.h"
 #include "platform/file_system.h"
 #include "protocol/program_folder.h"
@@ -43,18 +44,34 @@ CVeskDlg::~CVeskDlg() {
     }
 }
 
-void CVeskDlg::StopWorkers() { m_syncCheck.Stop(); }
+void CVeskDlg::StopWorkers() {
+    m_loadStop->Stop();
+    if (m_headImages) {
+        m_headImages->RequestStop();
+    }
+    m_syncCheck.Stop();
+    if (m_session.internetSession) {
+        m_session.internetSession->Close();  // what is still in flight breaks off
+    }
+    if (m_headImages) {
+        m_headImages->Wait(std::chrono::milliseconds(1000));
+    }
+    StopChatSends(1000);
+}
 
 const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
     static const MessageMap map = {
         MapMessage(WM_PAINT, &CVeskDlg::OnPaint),
         MapMessage(WM_QUERYDRAGICON, &CVeskDlg::OnQueryDragIcon),
         MapMessage(WM_LOGGED_IN, &CVeskDlg::OnLoggedIn),
+        MapMessage(WM_CONTACT_ROWS, &CVeskDlg::OnContactRows),
+        MapMessage(WM_HEAD_IMAGES_LANDED, &CVeskDlg::OnHeadImagesLanded),
         MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
         MapNotify(IDC_CONTACT_LIST, NM_RETURN, &CVeskDlg::OnReturnContactList),
         MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
+        MapMessage(WM_CHAT_SENT, &CVeskDlg::OnChatSent),
         MapMessage(WM_SYSCOMMAND, &CVeskDlg::OnSysCommand),
         MapMessage(WM_TRAY_ICON, &CVeskDlg::OnTrayIcon),
         MapMessage(WM_DESTROY, &CVeskDlg::OnDestroy),
@@ -63,7 +80,6 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapCommand(IDC_CLOSE, STN_CLICKED, &CVeskDlg::OnClickClose),
         MapMessage(WM_SETCURSOR, &CVeskDlg::OnSetCursor),
         MapMessage(WM_SESSION_ENDED, &CVeskDlg::OnSessionEnded),
-        MapMessage(WM_TIMER, &CVeskDlg::OnTimer),
         MapMessage(WM_SIZE, &CVeskDlg::OnSize),
     };
     return map;
@@ -125,9 +141,7 @@ LRESULT CVeskDlg::OnPaint(WPARAM, LPARAM) {
     } else {
         Default();
     }
-    if (m_bContactsLoaded) {
-        OnContactsLoaded(0, 0);  // the painting has covered the own head image
-    }
+    DrawOwnHead();  // the painting has covered the own head image
     // Before the login the window stays out of sight, whatever makes it paint.
     ShowWindow(m_bLoggedIn ? SW_SHOW : SW_HIDE);
     return 0;

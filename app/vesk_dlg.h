@@ -8,12 +8,15 @@
 #include "app/window_messages.h"
 #include "contacts/row_model.h"
 #include "contacts/wx_list_ctrl.h"
-#include "protocol/retry_delay.h"
+#include "protocol/contact_directory.h"
+#include "protocol/head_image_fetcher.h"
+#include "protocol/stop_signal.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
 #include "unread/unread_messages.h"
 
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,9 @@ public:
     // and what has been seen.
     UnreadMessages m_unread;
 
-    // The end of the program: stops the sync-check thread cleanly.
+    // The end of the program: tells every worker to stop, breaks off the
+    // requests in flight and waits a moment for the head-image workers, so
+    // that no image is left half-written.
     void StopWorkers();
 
 protected:
@@ -52,9 +57,11 @@ private:
     void FitContactList();
     // The loading after the login (post_login.cpp)
     LRESULT OnLoggedIn(WPARAM, LPARAM);
+    LRESULT OnContactRows(WPARAM, LPARAM);
+    void StartHeadImages(const ContactDirectory& directory);
+    LRESULT OnHeadImagesLanded(WPARAM, LPARAM);
+    void DrawOwnHead();
     LRESULT OnContactsLoaded(WPARAM, LPARAM);
-    void ShowOwnProfileAndStartSyncCheck();
-    LRESULT OnTimer(WPARAM, LPARAM);
     // A session that ends is logged in again in place (relogin.cpp)
     LRESULT OnSessionEnded(WPARAM, LPARAM);
     void RememberChatWindows();
@@ -74,6 +81,7 @@ private:
     void ShowChatWindowOf(const std::string& userName);
     // The open chat windows no longer tell m_unread anything: it goes with this window.
     void LetChatWindowsGo();
+    LRESULT OnChatSent(WPARAM, LPARAM);
     // The tray (tray_icon.cpp)
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
@@ -99,6 +107,9 @@ private:
     std::vector<ChatToRebind> m_chatsToRebind;
     CUnreadTray m_tray{m_unread, kTrayIconId, WM_TRAY_ICON};
     std::optional<POINT> m_lastChatPlace;  // where the last chat window opened went
-    static constexpr UINT_PTR kProfileRetryTimer = 1;
-    RetryDelay m_profileRetry;
+    // The head images of the current session's rows; a new loading starts a new one.
+    std::unique_ptr<HeadImageFetcher> m_headImages;
+    bool m_ownHeadLanded = false;  // mine.jpg fetched in this run
+    // The current contact loading's stop; it keeps its own share.
+    std::shared_ptr<StopSignal> m_loadStop = std::make_shared<StopSignal>();
 };

@@ -6,17 +6,20 @@
 // are the program's own notes.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 class CWebSession;
-class CWXListCtrl;
 class CLoadDlg;
+class StopSignal;
 
 // The login has completed; lParam is the login window's CWindow.
 constexpr UINT WM_LOGGED_IN = WM_USER + 101;
 // An incoming message for an open chat window; lParam is a CIncomingMsg.
 constexpr UINT WM_CHAT_INCOMING = WM_USER + 102;
-// The contact list is filled.
+// The own profile has come after the list was filled; lParam is the
+// OwnProfile (the main window's painting sends it with 0 to redraw the own
+// head image).
 constexpr UINT WM_CONTACTS_LOADED = WM_USER + 103;
 // An incoming message for a contact without an open chat window; wParam is
 // the contact's row, lParam a CIncomingMsg.
@@ -29,7 +32,8 @@ constexpr UINT kTrayIconId = 100;
 // main window tells the user once.
 constexpr UINT WM_SESSION_ENDED = WM_USER + 106;
 // Sent by the login polling to the login window once a new QR code is on
-// disk: wParam kQrCodeFirst for a code that could not be fetched at start,
+// disk: wParam kQrCodeFirst for the code of a login window that opened
+// without it,
 // kQrCodeRefreshed for one that replaced an expired code.
 constexpr UINT WM_LOGIN_QR_READY = WM_USER + 107;
 constexpr WPARAM kQrCodeFirst = 0;
@@ -40,6 +44,13 @@ constexpr UINT WM_CHAT_LOGGED_OUT = WM_USER + 108;
 // Sent by the main window to an open chat window after a new login: lParam
 // is a CChatBinding with the contact's row in the new list.
 constexpr UINT WM_CHAT_REBIND = WM_USER + 109;
+
+// The contact directory has been read; lParam is the ContactDirectory. The
+// main window fills the list and starts fetching the head images.
+constexpr UINT WM_CONTACT_ROWS = WM_USER + 120;
+// Posted by the head-image workers: images have landed (the main window asks
+// the fetcher which).
+constexpr UINT WM_HEAD_IMAGES_LANDED = WM_USER + 121;
 
 // Created with new by the sync-check thread; the receiver that handles
 // WM_CHAT_INCOMING deletes it.
@@ -56,9 +67,10 @@ struct CChatBinding {
     std::string userName;     // the row's user name: sends go there
 };
 
-// The start record of ContactLoadThread, which deletes it.
+// The start record of ContactLoadThread, which deletes it. `stop` is shared
+// with the main window, which sets it at the program's end.
 struct ContactLoadParams {
     CWebSession* session;
-    CWXListCtrl* list;
     CLoadDlg* loadingWindow;
+    std::shared_ptr<StopSignal> stop;
 };

@@ -1,11 +1,11 @@
 #include "chat/chat_dlg.h"
 
 #include <memory>
-#include <vector>
 
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
 #include "chat/chat_history.h"
+#include "chat/chat_send.h"
 #include "chat/chat_windows.h"
 #include "contacts/row_model.h"
 #include "protocol/contact_directory.h"
@@ -52,6 +52,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_INCOMING, &CChatDlg::OnIncoming),
         MapMessage(WM_CHAT_LOGGED_OUT, &CChatDlg::OnLoggedOut),
         MapMessage(WM_CHAT_REBIND, &CChatDlg::OnRebind),
+        MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
@@ -130,8 +131,8 @@ void CChatDlg::OnSend() {
     HWND input = GetDlgItem(IDC_CHAT_INPUT);
     // Blanks and line breaks at the end are typing leftovers, not message.
     const std::string text = TrimTrailingBlanks(WindowText(input));
-    if (text.empty() || m_loggedOutLineAt >= 0) {
-        return;  // nothing to send, or no session to send it in (Enter still reaches here)
+    if (m_sending || text.empty() || m_loggedOutLineAt >= 0) {
+        return;  // nothing to send, on its way already, or no session to send it in (Enter still reaches here)
     }
     // The lookup still runs (it tells the user when contact.dat is gone, in
     // a box owned by this window, so that 发送 cannot be pressed again behind
@@ -142,21 +143,51 @@ void CChatDlg::OnSend() {
         ScopedMessageBoxOwner owner(m_hWnd);
         LookupContact(contact, m_contactKey);
     }
-    std::vector<SyncedMessage> arrived;
-    if (!SendTextMessage(*m_pSession, m_userName, text, &arrived)) {
+    ChatSend send;
+    send.session = m_pSession;
+    send.chatWindow = m_hWnd;
+    send.contactKey = m_contactKey;
+    send.toUserName = m_userName;
+    send.text = text;
+    // Before the own profile has come there is no sender to send as.
+    if (m_pSession->userName.empty() || !StartChatSend(send)) {
         MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);
         return;  // the text stays for another try
     }
-    const std::string header = FormatHistoryHeader(m_pSession->nickName, ReadClock());
-    ShowRecord(true, header, text);
-    SetWindowTextOf(input, "");
+    SetSending(true);
+}
+
+void CChatDlg::SetSending(bool sending) {
+    HWND input = GetDlgItem(IDC_CHAT_INPUT);
+    HWND button = GetDlgItem(IDOK);
+    if (sending) {
+        m_focusBeforeSend = GetFocus();
+    }
+    m_sending = sending;
+    EnableWindow(input, !sending);
+    EnableWindow(button, !sending);
+    if (!sending && (m_focusBeforeSend == input || m_focusBeforeSend == button)) {
+        ::SetFocus(m_focusBeforeSend);
+    }
+}
+
+LRESULT CChatDlg::OnSent(WPARAM, LPARAM lParam) {
+    const auto& send = *reinterpret_cast<const ChatSend*>(lParam);
+    SetSending(false);
+    if (!send.accepted) {
+        MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);
+        return kChatSentHandled;  // the text stays for another try
+    }
+    ShowRecord(true, send.header, send.text);
+    SetWindowTextOf(GetDlgItem(IDC_CHAT_INPUT), "");
     // A history that cannot be written leaves the message shown and the window working.
-    AppendChatHistory(m_contactKey, true, header, text);
+    AppendChatHistory(m_contactKey, true, send.header, send.text);
     // The sync after the send has moved the keys past whatever it brought:
     // those messages go to their windows now, as the sync check's would.
-    for (const SyncedMessage& message : arrived) {
+    for (const SyncedMessage& message : send.arrived) {
         DeliverIncomingMessage(GetAppMainWindowHandle(), message);
     }
+    return kChatSentHandled;
 }
 
 LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {

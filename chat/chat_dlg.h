@@ -1,8 +1,9 @@
 #pragma once
 // A chat window: the conversation with one contact. The message view shows
-// the stored history first; typed texts are sent and, once accepted, shown
-// and stored; incoming messages (WM_CHAT_INCOMING) are shown and stored.
-// One that comes while the window is not in front stays unread, counted in
+// the stored history first; typed texts are sent on a worker (input and
+// "发送" disabled meanwhile, the window otherwise working) and, once
+// accepted, shown and stored; incoming messages (WM_CHAT_INCOMING) are
+// shown and stored. One that comes while the window is not in front stays unread, counted in
 // the title and flashing the taskbar button, until the window is activated.
 // It is known by its contact's user name in the registry of open chat
 // windows (chat/chat_windows.h) while its window exists, and deletes itself
@@ -44,6 +45,8 @@ protected:
 
 private:
     void OnSend();
+    LRESULT OnSent(WPARAM, LPARAM);
+    void SetSending(bool sending);
     void OnCloseCommand();
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
@@ -60,4 +63,7 @@ private:
     // Where the grey "not logged in" line begins in the view, while it is shown.
     long m_loggedOutLineAt = -1;
     int m_titleCount = 0;  // the unread count the title shows
+
+    bool m_sending = false;
+    HWND m_focusBeforeSend = nullptr;
 };

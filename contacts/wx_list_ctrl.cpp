@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 namespace {
 
 // Pixel figures at 96 DPI; they are drawn at ScalePx of them.
@@ -128,6 +130,51 @@ void CWXListCtrl::SelectRow(int row) {
     SendMessage(LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
 }
 
+void CWXListCtrl::FillRows(const std::vector<ContactRow>& rows) {
+    // Written before the first row exists, so no drawing reads it meanwhile.
+    for (const ContactRow& row : rows) {
+        m_headPaths.push_back(row.headPath);
+    }
+    SendMessage(WM_SETREDRAW, FALSE);
+    SendMessage(LVM_SETITEMCOUNT, WPARAM(GetItemCount() + int(rows.size())));
+    for (const ContactRow& contact : rows) {
+        const int row = InsertItem(GetItemCount(), "");
+        if (row < 0) {
+            continue;
+        }
+        SetItemText(row, 0, contact.column0);
+        SetItemText(row, 1, contact.uin);
+        SetItemText(row, 2, contact.userName);
+        std::lock_guard<std::mutex> guard(m_userNamesLock);
+        m_rowOfUserName.emplace(contact.userName, row);  // the first row of a user name wins
+    }
+    SendMessage(WM_SETREDRAW, TRUE);
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+int CWXListCtrl::FindRowOfUserName(const std::string& userName) const {
+    std::lock_guard<std::mutex> guard(m_userNamesLock);
+    const auto found = m_rowOfUserName.find(userName);
+    return found == m_rowOfUserName.end() ? -1 : found->second;
+}
+
+void CWXListCtrl::HeadImageLanded(int row) {
+    if (row < 0 || std::size_t(row) >= m_headPaths.size()) {
+        return;
+    }
+    const std::string path = m_headPaths[row];
+    m_heads.erase(path);
+    // Rows that share the file show the new image too.
+    const int top = int(SendMessage(LVM_GETTOPINDEX));
+    const int last = std::min(int(m_headPaths.size()), top + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
+    for (int shown = std::max(top, 0); shown < last; ++shown) {
+        RECT rect;
+        if (m_headPaths[shown] == path && GetItemRect(shown, &rect, LVIR_BOUNDS)) {
+            InvalidateRect(m_hWnd, &rect, FALSE);
+        }
+    }
+}
+
 void CWXListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = ScalePx(kRowHeight); }
 
 void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
@@ -187,6 +234,9 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     if (row >= 0 && std::size_t(row) < m_headPaths.size()) {
         DrawHeadImage(dc, m_headPaths[row], imageRect);
     }
+    if (m_rowShown) {
+        m_rowShown(row);
+    }
 }
 
 void CWXListCtrl::DrawHeadImage(HDC dc, const std::string& path, const RECT& rect) {
@@ -211,6 +261,8 @@ void CWXListCtrl::RemoveAllRows() {
     SendMessage(LVM_DELETEALLITEMS);
     m_headPaths.clear();  // after the rows: no drawing reads them now
     m_heads.clear();
+    std::lock_guard<std::mutex> guard(m_userNamesLock);
+    m_rowOfUserName.clear();
 }
 
 void CWXListCtrl::RedrawContactRows(const std::string& userName) {

@@ -16,11 +16,22 @@
 #include "ui/image_file.h"
 #include "ui/list_view.h"
 
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class UnreadMessages;
+
+// What one row shows and carries.
+struct ContactRow {
+    std::string column0;   // nickname + "||||" + remark name
+    std::string uin;       // column 1, the contact key
+    std::string userName;  // column 2
+    std::string headPath;  // its head-image file; empty: none
+};
 
 class CWXListCtrl : public CListViewCtrl {
 public:
@@ -32,7 +43,22 @@ public:
     // three columns (the name column 240 pixels, the Uin and user name 1 each).
     bool CreateContactList(const RECT& rect, HWND parent, int id);
 
-    // Written by the contact loading before the first row is inserted.
+    // Appends the rows in one go, drawing held off meanwhile; their head-image
+    // paths go to m_headPaths first. On the list's own thread.
+    void FillRows(const std::vector<ContactRow>& rows);
+
+    // The first row whose user name (column 2) is exactly this one, or -1.
+    // Any thread may ask: the rows' user names are kept beside the rows.
+    int FindRowOfUserName(const std::string& userName) const;
+
+    // A new image is in the file of this row: it is read anew and the rows
+    // on screen that show that file are drawn again, nothing else.
+    void HeadImageLanded(int row);
+
+    // Told each row that is drawn (that is, on screen), e.g. to fetch its image sooner.
+    std::function<void(int row)> m_rowShown;
+
+    // Written by FillRows before its first row is inserted.
     std::vector<std::string> m_headPaths;
     // The counts of the badges; set by the main window, which owns it.
     const UnreadMessages* m_pUnread = nullptr;
@@ -70,4 +96,7 @@ private:
     HFONT m_remarkFont = nullptr;
     std::map<std::string, CImageFile> m_heads;
     CUnreadBadge m_badge;
+
+    mutable std::mutex m_userNamesLock;
+    std::unordered_map<std::string, int> m_rowOfUserName;
 };

@@ -75,7 +75,7 @@ void RefreshExpiredCode(CWebSession& session) {
 unsigned LoginPollThread(void* param) {
     CWebSession& session = *static_cast<CWebSession*>(param);
     if (session.uuid.empty()) {
-        // The login window could not fetch the code when it opened.
+        // The code for the login window, which has opened without it.
         RepeatUntilDone([&session] { return FetchLoginQrCode(session); }, kLoginStatusWaitingForScan);
         SendMessageA(FindLoginWindow(), WM_LOGIN_QR_READY, kQrCodeFirst, 0);
     }

@@ -3,7 +3,6 @@
 #include "app/window_messages.h"
 #include "login/login_threads.h"
 #include "login/teach_dlg.h"
-#include "protocol/login_protocol.h"
 #include "protocol/program_folder.h"
 #include "protocol/web_session.h"
 #include "res/resource.h"
@@ -27,14 +26,10 @@ const CWindow::MessageMap& CShowcodeDlg::GetMessageMap() const {
 
 BOOL CShowcodeDlg::OnInitDialog() {
     m_picture.SubclassDlgItem(IDC_QR_PICTURE, m_hWnd);
-    // The window is shown only after this, so the user first sees it with the code.
-    if (FetchLoginQrCode(*m_pSession)) {
-        ShowQrCode();
-    } else {
-        // The polling thread fetches a fresh code first and tells us when it is there.
-        m_pSession->uuid.clear();
-        SetLoginStatus(m_hWnd, kLoginStatusRetrying);
-    }
+    // The window shows at once; the polling thread fetches the code first
+    // (while the other windows are still being created) and tells us when it
+    // is there, so that no slow answer holds a window.
+    m_pSession->uuid.clear();
     StartWorkerThread(&LoginPollThread, m_pSession);
     return TRUE;
 }
@@ -53,9 +48,13 @@ void CShowcodeDlg::ShowQrCode() {
     m_picture.Draw();
 }
 
+// The status line has said what the first fetch went through; a refreshed
+// code says so.
 LRESULT CShowcodeDlg::OnQrReady(WPARAM wParam, LPARAM) {
     ShowQrCode();
-    SetLoginStatus(m_hWnd, wParam == kQrCodeRefreshed ? kLoginStatusQrRefreshed : kLoginStatusWaitingForScan);
+    if (wParam == kQrCodeRefreshed) {
+        SetLoginStatus(m_hWnd, kLoginStatusQrRefreshed);
+    }
     return 0;
 }
 

@@ -89,7 +89,8 @@ void CImageFile::Destroy() {
 bool CImageFile::Load(const std::string& path) {
     Destroy();
     // Read the whole file first: the decoder then never holds the file open.
-    HANDLE file = CreateFileW(Gb18030ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // A new image may be moved over it meanwhile (FILE_SHARE_DELETE).
+    HANDLE file = CreateFileW(Gb18030ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;

@@ -7,10 +7,10 @@ import time
 import unittest
 import zipfile
 
-from harness.flow import Flow, jpeg_size, pixels
+from harness.flow import Flow, jpeg_size, pixels, wait_for
 from harness.headers import header_set, own_lines
 from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, QR_REFRESHED, RETRYING, SCANNED, WAITING,
-                             ProtocolChecked, Session, accepted, log_in, wait_loaded)
+                             ProtocolChecked, Session, accepted, log_in, wait_heads_stored, wait_loaded)
 from harness.sim import api_name, request_path
 from harness.wine_desktop import ROOT, STATE
 
@@ -30,13 +30,13 @@ class LoadedChecks:
     """What every login that ends with a loaded list must show."""
     name = "login"
     contacts = 12
-    missing_heads = 0  # the first n head images are served empty
+    missing_heads = 0  # the head images of the first n contacts are served empty
     program = None     # the exe to run; dist/vesk.exe by default
 
     @classmethod
     def prepare(cls, sim, folder, account):
-        if cls.missing_heads:
-            sim.fault("empty", match="webwxgeticon", endpoint="web", count=cls.missing_heads)
+        for c in account["contacts"][:cls.missing_heads]:
+            sim.fault("empty", match=f"username={c['userName']}", endpoint="web")
 
     @staticmethod
     def before_scan(flow, s):
@@ -46,6 +46,10 @@ class LoadedChecks:
     def before_confirm(flow, s):
         pass
 
+    @staticmethod
+    def after_confirm(flow, s):
+        pass
+
     @classmethod
     def setUpClass(cls):
         cls.flow = Flow()
@@ -53,7 +57,9 @@ class LoadedChecks:
                                                              prepare=cls.prepare, program=cls.program))
         if cls.session:
             log_in(cls.flow, cls.session, cls.before_scan, cls.before_confirm)
+            cls.after_confirm(cls.flow, cls.session)
             wait_loaded(cls.flow, cls.session)
+            cls.flow.step("heads", lambda: wait_heads_stored(cls.session))
             cls.flow.step("screenshot", lambda: cls.session.screenshot(f"e2e-{cls.name}"))
 
     @classmethod
@@ -312,7 +318,14 @@ class ProfileFailsAtFirst(LoadedChecks, ProtocolChecked):
 
     @classmethod
     def prepare(cls, sim, folder, account):
-        sim.fault("drop", match="webwxinit", endpoint="web", count=2)
+        sim.fault("drop", match="webwxinit", endpoint="web", count=-1)
+
+    @staticmethod
+    def after_confirm(flow, s):
+        # The own head image's and the profile's first requests have failed.
+        flow.step("inits failed", lambda: wait_for(
+            lambda: [api_name(r) for r in s.sim.requests()].count("webwxinit") >= 2, 30, "two webwxinit requests"))
+        flow.step("init back", s.sim.clear_faults)
 
     def test_head_images_hold_what_was_served(self):
         self.seen("rows")
@@ -325,7 +338,7 @@ class ProfileFailsAtFirst(LoadedChecks, ProtocolChecked):
     def test_init_asked_twice_then_three_first_syncs_then_sync_checks(self):
         records = self.seen("requests")
         names = [api_name(r) for r in records]
-        self.assertEqual(names.count("webwxinit"), 3, names)
+        self.assertGreaterEqual(names.count("webwxinit"), 3, names)  # the own head image's, then the profile's tries
         posts = [r for r in records if r["method"] == "POST"]
         self.assertEqual([api_name(r) for r in posts[:3]], ["webwxsync"] * 3)
         last_init = max(i for i, n in enumerate(names) if n == "webwxinit")

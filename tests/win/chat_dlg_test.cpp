@@ -43,6 +43,7 @@ protected:
         m_fake.session.nickName = "我自己";
         m_fake.session.sid = "sid1";
         m_fake.session.uin = "77";
+        m_fake.session.userName = "@me";
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
     }
     void TearDown() override {
@@ -73,8 +74,10 @@ protected:
         m_opened.push_back(chat->GetSafeHwnd());
         return chat;
     }
+    // The send runs on a worker; its outcome comes back while the test pumps.
     static void PressSend(CChatDlg* chat) {
         chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(chat->GetDlgItem(IDOK)));
+        EXPECT_TRUE(PumpUntil([chat] { return IsWindowEnabled(chat->GetDlgItem(IDOK)) != FALSE; }));
     }
     // As the user types or pastes: UTF-16 into the input box.
     static void SetInput(CChatDlg* chat, const std::string& text) {
@@ -217,10 +220,7 @@ TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
     ASSERT_TRUE(main.Create(nullptr));
     RECT rect{0, 0, 200, 200};
     ASSERT_TRUE(main.list.CreateContactList(rect, main.GetSafeHwnd(), IDC_CONTACT_LIST));
-    main.list.InsertItem(0, "");
-    main.list.SetItemText(0, 0, "小红||||红姐");
-    main.list.SetItemText(0, 1, "2183");
-    main.list.SetItemText(0, 2, "@peer");
+    main.list.FillRows({{"小红||||红姐", "2183", "@peer", ""}});
     SetAppMainWindow(&main);
 
     CChatDlg* chat = Open("2183", "@peer");
@@ -316,6 +316,94 @@ TEST_F(ChatDlgTest, WhileLoggedOutNothingIsSentAndANewSessionBindsTheWindowAgain
     PressSend(chat);
     ASSERT_EQ(m_fake.transport->Sends(), 1);
     EXPECT_NE(m_fake.transport->postBodies[0].find("\"ToUserName\":\"@peer-new\""), std::string::npos);
+}
+
+// Answers sends only once released, as a slow service would.
+class CHeldSendTransport : public CFakeTransport {
+public:
+    HANDLE released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ~CHeldSendTransport() override { CloseHandle(released); }
+    bool Post(const std::string& host, const std::string& path, const std::string& headers, const std::string& body,
+              std::string& answer) override {
+        if (path.find("webwxsendmsg") != std::string::npos) {
+            WaitForSingleObject(released, 10000);
+        }
+        return CFakeTransport::Post(host, path, headers, body, answer);
+    }
+};
+
+// A session whose sends wait for the release.
+struct CHeldSendSession {
+    CHeldSendTransport* transport;
+    CWebSession session;
+    CHeldSendSession() : CHeldSendSession(std::make_unique<CHeldSendTransport>()) {}
+
+private:
+    explicit CHeldSendSession(std::unique_ptr<CHeldSendTransport> t) : transport(t.get()), session(std::move(t)) {
+        session.nickName = "我自己";
+        session.userName = "@me";
+    }
+};
+
+class ChatSendHeldTest : public ChatDlgTest {
+protected:
+    // A chat window whose send of `text` has started and is held.
+    CChatDlg* StartSend(const std::string& text) {
+        CChatDlg* chat = Open("2183", "@peer");
+        chat->m_pSession = &m_held.session;
+        SetInput(chat, text);
+        chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(chat->GetDlgItem(IDOK)));
+        return chat;
+    }
+    CHeldSendSession m_held;
+};
+
+TEST_F(ChatSendHeldTest, SendOnItsWayLeavesTheWindowWorkingWithInputAndSendDisabled) {
+    CHeldSendTransport* held = m_held.transport;
+    CChatDlg* chat = StartSend("慢慢来");
+
+    EXPECT_FALSE(IsWindowEnabled(chat->GetDlgItem(IDOK)));
+    EXPECT_FALSE(IsWindowEnabled(chat->GetDlgItem(IDC_CHAT_INPUT)));
+    chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(chat->GetDlgItem(IDOK)));  // Enter again
+    Receive(chat, "红姐", "在等");  // the window goes on working meanwhile
+    EXPECT_NE(chat->m_view.GetWindowText().find("  在等\r\n"), std::string::npos);
+    EXPECT_EQ(Input(chat), "慢慢来");
+
+    SetEvent(held->released);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(chat->GetDlgItem(IDC_CHAT_INPUT)) != FALSE; }));
+    EXPECT_EQ(held->Sends(), 1) << "a second press while on its way sends nothing";
+    EXPECT_EQ(Input(chat), "");
+    EXPECT_NE(chat->m_view.GetWindowText().find("  慢慢来\r\n"), std::string::npos);
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].text, "慢慢来");
+    chat->DestroyWindow();
+}
+
+TEST_F(ChatSendHeldTest, WindowClosedWhileItsSendIsOnItsWayStillGetsTheRecord) {
+    StartSend("说完就走")->DestroyWindow();  // no main window here either: the worker stores it itself
+
+    SetEvent(m_held.transport->released);
+    EXPECT_TRUE(PumpUntil([&] { return LoadChatHistory("2183").size() == 1; }));
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "说完就走");
+    EXPECT_EQ(stored[0].header.rfind("我自己（", 0), 0u);
+}
+
+TEST_F(ChatDlgTest, NoSendBeforeTheOwnProfileHasCome) {
+    m_fake.session.userName.clear();
+    CChatDlg* chat = Open("2183");
+    SetInput(chat, "太早了");
+    {
+        CMessageBoxAnswerer answerer(chat->GetSafeHwnd());
+        PressSend(chat);
+        EXPECT_TRUE(PumpUntil([&] { return answerer.Answered(); }));
+        EXPECT_EQ(answerer.Text(), "发送失败");
+    }
+    EXPECT_EQ(m_fake.transport->Sends(), 0);
+    EXPECT_EQ(Input(chat), "太早了");
 }
 
 TEST_F(ChatDlgTest, IncomingMessageIsShownInRedAndBlackAndStored) {

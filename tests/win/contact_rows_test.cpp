@@ -1,6 +1,7 @@
-// Filling the contact list after the login: one row per head-image path with
-// the row model's three columns; lists of unequal lengths never read past an
-// end, a missing entry reads as empty.
+// Filling the contact list after the login: one row per Uin with the row
+// model's three columns and the head-image path; lists of unequal lengths
+// never read past an end, a missing entry reads as empty; the first row of a
+// user name is the one found for it.
 #include "app/contact_load_thread.h"
 #include "contacts/wx_list_ctrl.h"
 #include "ui/dialog.h"
@@ -16,7 +17,6 @@ namespace {
 struct RowsCase {
     const char* what;
     ContactDirectory directory;
-    std::vector<std::string> headPaths;
     std::vector<std::vector<std::string>> expectedRows;  // columns 0, 1, 2
 };
 
@@ -31,21 +31,18 @@ ContactDirectory Directory(std::vector<std::string> uins, std::vector<std::strin
     return d;
 }
 
-TEST(ContactRows, OneRowPerHeadPathNeverPastTheEndOfAList) {
+TEST(ContactRows, OneRowPerUinNeverPastTheEndOfAList) {
     const RowsCase cases[] = {
         {"equal lengths",
          Directory({"1", "2"}, {"@a", "@b"}, {"小明", "小红"}, {"", "红姐"}),
-         {"h\\1.jpg", "h\\2.jpg"},
          {{"小明||||", "1", "@a"}, {"小红||||红姐", "2", "@b"}}},
-        {"more head paths than directory entries",
-         Directory({"1", "2"}, {"@a"}, {"小明", "小红"}, {}),
-         {"h\\1.jpg", "h\\2.jpg", "h\\3.jpg"},
-         {{"小明||||", "1", "@a"}, {"小红||||", "2", ""}, {"||||", "", ""}}},
-        {"fewer head paths than directory entries",
-         Directory({"1", "2", "3"}, {"@a", "@b", "@c"}, {"小明", "小红", "阿强"}, {"", "", ""}),
-         {"h\\1.jpg"},
-         {{"小明||||", "1", "@a"}}},
-        {"an empty directory", Directory({}, {}, {}, {}), {}, {}},
+        {"shorter lists than the Uins",
+         Directory({"1", "2", ".."}, {"@a"}, {"小明", "小红"}, {}),
+         {{"小明||||", "1", "@a"}, {"小红||||", "2", ""}, {"||||", "..", ""}}},
+        {"a user name in two rows",
+         Directory({"1", "2"}, {"@a", "@a"}, {"小明", "小明二号"}, {"", ""}),
+         {{"小明||||", "1", "@a"}, {"小明二号||||", "2", "@a"}}},
+        {"an empty directory", Directory({}, {}, {}, {}), {}},
     };
     for (const RowsCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,15 +54,21 @@ TEST(ContactRows, OneRowPerHeadPathNeverPastTheEndOfAList) {
         RECT rect{0, 0, 260, 300};
         ASSERT_TRUE(list.CreateContactList(rect, parent.GetSafeHwnd(), IDC_CONTACT_LIST));
 
-        FillContactRows(list, c.directory, c.headPaths);
+        FillContactRows(list, c.directory);
 
-        EXPECT_EQ(list.m_headPaths, c.headPaths);
         ASSERT_EQ(list.GetItemCount(), int(c.expectedRows.size()));
+        ASSERT_EQ(list.m_headPaths.size(), c.expectedRows.size());
         for (std::size_t row = 0; row < c.expectedRows.size(); ++row) {
             for (int column = 0; column < 3; ++column) {
                 EXPECT_EQ(list.GetItemText(int(row), column), c.expectedRows[row][column])
                     << "row " << row << " column " << column;
             }
+            EXPECT_EQ(list.m_headPaths[row], HeadImagePath(c.expectedRows[row][1]));
+            int first = 0;  // the first row of this user name is the one found
+            while (c.expectedRows[first][2] != c.expectedRows[row][2]) {
+                ++first;
+            }
+            EXPECT_EQ(list.FindRowOfUserName(c.expectedRows[row][2]), first);
         }
         parent.DestroyWindow();
     }

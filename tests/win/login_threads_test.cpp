@@ -178,10 +178,11 @@ protected:
             delete m_login;
         }
     }
-    // Opens the login window while the first scan poll is held, so that the
-    // status line is watched from its first change on.
+    // Opens the login window while the login page (its thread's first
+    // request) is held, so that the status line is watched from its first
+    // change on.
     void OpenLoginWindow() {
-        m_service->HoldNext("tip=1");
+        m_service->HoldNext("/qrlogin?");
         m_login = new CShowcodeDlg;
         m_login->m_pSession = m_session.get();
         ASSERT_TRUE(m_login->Create(GetDesktopWindow()));
@@ -226,13 +227,12 @@ TEST_F(LoginThreadsTest, CodeThatCouldNotBeFetchedAtStartIsFetchedAndShown) {
     m_service->Script("tip=0", {{true, "window.redirect_uri=\"https://localhost:18442/x?ticket=T2\";"}});
     OpenLoginWindow();
     EXPECT_EQ(m_login->GetWindowText(), "扫描二维码");
-    char status[128] = {};
-    GetDlgItemTextA(m_login->GetSafeHwnd(), IDC_LOGIN_STATUS, status, sizeof status);
-    EXPECT_STREQ(status, kLoginStatusRetrying);
+    EXPECT_TRUE(m_login->m_picture.IsEmpty()) << "the window opens at once, before the code has come";
     ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 8000));
     const std::vector<std::string> texts = m_status.Texts();
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], kLoginStatusWaitingForScan);  // once the code is there
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], kLoginStatusRetrying);
+    EXPECT_EQ(texts[1], kLoginStatusWaitingForScan);  // once the code is there
     EXPECT_EQ(m_session->uuid, "UUID2");
     EXPECT_FALSE(m_login->m_picture.IsEmpty());
 }

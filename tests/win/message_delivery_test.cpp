@@ -100,13 +100,13 @@ void DeliverFromWorker(HWND main, const SyncedMessage& message) {
     syncCheck.join();
 }
 
+// The rows as the contact loading fills them.
 void FillRows(CWXListCtrl& list) {
+    std::vector<ContactRow> rows;
     for (const Row& row : kRows) {
-        const int index = list.InsertItem(list.GetItemCount(), "");
-        list.SetItemText(index, 0, row.column0);
-        list.SetItemText(index, 1, row.uin);
-        list.SetItemText(index, 2, row.userName);
+        rows.push_back({row.column0, row.uin, row.userName, ""});
     }
+    list.FillRows(rows);
 }
 
 struct DeliveryCase {
@@ -198,14 +198,11 @@ TEST(MessageDelivery, FindsTheFirstRowAndNothingInAnEmptyList) {
     std::vector<Received> log;
     main.log = &log;
     ASSERT_TRUE(main.Create(nullptr));
-    EXPECT_EQ(FindContactRow(main.list, "@a"), -1);
-    for (const Row& row : kRows) {
-        const int index = main.list.InsertItem(main.list.GetItemCount(), "");
-        main.list.SetItemText(index, 2, row.userName);
-    }
-    EXPECT_EQ(FindContactRow(main.list, "@a"), 0);
-    EXPECT_EQ(FindContactRow(main.list, "@c"), 2);
-    EXPECT_EQ(FindContactRow(main.list, "@"), -1);  // in full, not a prefix
+    EXPECT_EQ(main.list.FindRowOfUserName("@a"), -1);
+    FillRows(main.list);
+    EXPECT_EQ(main.list.FindRowOfUserName("@a"), 0);
+    EXPECT_EQ(main.list.FindRowOfUserName("@c"), 2);
+    EXPECT_EQ(main.list.FindRowOfUserName("@"), -1);  // in full, not a prefix
     main.DestroyWindow();
 }
 

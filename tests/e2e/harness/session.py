@@ -8,6 +8,7 @@ import json
 import re
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -166,6 +167,20 @@ def wait_loaded(flow, s, timeout=120):
     flow.step("requests", lambda: wait_for(
         lambda: (lambda r: r if any(api_name(x) == "synccheck" for x in r) else None)(s.sim.requests()),
         60, "the first sync check"))
+
+
+def wait_heads_stored(s, timeout=60):
+    """Until every contact's head image and the own one are in their files
+    (no temporary file left), and a moment for their rows to be drawn: the
+    images come in after the list is shown."""
+    heads = s.folder / "heads"
+    names = [f"{c['uin']}.jpg" for c in s.account["contacts"]] + ["mine.jpg"]
+
+    def stored():
+        return heads.is_dir() and all((heads / n).exists() for n in names) and not list(heads.glob("*.tmp"))
+    wait_for(stored, timeout, "every head image stored")
+    time.sleep(0.5)
+    return True
 
 
 def accepted(answer, what):
