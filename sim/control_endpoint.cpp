@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/endpoints.h"
+#include "sim/images.h"
 #include "sim/message_contents.h"
 
 namespace sim {
@@ -100,6 +101,13 @@ void MountControl(httplib::Server &server, Context &ctx) {
     Json list = Json::array();
     for (const Person &p : account.contacts) list.push_back(PersonJson(p));
     Reply(res, Json{{"self", PersonJson(account.self)}, {"contacts", list}});
+  });
+  // ?userName=name: the head image the web endpoint serves for that user,
+  // outside the request record and the holds.
+  server.Get("/api/head-image", [&service](const httplib::Request &req, httplib::Response &res) {
+    const std::optional<Person> p = service.FindPerson(req.get_param_value("userName"));
+    if (!p) return Refuse(res, "no such user", 404);
+    res.set_content(HeadImageJpeg(p->uin), "image/jpeg");
   });
   server.Post("/api/scan", [&service](const httplib::Request &, httplib::Response &res) {
     if (!service.Scan()) return Refuse(res, "no login waits for a scan");

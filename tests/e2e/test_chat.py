@@ -262,6 +262,35 @@ class ChatAndTray(OneLoggedInRun):
         self.assertEqual(self.view(self.opened), expected)
         self.assertEqual(self.s.text(title, 1008), "")
 
+    def test_07b_send_held_by_the_service_leaves_every_window_working(self):
+        a, b = self.opened, self.remark
+        title_a, title_b = self.title(a), self.title(b)
+        self.d.wait_window(title_a)
+        self.d.wait_window(title_b)
+        self.s.sim.hold_sends(True)
+        try:
+            self.send_typed(a, "慢慢发出的消息")
+            wait_for(lambda: self.s.sim.state()["sendsHeld"] == 1, 20, "the send to be held")
+            self.assertFalse(self.d.one("text", title_a, 1008)["enabled"], "the input box is disabled meanwhile")
+            self.assertFalse(self.d.one("text", title_a, IDOK)["enabled"], "发送 is disabled meanwhile")
+            # Both windows answer at once (a frozen one would answer only after the hold).
+            self.assertLess(self.d.one("responsive", 1000, title_a, title_b)["longestMs"], 5000)
+            before = self.d.window(title_a)
+            self.s.xdotool("mousemove", before["x"] + 80, before["y"] + 10, "mousedown", 1,
+                           "mousemove", before["x"] + 140, before["y"] + 60, "mouseup", 1)
+            wait_for(lambda: self.d.window(title_a)["x"] != before["x"], 10, "the window to move by its caption")
+            self.d.one("set-text", title_b, 1008, "hex:" + "在另一个窗口里打字".encode("utf-8").hex())
+            self.assertEqual(self.s.text(title_b, 1008), "在另一个窗口里打字")
+            self.assertEqual(self.s.text(title_a, 1008), "慢慢发出的消息")
+        finally:
+            self.s.sim.hold_sends(False)
+        self.wait_view_ends(a, "  慢慢发出的消息")
+        wait_for(lambda: self.d.one("text", title_a, 1008)["enabled"], 10, "the input box enabled again")
+        self.assertEqual(self.s.text(title_a, 1008), "")
+        self.assertEqual(self.history(a)[-1], "慢慢发出的消息")
+        self.assertTrue([m for m in self.s.sim.sent() if m["content"] == "慢慢发出的消息" and m["accepted"]])
+        self.d.one("set-text", title_b, 1008, "")
+
     def test_08_network_failing_and_coming_back_loses_no_message(self):
         sim = self.s.sim
         sim.fault("drop", match="synccheck", endpoint="push", count=-1)

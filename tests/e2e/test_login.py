@@ -10,7 +10,8 @@ import zipfile
 from harness.flow import Flow, jpeg_size, pixels, wait_for
 from harness.headers import header_set, own_lines
 from harness.session import (BAD_REDIRECT, LOGGED_IN, LOGIN_TITLE, QR_REFRESHED, RETRYING, SCANNED, WAITING,
-                             ProtocolChecked, Session, accepted, log_in, wait_heads_stored, wait_loaded)
+                             ProtocolChecked, Session, accepted, log_in, wait_heads_stored, wait_loaded,
+                             wait_qr_shown)
 from harness.sim import api_name, request_path
 from harness.wine_desktop import ROOT, STATE
 
@@ -284,6 +285,7 @@ class ForeignRedirect(ProtocolChecked):
         cls.session = s = flow.step("start", lambda: Session("login-redirect", contacts=2, sim_host="127.0.0.1"))
         if s:
             flow.step("login window", lambda: s.driver.wait_window(LOGIN_TITLE, timeout=90))
+            flow.step("qr shown", lambda: wait_qr_shown(s))
             flow.step("scan", lambda: accepted(s.sim.scan(), "scan"))
             flow.step("scanned status", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
             flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))

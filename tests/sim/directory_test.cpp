@@ -72,17 +72,17 @@ TEST_F(DirectoryTest, EveryContactReadsBackFromItsEightLineGroup) {
 
 TEST_F(DirectoryTest, AccountSizeChangesAndStaysDeterministic) {
   const std::string first = Contacts()["contacts"][0].dump();
-  Control("/api/account", {{"contacts", 5000}});
+  Control("/api/account", {{"contacts", 10000}});
   const ContactDirectory d = ReadDirectory();
-  ASSERT_EQ(d.uins.size(), 5000u);
-  EXPECT_EQ(std::set<std::string>(d.uins.begin(), d.uins.end()).size(), 5000u);
-  EXPECT_EQ(std::set<std::string>(d.userNames.begin(), d.userNames.end()).size(), 5000u);
+  ASSERT_EQ(d.uins.size(), 10000u);
+  EXPECT_EQ(std::set<std::string>(d.uins.begin(), d.uins.end()).size(), 10000u);
+  EXPECT_EQ(std::set<std::string>(d.userNames.begin(), d.userNames.end()).size(), 10000u);
   std::set<std::string> sexes;
   const nlohmann::json all = Contacts();
   for (const auto &c : all["contacts"]) sexes.insert(std::to_string(c["sex"].get<int>()));
   EXPECT_EQ(sexes, (std::set<std::string>{"0", "1", "2"}));
   EXPECT_EQ(all["contacts"][0].dump(), first);
-  EXPECT_EQ(Control("/api/account", {{"contacts", 5001}})["ok"], false);
+  EXPECT_EQ(Control("/api/account", {{"contacts", 10001}})["ok"], false);
 }
 
 // The service allows two contacts with one Uin; their user names and names stay their own.

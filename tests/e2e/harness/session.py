@@ -12,7 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
-from .flow import Flow, wait_for
+from .flow import Flow, jpeg_size, wait_for
 from .sim import Sim, api_name
 from .wine_desktop import PROGRAM, STATE, ProgramRun, Xvfb, ensure_prefix
 
@@ -140,6 +140,7 @@ def log_in(flow, s, before_scan=None, before_confirm=None):
     """The login as the user does it on the phone, each stage observed."""
     d = s.driver
     flow.step("login window", lambda: d.wait_window(LOGIN_TITLE, timeout=90))
+    flow.step("qr shown", lambda: wait_qr_shown(s))
     flow.step("main window before login", lambda: d.window("main"))
     flow.step("first status", lambda: s.text(LOGIN_TITLE, 1010))
     flow.step("qr picture", lambda: d.one("text", LOGIN_TITLE, 1000))
@@ -167,6 +168,17 @@ def wait_loaded(flow, s, timeout=120):
     flow.step("requests", lambda: wait_for(
         lambda: (lambda r: r if any(api_name(x) == "synccheck" for x in r) else None)(s.sim.requests()),
         60, "the first sync check"))
+
+
+def wait_qr_shown(s, timeout=30):
+    """Until the login window shows the code the service gave: the window
+    opens at once, the code comes when its requests have been answered."""
+    def shown():
+        uuid = s.sim.state()["uuid"]
+        served = s.sim.qr_code(uuid) if uuid else None
+        picture = s.driver.one("text", LOGIN_TITLE, 1000)
+        return served and (picture["width"], picture["height"]) == jpeg_size(served)
+    return wait_for(shown, timeout, "the QR code in the login window")
 
 
 def wait_heads_stored(s, timeout=60):

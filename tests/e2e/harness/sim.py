@@ -8,6 +8,7 @@ import re
 import ssl
 import subprocess
 import time
+import urllib.parse
 import urllib.request
 from pathlib import Path
 
@@ -143,8 +144,11 @@ class Sim:
             return answer.read()
 
     def head_image(self, user_name):
-        skey = self.state()["skey"]
-        return self.served("web", f"/cgi-bin/mmwebwx-bin/webwxgeticon?seq=0&username={user_name}&skey={skey}")
+        """The head image the service serves for this user (asked on the
+        control port: not in the request record, never held)."""
+        with urllib.request.urlopen(f"{self.control}/api/head-image?userName={urllib.parse.quote(user_name)}",
+                                    timeout=10) as answer:
+            return answer.read()
 
     def qr_code(self, uuid):
         return self.served("login", f"/qrcode/{uuid}?t=webwx")
