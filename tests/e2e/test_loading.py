@@ -9,7 +9,7 @@ they saw.
 import unittest
 
 from harness.flow import Flow, pixels, wait_for
-from harness.session import Session, chat_title, display_name, log_in
+from harness.session import ProtocolChecked, Session, chat_title, display_name, log_in
 from harness.sim import api_name
 from harness.wine_desktop import ROOT
 
@@ -33,7 +33,7 @@ def is_blue(area):
     return sum(1 for r, g, b in area if b > 200 and r < 80 and g < 80) > len(area) * 0.9
 
 
-class HeadImagesHeldBack(unittest.TestCase):
+class HeadImagesHeldBack(ProtocolChecked):
     @classmethod
     def setUpClass(cls):
         cls.flow = flow = Flow()
@@ -161,7 +161,7 @@ class HeadImagesHeldBack(unittest.TestCase):
         self.assertEqual(self.file(self.contacts[2]), EARLIER_IMAGE)
 
 
-class EndWhileImagesCome(unittest.TestCase):
+class EndWhileImagesCome(ProtocolChecked):
     """The program is closed while head images are still coming: it ends,
     and no half-written image is left."""
 
