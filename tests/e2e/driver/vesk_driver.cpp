@@ -5,9 +5,10 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// post, tray-click, rows, message-box, layout, clipboard, tooltips, focus,
-// red-pixels, resources, gdi-self-check, paint-time,
-// and the waits wait-window and wait-rows (timed inside the desktop, for the
+// post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
+// focus, red-pixels, resources, gdi-self-check, paint-time, responsive, and
+// the waits wait-window, wait-code, wait-text and wait-rows (timed inside the
+// desktop, for the
 // benchmark).
 //
 // Windows are named by their exact title (also with a chat window's "(N) "
@@ -694,6 +695,34 @@ int Run(const std::vector<std::wstring>& args) {
         });
         if (!ok) {
             return Fail(L"window did not show");
+        }
+        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
+        return 0;
+    }
+    if (command == L"wait-code") {  // wait-code NAME TIMEOUT-MS: until the window shows its QR code
+        // The picture takes the code's own size, a square; the empty control is not one.
+        const bool ok = WaitUntil(number(2), [&] {
+            HWND w = window(1);
+            HWND picture = w != nullptr && IsWindowVisible(w) ? GetDlgItem(w, IDC_QR_PICTURE) : nullptr;
+            RECT r{};
+            return picture != nullptr && GetClientRect(picture, &r) && r.right > 0 && r.right == r.bottom;
+        });
+        if (!ok) {
+            return Fail(L"no code shown");
+        }
+        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
+        return 0;
+    }
+    if (command == L"wait-text") {  // wait-text NAME CONTROL-ID TEXT TIMEOUT-MS: until the control's text holds TEXT
+        const std::wstring wanted = args.size() > 3 && args[3].rfind(L"hex:", 0) == 0 ? FromHexUtf8(args[3].substr(4))
+                                                                                    : (args.size() > 3 ? args[3] : L"");
+        const bool ok = WaitUntil(number(4), [&] {
+            HWND w = window(1);
+            HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+            return control != nullptr && TextOf(control).find(wanted) != std::wstring::npos;
+        });
+        if (!ok) {
+            return Fail(L"the text did not come");
         }
         Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
         return 0;
