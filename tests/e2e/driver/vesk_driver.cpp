@@ -8,8 +8,7 @@
 // post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, gdi-self-check, paint-time, responsive, and
 // the waits wait-window, wait-code, wait-text and wait-rows (timed inside the
-// desktop, for the
-// benchmark).
+// desktop, for the benchmark).
 //
 // Windows are named by their exact title (also with a chat window's "(N) "
 // in front), or "main" for the main window (the program's top-level window

@@ -12,7 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
-from .flow import Flow, jpeg_size, wait_for
+from .flow import Flow, wait_for
 from .sim import Sim, api_name
 from .wine_desktop import PROGRAM, STATE, ProgramRun, Xvfb, ensure_prefix
 
@@ -172,12 +172,14 @@ def wait_loaded(flow, s, timeout=120):
 
 def wait_qr_shown(s, timeout=30):
     """Until the login window shows the code the service gave: the window
-    opens at once, the code comes when its requests have been answered."""
+    opens at once, the code comes when its requests have been answered (the
+    picture then takes the code's square shape, at any display scale)."""
     def shown():
         uuid = s.sim.state()["uuid"]
-        served = s.sim.qr_code(uuid) if uuid else None
+        path = s.folder / "vesk.jpg"
         picture = s.driver.one("text", LOGIN_TITLE, 1000)
-        return served and (picture["width"], picture["height"]) == jpeg_size(served)
+        return (uuid and path.exists() and path.read_bytes() == s.sim.qr_code(uuid) and
+                picture["width"] > 0 and picture["width"] == picture["height"])
     return wait_for(shown, timeout, "the QR code in the login window")
 
 
