@@ -165,7 +165,7 @@ void CChatDlg::SetSending(bool sending) {
     }
     m_sending = sending;
     EnableWindow(input, !sending);
-    EnableWindow(button, !sending);
+    EnableWindow(button, !sending && m_loggedOutLineAt < 0);  // a session that ended meanwhile sends nothing
     if (!sending && (m_focusBeforeSend == input || m_focusBeforeSend == button)) {
         ::SetFocus(m_focusBeforeSend);
     }

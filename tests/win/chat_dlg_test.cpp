@@ -77,7 +77,8 @@ protected:
     // The send runs on a worker; its outcome comes back while the test pumps.
     static void PressSend(CChatDlg* chat) {
         chat->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(chat->GetDlgItem(IDOK)));
-        EXPECT_TRUE(PumpUntil([chat] { return IsWindowEnabled(chat->GetDlgItem(IDOK)) != FALSE; }));
+        // The input box is disabled only while a send is on its way.
+        EXPECT_TRUE(PumpUntil([chat] { return IsWindowEnabled(chat->GetDlgItem(IDC_CHAT_INPUT)) != FALSE; }));
     }
     // As the user types or pastes: UTF-16 into the input box.
     static void SetInput(CChatDlg* chat, const std::string& text) {
