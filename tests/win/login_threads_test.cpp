@@ -43,7 +43,10 @@ public:
         m_script.emplace_back(urlPart, std::move(answers));
     }
     // The next request whose URL holds urlPart waits until Release().
-    void HoldNext(const std::string& urlPart) { m_hold = urlPart; }
+    void HoldNext(const std::string& urlPart) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_hold = urlPart;
+    }
     void Release() { SetEvent(m_released); }
     int Count(const std::string& urlPart) {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -204,8 +207,10 @@ TEST_F(LoginThreadsTest, StatusFollowsTheLoginThroughFailedRequestsAndTheMainWin
     m_service->Script("tip=0", {kScanned, kFail,
                                 {true, "window.code=200;\nwindow.redirect_uri=\"https://localhost:18442/cgi-bin/"
                                        "mmwebwx-bin/webwxnewloginpage?ticket=T1\";"}});
-    m_service->HoldNext("tip=0");
     OpenLoginWindow();
+    // The confirmation waits until the scan has been told (the first scan
+    // poll fails, so its pause leaves the time to ask for this).
+    m_service->HoldNext("tip=0");
     ASSERT_TRUE(PumpUntil([this] { return m_status.Texts().size() >= 3; }, 5000));
     m_service->Release();
     ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 8000));
