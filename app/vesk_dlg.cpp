@@ -96,6 +96,9 @@ BOOL CVeskDlg::OnInitDialog() {
     m_loginWindow->Create(GetDesktopWindow());
     m_loginWindow->ShowWindow(SW_SHOW);
 
+    for (const main_layout::BandRect& r : main_layout::kBandControls) {
+        MoveWindow(GetDlgItem(r.id), ScalePx(r.x), ScalePx(r.y), ScalePx(r.width), ScalePx(r.height), FALSE);
+    }
     RECT listRect{};
     m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
     FitContactList();
@@ -154,6 +157,7 @@ void CVeskDlg::FitContactList() {
     GetClientRect(m_hWnd, &client);
     const int top = ScalePx(main_layout::kTopBand);
     MoveWindow(m_list.GetSafeHwnd(), 0, top, client.right, client.bottom > top ? client.bottom - top : 0, TRUE);
+    m_list.FitNameColumn();
 }
 
 LRESULT CVeskDlg::OnSize(WPARAM wParam, LPARAM) {

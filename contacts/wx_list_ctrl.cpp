@@ -21,7 +21,8 @@ const int kTextIndent = 45;    // the names start right of the head image
 const int kImageRight = 36;    // the head image ends here, in client coordinates
 const int kImageMargin = 2;    // above and below the head image
 const int kNameColumnWidth = 240;
-const UINT kTextFormat = DT_SINGLELINE | DT_LEFT;
+// A name longer than the row ends in "…".
+const UINT kTextFormat = DT_SINGLELINE | DT_LEFT | DT_END_ELLIPSIS;
 const int kBadgeGap = 4;       // between the names and the unread badge
 
 HFONT CreateRowFont(int height, int width, int weight, bool italic) {
@@ -173,6 +174,16 @@ void CWXListCtrl::HeadImageLanded(int row) {
             InvalidateRect(m_hWnd, &rect, FALSE);
         }
     }
+}
+
+void CWXListCtrl::FitNameColumn() {
+    // The name column takes what the border, the vertical scroll bar and the
+    // two 1-pixel columns leave, so that no horizontal scroll bar appears
+    // (240 at 96 DPI in the 260-pixel window).
+    RECT rect;
+    GetWindowRect(m_hWnd, &rect);
+    const int width = rect.right - rect.left - 2 * GetSystemMetrics(SM_CXBORDER) - GetSystemMetrics(SM_CXVSCROLL) - 2;
+    SendMessage(LVM_SETCOLUMNWIDTH, 0, width > 0 ? width : 0);
 }
 
 void CWXListCtrl::MeasureItem(MEASUREITEMSTRUCT* measure) { measure->itemHeight = ScalePx(kRowHeight); }

@@ -43,6 +43,9 @@ public:
     // three columns (the name column 240 pixels, the Uin and user name 1 each).
     bool CreateContactList(const RECT& rect, HWND parent, int id);
 
+    // Gives the name column the list's width; after every change of size.
+    void FitNameColumn();
+
     // Appends the rows in one go, drawing held off meanwhile; their head-image
     // paths go to m_headPaths first. On the list's own thread.
     void FillRows(const std::vector<ContactRow>& rows);

@@ -174,8 +174,10 @@ TEST(Resources, MainWindowTemplate) {
     EXPECT_EQ(t.face, L"MS Shell Dlg");
     EXPECT_EQ(t.pointSize, 9);
     ExpectItems(t, {
-        Item(IDC_NICKNAME, kStatic, L"", kChild | WS_GROUP | SS_LEFT, 60, 3, 49, 13),
-        Item(IDC_SIGNATURE, kStatic, L"", kChild | WS_GROUP | SS_LEFT, 64, 21, 85, 35),
+        // Texts longer than their statics end in "…".
+        Item(IDC_NICKNAME, kStatic, L"", kChild | WS_GROUP | SS_LEFT | SS_ENDELLIPSIS, 60, 3, 49, 13),
+        Item(IDC_SIGNATURE, kStatic, L"", kChild | WS_GROUP | SS_LEFT | SS_EDITCONTROL | SS_ENDELLIPSIS, 64, 21, 85,
+             35),
         Item(IDC_MINIMIZE, kStatic, L"#137", kChild | SS_ICON | SS_NOTIFY, 109, 0, 20, 20, WS_EX_TRANSPARENT),
         Item(IDC_CLOSE, kStatic, L"#138", kChild | SS_ICON | SS_NOTIFY, 131, 0, 18, 18, WS_EX_TRANSPARENT),
     });
