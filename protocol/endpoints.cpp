@@ -2,27 +2,35 @@
 
 #include <cstdlib>
 
-namespace {
+#include "protocol/file_io.h"
+#include "protocol/program_folder.h"
+#include "protocol/settings_file.h"
 
-std::string FromEnvironment(const char* name, const char* buildValue) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : std::string(buildValue);
-}
-
-Endpoints ReadEndpoints() {
+Endpoints ResolveEndpoints(const std::function<const char*(const char* name)>& environment,
+                           const std::string& settingsText) {
+    const auto pick = [&](const char* variable, const char* key, const char* buildValue) {
+        const char* value = environment(variable);
+        if (value != nullptr && *value != '\0') {
+            return std::string(value);
+        }
+        const std::optional<std::string> setting = IniValue(settingsText, "service", key);
+        return setting && !setting->empty() ? *setting : std::string(buildValue);
+    };
     Endpoints e;
-    e.loginOrigin = FromEnvironment("VESK_LOGIN_ORIGIN", VESK_DEFAULT_LOGIN_ORIGIN);
-    e.webOrigin = FromEnvironment("VESK_WEB_ORIGIN", VESK_DEFAULT_WEB_ORIGIN);
-    e.webHost = FromEnvironment("VESK_WEB_HOST", VESK_DEFAULT_WEB_HOST);
-    e.pushOrigin = FromEnvironment("VESK_PUSH_ORIGIN", VESK_DEFAULT_PUSH_ORIGIN);
-    e.pushHost = FromEnvironment("VESK_PUSH_HOST", VESK_DEFAULT_PUSH_HOST);
-    e.serviceDomain = FromEnvironment("VESK_SERVICE_DOMAIN", VESK_DEFAULT_SERVICE_DOMAIN);
+    e.loginOrigin = pick("VESK_LOGIN_ORIGIN", "LoginOrigin", VESK_DEFAULT_LOGIN_ORIGIN);
+    e.webOrigin = pick("VESK_WEB_ORIGIN", "WebOrigin", VESK_DEFAULT_WEB_ORIGIN);
+    e.webHost = pick("VESK_WEB_HOST", "WebHost", VESK_DEFAULT_WEB_HOST);
+    e.pushOrigin = pick("VESK_PUSH_ORIGIN", "PushOrigin", VESK_DEFAULT_PUSH_ORIGIN);
+    e.pushHost = pick("VESK_PUSH_HOST", "PushHost", VESK_DEFAULT_PUSH_HOST);
+    e.serviceDomain = pick("VESK_SERVICE_DOMAIN", "ServiceDomain", VESK_DEFAULT_SERVICE_DOMAIN);
     return e;
 }
 
-}  // namespace
-
 const Endpoints& CurrentEndpoints() {
-    static const Endpoints endpoints = ReadEndpoints();
+    static const Endpoints endpoints = [] {
+        std::string settings;  // no file, or one that cannot be read: the build's values
+        ReadWholeFile(InProgramFolder("vesk.ini"), settings);
+        return ResolveEndpoints([](const char* name) { return std::getenv(name); }, settings);
+    }();
     return endpoints;
 }

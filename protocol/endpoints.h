@@ -1,7 +1,11 @@
 #pragma once
-// The service's six endpoints. They are fixed values of the build; for tests
-// the environment may name others (VESK_LOGIN_ORIGIN, VESK_WEB_ORIGIN,
-// VESK_WEB_HOST, VESK_PUSH_ORIGIN, VESK_PUSH_HOST, VESK_SERVICE_DOMAIN).
+// The service's six endpoints. The build fixes their defaults; the settings
+// file beside the program (vesk.ini, section [service], keys LoginOrigin,
+// WebOrigin, WebHost, PushOrigin, PushHost, ServiceDomain) names others, and
+// environment variables win over both (VESK_LOGIN_ORIGIN, VESK_WEB_ORIGIN,
+// VESK_WEB_HOST, VESK_PUSH_ORIGIN, VESK_PUSH_HOST, VESK_SERVICE_DOMAIN), for
+// the tests. An empty value counts as not given.
+#include <functional>
 #include <string>
 
 struct Endpoints {
@@ -13,5 +17,11 @@ struct Endpoints {
     std::string serviceDomain;  // the service's cookie domain
 };
 
-// The build's endpoints with the environment's overrides, read once.
+// The endpoints from the environment (a variable's value or nullptr), the
+// settings file's text (empty when there is none) and the build's defaults.
+Endpoints ResolveEndpoints(const std::function<const char*(const char* name)>& environment,
+                           const std::string& settingsText);
+
+// The program's endpoints: the environment, program folder + "vesk.ini" and
+// the build, read once.
 const Endpoints& CurrentEndpoints();

@@ -51,11 +51,14 @@ class LoadedChecks:
     def after_confirm(flow, s):
         pass
 
+    settings_file = False  # the endpoints in vesk.ini rather than the environment
+
     @classmethod
     def setUpClass(cls):
         cls.flow = Flow()
         cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=cls.contacts,
-                                                             prepare=cls.prepare, program=cls.program))
+                                                             prepare=cls.prepare, program=cls.program,
+                                                             settings_file=cls.settings_file))
         if cls.session:
             log_in(cls.flow, cls.session, cls.before_scan, cls.before_confirm)
             cls.after_confirm(cls.flow, cls.session)

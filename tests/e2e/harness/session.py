@@ -25,6 +25,9 @@ BAD_REDIRECT = "登录失败：跳转地址无效"
 QR_REFRESHED = "二维码已过期，已刷新，请重新扫描。"
 
 _display = None
+# The settings file's keys for the endpoints' environment variables.
+KEYS = {"VESK_LOGIN_ORIGIN": "LoginOrigin", "VESK_WEB_ORIGIN": "WebOrigin", "VESK_WEB_HOST": "WebHost",
+        "VESK_PUSH_ORIGIN": "PushOrigin", "VESK_PUSH_HOST": "PushHost", "VESK_SERVICE_DOMAIN": "ServiceDomain"}
 
 
 def display():
