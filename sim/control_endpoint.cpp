@@ -154,6 +154,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
                           {"time", m.time}});
     Reply(res, Json{{"sent", list}});
   });
+  // What the phone sent as contacts, so that the page shows its conversations again after a reload.
+  server.Get("/api/queued", [&service](const httplib::Request &, httplib::Response &res) {
+    Json list = Json::array();
+    for (const IncomingMessage &m : service.Queued())
+      list.push_back(Json{{"from", m.fromUserName}, {"type", m.msgType}, {"content", m.content},
+                          {"time", m.createTime}});
+    Reply(res, Json{{"queued", list}});
+  });
   // ?since=N: only the records after sequence number N.
   server.Get("/api/requests", [&ctx](const httplib::Request &req, httplib::Response &res) {
     const uint64_t since = req.has_param("since") ? std::strtoull(req.get_param_value("since").c_str(), nullptr, 10) : 0;

@@ -258,6 +258,7 @@ bool Service::QueueMessages(std::vector<IncomingMessage> messages, std::string &
     m.msgId = 8000000000000000000ULL + ++nextMsgId_;
     if (m.toUserName.empty()) m.toUserName = account_.self.userName;
     m.createTime = Now();
+    queued_.push_back(m);
     session_->queue.push_back(std::move(m));
   }
   changed_.notify_all();
@@ -267,6 +268,11 @@ bool Service::QueueMessages(std::vector<IncomingMessage> messages, std::string &
 std::vector<SentMessage> Service::Sent() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sent_;
+}
+
+std::vector<IncomingMessage> Service::Queued() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queued_;
 }
 
 void Service::SetAccount(size_t count, const std::vector<size_t> &sharedUin) {

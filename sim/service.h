@@ -104,6 +104,8 @@ class Service {
   // Queues the messages as one batch: one sync answer carries them all.
   bool QueueMessages(std::vector<IncomingMessage> messages, std::string &error);
   std::vector<SentMessage> Sent() const;
+  // Every message queued for the client, in order, delivered or not.
+  std::vector<IncomingMessage> Queued() const;
   // A fresh account of `count` contacts; the contacts at the indices of
   // `sharedUin` (each below count) all carry the Uin of the first of them,
   // as the service allows.
@@ -160,6 +162,7 @@ class Service {
   std::chrono::steady_clock::time_point codeExpires_;
   std::optional<Session> session_;
   std::vector<SentMessage> sent_;
+  std::vector<IncomingMessage> queued_;
   int refuseSends_ = 0;
   std::chrono::milliseconds headDelay_{0};
   std::chrono::milliseconds latency_{0};

@@ -6,7 +6,6 @@ let contacts = [];
 let self = null;
 // The user name of the open chat; ?chat=<user name> opens one at once.
 let current = new URLSearchParams(location.search).get('chat');
-const fromPhone = [];        // messages this page sent as contacts: {to, content, time}
 let refuse = false;
 
 async function api(path, body) {
@@ -43,14 +42,22 @@ function renderContacts() {
   $('contact-count').textContent = contacts.length;
 }
 
-function renderChat(sent) {
+// A kind other than text shows as its name, e.g. "[图片 (3)]".
+function shownContent(m) {
+  if (m.type === 1) return m.content;
+  const option = [...$('message-kind').options].find((o) => Number(o.value) === m.type);
+  return '[' + (option ? option.textContent : m.type) + ']';
+}
+
+// Both sides come from vesk-sim, so a reload shows the conversation again.
+function renderChat(sent, queued) {
   const chat = $('chat');
   chat.textContent = '';
   const c = contacts.find((x) => x.userName === current);
   $('chat-title').textContent = c ? '与 ' + name(c) + ' 聊天' : '选择一个联系人';
   if (!c) return;
   const items = [
-    ...fromPhone.filter((m) => m.from === current).map((m) => ({ ...m, kind: 'phone' })),
+    ...queued.filter((m) => m.from === current).map((m) => ({ ...m, content: shownContent(m), kind: 'phone' })),
     ...sent.filter((m) => m.to === current).map((m) => ({ ...m, kind: m.accepted ? 'client' : 'client refused' })),
   ].sort((a, b) => a.time - b.time);
   for (const m of items) {
@@ -70,8 +77,8 @@ async function refresh() {
   $('refuse').textContent = '拒绝发送: ' + (state.refuseSends ? '开' : '关');
   refuse = state.refuseSends !== 0;
   if (contacts.length !== state.contactCount || !self) await loadContacts();
-  const sent = await api('/api/sent');
-  renderChat(sent.sent);
+  const [sent, queued] = await Promise.all([api('/api/sent'), api('/api/queued')]);
+  renderChat(sent.sent, queued.queued);
 }
 
 async function loadContacts() {
@@ -88,6 +95,8 @@ $('confirm').addEventListener('click', () => api('/api/confirm', {}).then(refres
 $('expire').addEventListener('click', () => api('/api/qr/expire', {}).then(refresh));
 $('logout').addEventListener('click', () => api('/api/logout', {}).then(refresh));
 $('filter').addEventListener('input', renderContacts);
+// The developer's view of the session (sid, sync keys, the queue) only on request.
+$('details').addEventListener('change', () => { document.body.classList.toggle('details', $('details').checked); });
 
 $('compose').addEventListener('submit', async (e) => {
   e.preventDefault();
@@ -100,12 +109,7 @@ $('compose').addEventListener('submit', async (e) => {
   const res = await api('/api/messages', {
     messages: parts.map((content) => (content === null ? { from: current, type } : { from: current, type, content })),
   });
-  if (res.ok) {
-    const time = Date.now() / 1000;
-    const label = $('message-kind').selectedOptions[0].textContent;
-    for (const content of parts) fromPhone.push({ from: current, content: content === null ? '[' + label + ']' : content, time });
-    $('message').value = '';
-  }
+  if (res.ok) $('message').value = '';
   refresh();
 });
 

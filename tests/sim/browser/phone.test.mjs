@@ -128,3 +128,36 @@ test('the expiry button lets the waiting code expire', async () => {
   await waitForState('expired');
   await page.locator('#login-state[data-state="expired"]').waitFor();
 });
+
+test('the conversation typed on the page is shown again after a reload', async () => {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#contacts li').nth(1).click();
+  await page.locator('#chat li.phone', { hasText: '你好，客户端' }).waitFor();
+  await page.reload();
+  await page.locator('#contacts li').nth(1).click();
+  await page.locator('#chat li.phone', { hasText: '你好，客户端' }).waitFor();
+});
+
+test('the session\'s developer details show only when asked for', async () => {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#keys', { hasText: 'sid' }).waitFor({ state: 'attached' });
+  assert.equal(await page.locator('#keys').isVisible(), false);
+  await page.click('#details');
+  await page.locator('#keys', { hasText: 'sid' }).waitFor({ state: 'visible' });
+});
+
+test('at a phone\'s width (390 px) nothing is wider than the screen', async () => {
+  const page = await browser.newPage({ viewport: { width: 390, height: 844 } });
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator('#contacts li').first().waitFor();
+  const widths = await page.evaluate(() => ({
+    page: document.documentElement.scrollWidth,
+    screen: window.innerWidth,
+    widest: Math.max(...[...document.querySelectorAll('input, select, button, textarea')]
+      .map((e) => e.getBoundingClientRect().right)),
+  }));
+  assert.ok(widths.page <= widths.screen, `the page scrolls sideways: ${JSON.stringify(widths)}`);
+  assert.ok(widths.widest <= widths.screen, `a field overflows: ${JSON.stringify(widths)}`);
+});
