@@ -56,7 +56,9 @@ class Session:
     """A simulator and the program started against it, with its driver."""
 
     def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None,
-                 shared_uin=(), locale=None):
+                 shared_uin=(), locale=None, settings_file=False):
+        """settings_file: the endpoints go into vesk.ini beside the exe instead
+        of the environment."""
         program = program or PROGRAM
         if not program.exists():
             raise RuntimeError(f"{program} is not built (scripts/build makes it from app/)")
@@ -68,7 +70,13 @@ class Session:
             self.account = self.sim.account()
             if prepare:
                 prepare(self.sim, self.folder, self.account)
-            self.run = ProgramRun(display(), self.sim.endpoints(), program=program, folder=self.folder,
+            endpoints = self.sim.endpoints()
+            if settings_file:
+                (self.folder / "vesk.ini").write_text(
+                    "\ufeff; written by the test\r\n[service]\r\n" +
+                    "".join(f"{KEYS[k]} = {v}\r\n" for k, v in endpoints.items()), encoding="utf-8")
+                endpoints = {}
+            self.run = ProgramRun(display(), endpoints, program=program, folder=self.folder,
                                   desktop=name, locale=locale)
         except Exception:
             self.sim.close()
