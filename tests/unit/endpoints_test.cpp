@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+namespace {
+
+// The six in their order: login, web origin, web host, push origin, push host, domain.
+std::vector<std::string> All(const Endpoints& e) {
+    return {e.loginOrigin, e.webOrigin, e.webHost, e.pushOrigin, e.pushHost, e.serviceDomain};
+}
+
+}  // namespace
+
 TEST(Endpoints, BuildDefaultsNameTheSimulatedService) {
-    const Endpoints& e = CurrentEndpoints();
-    EXPECT_EQ(e.loginOrigin, "https://localhost:18441");
-    EXPECT_EQ(e.webOrigin, "https://localhost:18442");
-    EXPECT_EQ(e.webHost, "localhost:18442");
-    EXPECT_EQ(e.pushOrigin, "https://localhost:18443");
-    EXPECT_EQ(e.pushHost, "localhost:18443");
-    EXPECT_EQ(e.serviceDomain, "localhost");
+    EXPECT_EQ(All(CurrentEndpoints()),
+              (std::vector<std::string>{"https://localhost:18441", "https://localhost:18442", "localhost:18442",
+                                        "https://localhost:18443", "localhost:18443", "localhost"}));
 }
 
 namespace {
@@ -25,13 +32,9 @@ const std::string kAllSix =
 }  // namespace
 
 TEST(Endpoints, SettingsFileNamesEveryEndpoint) {
-    const Endpoints e = ResolveEndpoints(NoEnvironment, kAllSix);
-    EXPECT_EQ(e.loginOrigin, "https://login.example");
-    EXPECT_EQ(e.webOrigin, "https://web.example");
-    EXPECT_EQ(e.webHost, "web.example");
-    EXPECT_EQ(e.pushOrigin, "https://push.example");
-    EXPECT_EQ(e.pushHost, "push.example");
-    EXPECT_EQ(e.serviceDomain, "example");
+    EXPECT_EQ(All(ResolveEndpoints(NoEnvironment, kAllSix)),
+              (std::vector<std::string>{"https://login.example", "https://web.example", "web.example",
+                                        "https://push.example", "push.example", "example"}));
 }
 
 // The environment wins over the file, the file over the build; empty counts as not given.
