@@ -17,20 +17,36 @@ class Driver:
         self.out = folder / "driver.out"
         self.exe = str(DRIVER)
 
-    def lines(self, *args):
-        # Wine's output goes to a file, never a pipe (see the Wine notes).
-        with open(self.out, "w") as out:
-            subprocess.run(["wine", self.exe, "--desktop", self.desktop, *map(str, args)],
-                           env=self.env, stdout=out, stderr=subprocess.DEVNULL,
-                           stdin=subprocess.DEVNULL, timeout=60)
+    # Commands that only look: asked again when a run of the driver printed
+    # nothing (under load a Wine start now and then ends before the program
+    # runs). Commands that click or type are never repeated.
+    LOOKS = {"window", "text", "rows", "layout", "tooltips", "focus", "red-pixels", "windows", "count",
+             "foreground", "clipboard", "resources", "responsive", "paint-time"}
+
+    def _run(self, args):
+        # Wine's output goes to files, never a pipe (see the Wine notes).
+        err = self.out.with_suffix(".err")
+        with open(self.out, "w") as out, open(err, "w") as errors:
+            done = subprocess.run(["wine", self.exe, "--desktop", self.desktop, *map(str, args)],
+                                  env=self.env, stdout=out, stderr=errors,
+                                  stdin=subprocess.DEVNULL, timeout=60)
         text = self.out.read_text(encoding="utf-8", errors="replace")
-        return [json.loads(line) for line in text.splitlines() if line.startswith("{")]
+        found = [json.loads(line) for line in text.splitlines() if line.startswith("{")]
+        return found, done.returncode, err.read_text(encoding="utf-8", errors="replace")
+
+    def lines(self, *args):
+        looks = args[0] in self.LOOKS or str(args[0]).startswith("wait-") or \
+            (args[0] == "message-box" and len(args) == 2)
+        found, code, errors = self._run(args)
+        if not found and looks:
+            found, code, errors = self._run(args)
+        if not found:
+            tail = errors.strip().splitlines()[-3:]
+            raise DriverError(f"driver gave nothing for {args} (exit code {code}; {' / '.join(tail) or 'no output'})")
+        return found
 
     def one(self, *args):
-        lines = self.lines(*args)
-        if not lines:
-            raise DriverError(f"driver gave nothing for {args}")
-        return lines[0]
+        return self.lines(*args)[0]
 
     def window(self, name):
         answer = self.one("window", name)
