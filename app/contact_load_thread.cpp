@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/main_window_layout.h"
@@ -15,6 +16,8 @@
 #include "ui/main_window.h"
 
 namespace {
+
+constexpr std::size_t kRowsPerPart = 200;
 
 const std::string& EntryOrEmpty(const std::vector<std::string>& list, std::size_t i) {
     static const std::string empty;
@@ -34,21 +37,29 @@ void SlideAway(HWND loadingWindow) {
 
 }  // namespace
 
-void FillContactRows(CWXListCtrl& list, const ContactDirectory& directory) {
+std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory) {
     std::vector<ContactRow> rows;
     rows.reserve(directory.uins.size());
     for (std::size_t i = 0; i < directory.uins.size(); ++i) {
         rows.push_back({MakeColumn0(EntryOrEmpty(directory.nickNames, i), EntryOrEmpty(directory.remarkNames, i)),
                         directory.uins[i], EntryOrEmpty(directory.userNames, i), HeadImagePath(directory.uins[i])});
     }
-    list.FillRows(rows);
+    return rows;
 }
 
 unsigned ContactLoadThread(void* param) {
     std::unique_ptr<ContactLoadParams> params(static_cast<ContactLoadParams*>(param));
     ContactDirectory directory;
     ReadContactDirectory(directory);
-    SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&directory));
+    // The rows are made here; the list takes them a part at a time (some
+    // tens of milliseconds each under Wine), answering the user in between.
+    const std::vector<ContactRow> rows = ContactRowsOf(directory);
+    std::size_t first = 0;
+    do {
+        ContactRowsPart part{&directory, &rows, first, std::min(kRowsPerPart, rows.size() - first)};
+        SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&part));
+        first += part.count;
+    } while (first < rows.size() && !params->stop->Stopped());
 
     // The profile also gives the sync keys the sync check starts with. The
     // first try comes before the slide, so that messages can arrive at once;

@@ -1,12 +1,15 @@
 #pragma once
 // After the login: read the contact directory, have the main window fill the
-// contact list at once (WM_CONTACT_ROWS; it starts the head images), slide the
+// contact list at once (WM_CONTACT_ROWS, in parts of a few hundred rows so
+// that the window answers between them; it starts the head images), slide the
 // loading window away, and fetch the own profile, asked again after a growing
 // pause while it cannot be had, for the main window (WM_CONTACTS_LOADED).
 // No head image is waited for.
 #include "protocol/contact_directory.h"
 
-class CWXListCtrl;
+#include "contacts/wx_list_ctrl.h"
+
+#include <vector>
 
 // param is a ContactLoadParams created with new; the thread deletes it.
 unsigned ContactLoadThread(void* param);
@@ -14,4 +17,4 @@ unsigned ContactLoadThread(void* param);
 // One row per Uin of the directory: column 0 nickname + "||||" + remark
 // name, column 1 the Uin, column 2 the user name, and its head-image path.
 // An entry that a shorter list of the directory lacks reads as empty.
-void FillContactRows(CWXListCtrl& list, const ContactDirectory& directory);
+std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory);

@@ -54,19 +54,21 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CVeskDlg::OnContactRows(WPARAM, LPARAM lParam) {
-    const auto& directory = *reinterpret_cast<const ContactDirectory*>(lParam);
-    FillContactRows(m_list, directory);
-    StartHeadImages(directory);
+    const auto& part = *reinterpret_cast<const ContactRowsPart*>(lParam);
+    const auto begin = part.rows->begin() + std::ptrdiff_t(part.first);
+    m_list.FillRows(std::vector<ContactRow>(begin, begin + std::ptrdiff_t(part.count)));
+    if (part.first == 0) {
+        StartHeadImages(*part.directory, *part.rows);
+    }
     return 0;
 }
 
-void CVeskDlg::StartHeadImages(const ContactDirectory& directory) {
+void CVeskDlg::StartHeadImages(const ContactDirectory& directory, const std::vector<ContactRow>& rows) {
     MakeDirectory(HeadsFolder());
     std::vector<HeadImageJob> jobs;
-    jobs.reserve(directory.uins.size());
-    for (std::size_t i = 0; i < directory.uins.size() && i < m_list.m_headPaths.size(); ++i) {
-        jobs.push_back({i < directory.headImgUrls.size() ? directory.headImgUrls[i] : std::string(),
-                        m_list.m_headPaths[i]});
+    jobs.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        jobs.push_back({i < directory.headImgUrls.size() ? directory.headImgUrls[i] : std::string(), rows[i].headPath});
     }
     // The rows on screen first; one more for a row cut at the bottom.
     const auto top = std::size_t(std::max<LRESULT>(0, m_list.SendMessage(LVM_GETTOPINDEX)));

@@ -58,7 +58,7 @@ private:
     // The loading after the login (post_login.cpp)
     LRESULT OnLoggedIn(WPARAM, LPARAM);
     LRESULT OnContactRows(WPARAM, LPARAM);
-    void StartHeadImages(const ContactDirectory& directory);
+    void StartHeadImages(const ContactDirectory& directory, const std::vector<ContactRow>& rows);
     LRESULT OnHeadImagesLanded(WPARAM, LPARAM);
     void DrawOwnHead();
     LRESULT OnContactsLoaded(WPARAM, LPARAM);

@@ -54,7 +54,7 @@ TEST(ContactRows, OneRowPerUinNeverPastTheEndOfAList) {
         RECT rect{0, 0, 260, 300};
         ASSERT_TRUE(list.CreateContactList(rect, parent.GetSafeHwnd(), IDC_CONTACT_LIST));
 
-        FillContactRows(list, c.directory);
+        list.FillRows(ContactRowsOf(c.directory));
 
         ASSERT_EQ(list.GetItemCount(), int(c.expectedRows.size()));
         ASSERT_EQ(list.m_headPaths.size(), c.expectedRows.size());
