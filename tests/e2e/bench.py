@@ -1,6 +1,7 @@
 """Benchmark figures of the real vesk.exe under Wine against vesk-sim.
 
-Prints medians of several runs; never fails because something is slow.
+Prints medians of several runs, each figure beside its target; never fails
+because something is slow.
     VESK_BENCH_RUNS       runs of each start-up measurement (default 5)
     VESK_BENCH_LIST_RUNS  runs of the 2,000-contact list measurement (default 3)
     VESK_BENCH_HEAD_DELAY_MS  how much slower each head image is served (default 20)
@@ -10,6 +11,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -17,24 +19,28 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness.driver import Driver  # noqa: E402
 from harness.flow import wait_for  # noqa: E402
-from harness.session import LOGIN_TITLE, SCANNED, display  # noqa: E402
-from harness.sim import Sim  # noqa: E402
+from harness.session import LOGIN_TITLE, SCANNED, chat_title, display, display_name  # noqa: E402
+from harness.sim import Sim, api_name  # noqa: E402
 from harness.wine_desktop import DRIVER, PROGRAM, ROOT, STATE, ProgramRun, wine_environment  # noqa: E402
 
 TRIVIAL = ROOT / "build" / "win" / "tests" / "e2e" / "driver" / "trivial_dialog.exe"
 TRIVIAL_TITLE = "Trivial dialog"
 WM_CLOSE = 0x10
+IDOK = 1
 RUNS = int(os.environ.get("VESK_BENCH_RUNS", "5"))
 LIST_RUNS = int(os.environ.get("VESK_BENCH_LIST_RUNS", "3"))
 CONTACTS = 2000
+BIG = 10000
 HEAD_DELAY_MS = int(os.environ.get("VESK_BENCH_HEAD_DELAY_MS", "20"))
+LATENCY_MS = 2000
+SCREENFUL = 10  # rows of the list on screen at once
 
 
 class Waiter:
-    """A driver wait command started before the program, timed inside the desktop."""
+    """A driver wait command started before what it waits for, timed inside the desktop."""
 
     def __init__(self, env, desktop, *command):
-        self.out = STATE / f"bench-waiter-{desktop}.out"
+        self.out = STATE / f"bench-waiter-{desktop}-{command[0]}.out"
         self.file = open(self.out, "w")
         self.process = subprocess.Popen(["wine", str(DRIVER), "--desktop", desktop, *map(str, command)],
                                         env=env, stdout=self.file, stderr=subprocess.DEVNULL,
@@ -73,9 +79,11 @@ def private_memory(run):
 
 
 def start_to_window(xvfb, program, title, endpoints, n):
+    """Seconds from the start to the window (for vesk.exe: to its QR code shown)."""
     desktop = f"bench-start-{program.stem}-{n}"
     env = wine_environment({"DISPLAY": xvfb.display})
-    waiter = Waiter(env, desktop, "wait-window", title, 60000)
+    wait = "wait-code" if program == PROGRAM else "wait-window"
+    waiter = Waiter(env, desktop, wait, title, 60000)
     run = ProgramRun(xvfb, endpoints, program=program, desktop=desktop)
     shown = waiter.result(70)["unixMs"] / 1000 - run.started
     driver = run.driver()
@@ -84,30 +92,101 @@ def start_to_window(xvfb, program, title, endpoints, n):
     return shown, memory
 
 
-def fill_list(xvfb, sim, n):
-    desktop = f"bench-list-{n}"
-    run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop)
+def scan(driver, sim):
+    driver.wait_window(LOGIN_TITLE, timeout=90)
+    wait_for(lambda: sim.scan().get("ok"), 60, "a login to scan")
+    wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, "the scan")
+
+
+def stored_times(folder, contacts):
+    """When each contact's head image file was last written (0 when missing)."""
+    heads = Path(folder) / "heads"
+    return [(heads / f"{c['uin']}.jpg").stat().st_mtime if (heads / f"{c['uin']}.jpg").exists() else 0
+            for c in contacts]
+
+
+def fill_list(xvfb, sim, contacts, n, folder=None):
+    """One login into a list of len(contacts) rows; the figures of its loading."""
+    desktop = f"bench-list-{len(contacts)}-{n}"
+    folder = folder or tempfile.mkdtemp(prefix="bench-", dir=STATE)
+    earlier = len(list((Path(folder) / "heads").glob("*.jpg"))) if (Path(folder) / "heads").exists() else 0
+    run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop, folder=folder)
     driver = run.driver()
     try:
-        driver.wait_window(LOGIN_TITLE, timeout=90)
-        sim.scan()
-        wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, "the scan")
-        waiter = Waiter(run.env, desktop, "wait-rows", CONTACTS, 600000)
+        scan(driver, sim)
+        since = max(r["seq"] for r in sim.requests())
+        waiter = Waiter(run.env, desktop, "wait-rows", len(contacts), 600000)
         confirmed = time.time()
         sim.confirm()
         times = waiter.result(620)
         figures = {"filled": times["filledUnixMs"] / 1000 - confirmed,
-                   "profile": times["profileUnixMs"] / 1000 - confirmed if times["profileUnixMs"] else None}
-        time.sleep(2)  # the sync checks begin; the program settles
+                   "profile": times["profileUnixMs"] / 1000 - confirmed if times["profileUnixMs"] else None,
+                   "earlier": earlier, "folder": folder}
+        # Every image in (rewritten in this run), or the time is up.
+        wait_for(lambda: min(stored_times(folder, contacts)) > confirmed, 600, "every head image stored",
+                 interval=0.5)
+        stored = stored_times(folder, contacts)
+        figures["screenful"] = max(stored[:SCREENFUL]) - confirmed
+        figures["allImages"] = max(stored) - confirmed
+        checks = [r for r in sim.requests(since) if api_name(r) == "synccheck"]
+        figures["syncCheck"] = checks[0]["timeMs"] / 1000 - confirmed if checks else None
         figures["resources"] = driver.one("resources", "main")
         figures["private"] = private_memory(run)
         figures["paintList"] = driver.one("paint-time", "main", 1111, 20)["medianMs"]
         figures["paintWindow"] = driver.one("paint-time", "main", 0, 20)["medianMs"]
+        figures["delivery"] = delivery_time(run, driver, sim, contacts[-1])
         end(run, driver, "main")
         return figures
     except Exception:
         run.close()
         raise
+
+
+def delivery_time(run, driver, sim, contact):
+    """Seconds from the sync answer that brings a message of the last row's
+    contact to the message in its (newly opened) chat window."""
+    text = f"测量{time.time():.0f}"
+    since = max(r["seq"] for r in sim.requests())
+    waiter = Waiter(run.env, run.desktop, "wait-text", chat_title(display_name(contact)), 2222,
+                    "hex:" + text.encode("utf-8").hex(), 60000)
+    sim.queue({"from": contact["userName"], "content": text})
+    shown = waiter.result(70)["unixMs"] / 1000
+    syncs = [r for r in sim.requests(since) if api_name(r) == "webwxsync"]
+    return shown - syncs[0]["timeMs"] / 1000 if syncs else None
+
+
+def responsiveness(xvfb):
+    """With every answer LATENCY_MS late: the longest any window of the
+    program takes to answer a message through the login, the loading and a
+    send."""
+    sim = Sim(contacts=CONTACTS, hold_ms=1500, name="bench-sim-slow")
+    try:
+        sim.latency(LATENCY_MS)
+        sim.head_delay(HEAD_DELAY_MS)
+        contact = sim.account()["contacts"][0]
+        title = chat_title(display_name(contact))
+        run = ProgramRun(xvfb, sim.endpoints(), desktop="bench-slow")
+        probe = Waiter(run.env, "bench-slow", "responsive", 60000, LOGIN_TITLE, "main", title)
+        driver = run.driver()
+        try:
+            scan(driver, sim)
+            sim.confirm()
+            # Messages go out once the sync check runs (the first syncs come before it).
+            wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests()), 90, "the first sync check")
+            sim.queue({"from": contact["userName"], "content": "慢网络"})
+            driver.wait_window(title, timeout=60)
+            driver.one("set-text", title, 1008, "hex:" + "回复".encode("utf-8").hex())
+            driver.one("command", title, IDOK)
+            wait_for(lambda: [m for m in sim.sent() if m["content"] == "回复"], 60, "the send")
+            watched = probe.result(70)
+            longest = watched["longestMs"] if watched["samples"] else None
+            end(run, driver, "main")
+            return longest
+        except Exception:
+            run.close()
+            raise
+    finally:
+        sim.close()
 
 
 def median(values):
@@ -117,6 +196,14 @@ def median(values):
 
 def mib(n):
     return f"{n / 1048576:.1f} MiB" if n else "n/a"
+
+
+def secs(v):
+    return f"{v:.2f} s" if v is not None else "n/a"
+
+
+def row(figure, today, now, target):
+    print(f"| {figure} | {today} | {now} | {target} |", flush=True)
 
 
 def main():
@@ -131,7 +218,8 @@ def main():
     gdi_ok = gdi_check.get("after", 0) - gdi_check.get("before", 0) == 100
     try:
         print(f"vesk benchmark: Wine {subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()}, "
-              f"{os.cpu_count()} cores; medians of {RUNS} start-ups and {LIST_RUNS} list fills", flush=True)
+              f"{os.cpu_count()} cores; medians of {RUNS} start-ups and {LIST_RUNS} list fills; "
+              f"{CONTACTS} contacts, each head image {HEAD_DELAY_MS} ms slower", flush=True)
         starts = {}
         for program, title in ((TRIVIAL, TRIVIAL_TITLE), (PROGRAM, LOGIN_TITLE)):
             start_to_window(xvfb, program, title, sim.endpoints(), 0)  # warm-up, not counted
@@ -139,25 +227,62 @@ def main():
                                     for n in range(RUNS)]
         trivial = median([s for s, _ in starts[TRIVIAL.stem]])
         vesk = median([s for s, _ in starts[PROGRAM.stem]])
-        print(f"start -> window shown:   trivial dialog {trivial * 1000:.0f} ms, "
-              f"vesk.exe (QR code in the login window) {vesk * 1000:.0f} ms, ratio {vesk / trivial:.2f}")
-        print(f"private memory then:     trivial dialog {mib(median([m for _, m in starts[TRIVIAL.stem]]))}, "
-              f"vesk.exe {mib(median([m for _, m in starts[PROGRAM.stem]]))}")
+        small = fill_list(xvfb, sim, sim.account()["contacts"], 0)
         sim.close()
 
         sim = Sim(contacts=CONTACTS, hold_ms=1500, name="bench-sim-list")
         sim.head_delay(HEAD_DELAY_MS)
-        fills = [fill_list(xvfb, sim, n) for n in range(LIST_RUNS)]
-        print(f"confirm -> list filled:  {median([f['filled'] for f in fills]):.2f} s for {CONTACTS} contacts, "
-              f"each head image {HEAD_DELAY_MS} ms slower (at least {CONTACTS * HEAD_DELAY_MS / 1000:.0f} s "
-              f"when fetched one after another); profile shown after {median([f['profile'] for f in fills]):.2f} s")
-        gdi = median([f["resources"]["gdiTable"] for f in fills]) if gdi_ok else None
-        print(f"once filled:             private memory {mib(median([f['private'] for f in fills]))}, "
-              f"GDI objects {gdi if gdi is not None else 'n/a'}")
-        print(f"drawing the visible list once: {median([f['paintList'] for f in fills]):.1f} ms "
-              f"(the whole main window: {median([f['paintWindow'] for f in fills]):.1f} ms)")
-    finally:
+        contacts = sim.account()["contacts"]
+        fills = [fill_list(xvfb, sim, contacts, n) for n in range(LIST_RUNS)]
+        again = fill_list(xvfb, sim, contacts, LIST_RUNS, folder=fills[-1]["folder"])
+        in_flight = sim.state()["maxHeadsInFlight"]
         sim.close()
+
+        sim = Sim(contacts=BIG, hold_ms=1500, name="bench-sim-big")
+        big = fill_list(xvfb, sim, sim.account()["contacts"], 0)
+        sim.close()
+        sim = None
+        try:
+            slow = responsiveness(xvfb)
+        except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
+            slow = None
+            print(f"the slow-network run failed: {e}", flush=True)
+
+        f = {k: median([x[k] for x in fills]) for k in ("filled", "profile", "syncCheck", "screenful", "allImages",
+                                                        "private", "paintList", "paintWindow")}
+        print()
+        print("| figure | today | now | target |")
+        print("|---|---|---|---|")
+        row("start -> QR code shown, as a ratio to the trivial dialog", "1.6-2.0",
+            f"{vesk / trivial:.2f} ({vesk * 1000:.0f} ms / {trivial * 1000:.0f} ms)", "<= 1.3")
+        row("confirm -> all rows shown", "74-86 s", secs(f["filled"]), "<= 1 s")
+        row("confirm -> first sync check sent", "74-86 s", secs(f["syncCheck"]), "<= 1.5 s")
+        row("confirm -> the first screenful of rows has its images", "74-86 s", secs(f["screenful"]), "<= 1 s")
+        row("confirm -> every head image stored and drawn", "74-86 s", secs(f["allImages"]), "<= 8 s")
+        row("second start of the same account: all images drawn", "same as first",
+            f"with the rows, {secs(again['filled'])} after the confirm ({again['earlier']} earlier images "
+            f"on disk; the visible rows draw in {again['paintList']:.1f} ms; the new ones all in after "
+            f"{secs(again['allImages'])})", "<= 1 s after the rows")
+        row("private memory, list filled", "28-30 MiB", f"{mib(f['private'])} ({mib(big['private'])} with {BIG})",
+            f"<= 30 MiB (<= 45 MiB with {BIG})")
+        row(f"longest answer of a window with every answer {LATENCY_MS} ms late (login, loading, a send)",
+            ">= 2,000 ms", f"{slow:.0f} ms" if slow is not None else "n/a",
+            "<= 100 ms")
+        print()
+        print(f"head-image requests in flight at most: {in_flight}")
+        print(f"the {BIG}-contact list: rows shown {secs(big['filled'])} after the confirm, first sync check "
+              f"{secs(big['syncCheck'])}, every head image {secs(big['allImages'])}")
+        print(f"sync answer -> message in a new chat window (last row's contact): "
+              f"{small['delivery'] * 1000:.0f} ms with 40 rows, {big['delivery'] * 1000:.0f} ms with {BIG} rows")
+        print(f"profile shown after {secs(f['profile'])}; private memory at the login window: "
+              f"trivial dialog {mib(median([m for _, m in starts[TRIVIAL.stem]]))}, "
+              f"vesk.exe {mib(median([m for _, m in starts[PROGRAM.stem]]))}")
+        gdi = median([x["resources"]["gdiTable"] for x in fills]) if gdi_ok else None
+        print(f"once filled: GDI objects {gdi if gdi is not None else 'n/a'}; drawing the visible list once "
+              f"{f['paintList']:.1f} ms (the whole main window {f['paintWindow']:.1f} ms)")
+    finally:
+        if sim:
+            sim.close()
         subprocess.run(["wineserver", "-k"], env=env, check=False)
 
 

@@ -811,7 +811,8 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == L"--desktop") {
         const bool waits = args.size() > 3 && args[2].rfind(L"wait-", 0) == 0;
-        JoinDesktop(args[1], waits ? _wtoi(args.back().c_str()) : 0);
+        const bool watches = args.size() > 3 && args[2] == L"responsive";  // as long as it watches
+        JoinDesktop(args[1], waits ? _wtoi(args.back().c_str()) : watches ? _wtoi(args[3].c_str()) : 0);
         args.erase(args.begin(), args.begin() + 2);
     }
     return Run(args);
