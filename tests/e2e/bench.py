@@ -61,8 +61,10 @@ def end(run, driver, window):
     driver.one("post", window, WM_CLOSE, 0, 0)
     try:
         run.process.wait(timeout=20)
+        # A program still polling would take the next run's login away.
+        wait_for(lambda: not run.running(), 20, "vesk.exe to end")
         run.log.close()
-    except subprocess.TimeoutExpired:
+    except (subprocess.TimeoutExpired, TimeoutError):
         run.close()
 
 
