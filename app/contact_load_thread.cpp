@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "app/main_window_layout.h"
@@ -54,6 +55,11 @@ unsigned ContactLoadThread(void* param) {
     // The rows are made here; the list takes them a part at a time (some
     // tens of milliseconds each under Wine), answering the user in between.
     const std::vector<ContactRow> rows = ContactRowsOf(directory);
+    // The profile also gives the sync keys the sync check starts with; its
+    // first try runs while the rows go in, so that messages can arrive at once.
+    OwnProfile own;
+    std::future<bool> firstTry =
+        std::async(std::launch::async, [&own, &params] { return FetchOwnProfile(*params->session, own); });
     std::size_t first = 0;
     do {
         ContactRowsPart part{&directory, &rows, first, std::min(kRowsPerPart, rows.size() - first)};
@@ -61,12 +67,9 @@ unsigned ContactLoadThread(void* param) {
         first += part.count;
     } while (first < rows.size() && !params->stop->Stopped());
 
-    // The profile also gives the sync keys the sync check starts with. The
-    // first try comes before the slide, so that messages can arrive at once;
-    // without it there are no keys to check with: it is asked again after a
+    // Without it there are no keys to check with: it is asked again after a
     // growing pause rather than a loop started that cannot work.
-    OwnProfile own;
-    bool fetched = FetchOwnProfile(*params->session, own);
+    bool fetched = firstTry.get();
     const auto handOver = [&] {
         if (!params->stop->Stopped()) {
             SendMessageA(GetAppMainWindowHandle(), WM_CONTACTS_LOADED, 0, reinterpret_cast<LPARAM>(&own));

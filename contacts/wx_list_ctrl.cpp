@@ -132,11 +132,17 @@ void CWXListCtrl::SelectRow(int row) {
 }
 
 void CWXListCtrl::FillRows(const std::vector<ContactRow>& rows) {
+    SendMessage(WM_SETREDRAW, FALSE);
+    AppendRows(rows);
+    SendMessage(WM_SETREDRAW, TRUE);
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CWXListCtrl::AppendRows(const std::vector<ContactRow>& rows) {
     // Written before the first row exists, so no drawing reads it meanwhile.
     for (const ContactRow& row : rows) {
         m_headPaths.push_back(row.headPath);
     }
-    SendMessage(WM_SETREDRAW, FALSE);
     SendMessage(LVM_SETITEMCOUNT, WPARAM(GetItemCount() + int(rows.size())));
     for (const ContactRow& contact : rows) {
         const int row = InsertItem(GetItemCount(), "");
@@ -149,8 +155,6 @@ void CWXListCtrl::FillRows(const std::vector<ContactRow>& rows) {
         std::lock_guard<std::mutex> guard(m_userNamesLock);
         m_rowOfUserName.emplace(contact.userName, row);  // the first row of a user name wins
     }
-    SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 int CWXListCtrl::FindRowOfUserName(const std::string& userName) const {

@@ -49,6 +49,9 @@ public:
     // Appends the rows in one go, drawing held off meanwhile; their head-image
     // paths go to m_headPaths first. On the list's own thread.
     void FillRows(const std::vector<ContactRow>& rows);
+    // The same without touching the drawing: for rows that come in parts
+    // while the caller holds the drawing off (WM_SETREDRAW) until the last.
+    void AppendRows(const std::vector<ContactRow>& rows);
 
     // The first row whose user name (column 2) is exactly this one, or -1.
     // Any thread may ask: the rows' user names are kept beside the rows.
