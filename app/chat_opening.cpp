@@ -96,26 +96,27 @@ LRESULT CVeskDlg::OnChatOpenIncoming(WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
     // The sender found no window; one may have been opened from the list
     // since, and a contact has one window only.
-    HWND chat = FindChatWindow(m_list.GetItemText(int(wParam), 2));
+    const int row = int(wParam);
+    HWND chat = FindChatWindow(m_list.GetItemText(row, 2));
     if (chat == nullptr) {
         // The user is busy elsewhere: the window must not take the keyboard.
-        chat = OpenChatWindow(int(wParam), false);
+        chat = OpenChatWindow(row, false);
     }
-    if (chat != nullptr) {
-        ::SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message.release()));
+    if (chat != nullptr &&
+        ::SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message.get())) == kMessageTaken) {
+        message.release();  // the chat window's now
+    } else {
+        StoreUndelivered(*message, m_list.GetItemText(row, 1));  // no window could be opened
     }
-    return 0;
+    return kMessageTaken;
 }
 
 // A send whose chat window was closed before its answer came: an accepted
-// message is stored all the same, and what its sync brought is delivered.
+// message is stored all the same.
 LRESULT CVeskDlg::OnChatSent(WPARAM, LPARAM lParam) {
     const auto& send = *reinterpret_cast<const ChatSend*>(lParam);
     if (send.accepted) {
         AppendChatHistory(send.contactKey, true, send.header, send.text);
-    }
-    for (const SyncedMessage& message : send.arrived) {
-        DeliverIncomingMessage(m_hWnd, message);
     }
     return kChatSentHandled;
 }

@@ -11,8 +11,8 @@
 #include "contacts/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "login/load_dlg.h"
+#include "platform/stop_signal.h"
 #include "protocol/retry_delay.h"
-#include "protocol/stop_signal.h"
 #include "ui/dpi.h"
 #include "ui/main_window.h"
 
@@ -50,6 +50,8 @@ std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory) {
 
 unsigned ContactLoadThread(void* param) {
     std::unique_ptr<ContactLoadParams> params(static_cast<ContactLoadParams*>(param));
+    // Its stop also breaks off the profile request in flight.
+    const StopBinding bound(*params->stop);
     ContactDirectory directory;
     ReadContactDirectory(directory);
     // The rows are made here; the list takes them a part at a time (some

@@ -119,7 +119,7 @@ void CVeskDlg::DrawOwnHead() {
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     CImageFile ownHead;
-    if (ownHead.Load(HeadsFolder() + "\\mine.jpg")) {
+    if (ownHead.Load(HeadsFolder() + "\\mine.jpg", CImageFile::Frames::FirstOnly)) {
         const int side = ScalePx(main_layout::kTopBand);
         ownHead.Draw(dc, 0, 0, side, side);
     }
@@ -136,7 +136,7 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM lParam) {
         SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, own->profile.nickName);
         SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, own->profile.signature);
         RebindChatWindows();  // after a session ended: the windows can send again
-        m_syncCheck.Start(&m_session, m_hWnd);
+        m_syncCheck.Start(m_workers, &m_session, m_hWnd);
     }
     return 0;
 }

@@ -23,10 +23,13 @@ int CVeskApp::InitInstance() {
     CVeskDlg dialog;
     SetAppMainWindow(&dialog);
     dialog.DoModal();
-    // Worker threads see no main window from here on; the sync check ends cleanly.
+    // Worker threads see no main window from here on. Once every worker has
+    // ended (or its second is up: one may still hold the session or the
+    // list) the process ends at once; every file the program writes is closed
+    // by now, and the system frees the rest faster than the destructors would.
     SetAppMainWindow(nullptr);
     dialog.StopWorkers();
-    return FALSE;
+    ExitProcess(0);
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return theApp.InitInstance(); }

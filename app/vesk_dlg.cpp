@@ -44,19 +44,25 @@ CVeskDlg::~CVeskDlg() {
     }
 }
 
-void CVeskDlg::StopWorkers() {
+bool CVeskDlg::StopWorkers() {
+    // One wait for them all, a second at most.
+    const DWORD deadline = GetTickCount() + 1000;
+    const auto left = [deadline] {
+        const DWORD now = GetTickCount();
+        return int(deadline - now) > 0 ? deadline - now : 0;
+    };
     m_loadStop->Stop();
     if (m_headImages) {
         m_headImages->RequestStop();
     }
-    m_syncCheck.Stop();
     if (m_session.internetSession) {
-        m_session.internetSession->Close();  // what is still in flight breaks off
+        m_session.internetSession->Close();  // what is not blocked in a receive fails at once
     }
+    bool ended = m_workers.StopAll(left());
     if (m_headImages) {
-        m_headImages->Wait(std::chrono::milliseconds(1000));
+        ended = m_headImages->Wait(std::chrono::milliseconds(left())) && ended;
     }
-    StopChatSends(1000);
+    return StopChatSends(left()) && ended;
 }
 
 const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
@@ -93,6 +99,7 @@ BOOL CVeskDlg::OnInitDialog() {
     // stays allocated, hidden while logged in, until the program ends.
     m_loginWindow = new CShowcodeDlg;
     m_loginWindow->m_pSession = &m_session;
+    m_loginWindow->m_pWorkers = &m_workers;
     m_loginWindow->Create(GetDesktopWindow());
     m_loginWindow->ShowWindow(SW_SHOW);
 

@@ -10,9 +10,10 @@
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/contact_directory.h"
 #include "protocol/head_image_fetcher.h"
-#include "protocol/stop_signal.h"
+#include "platform/stop_signal.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
+#include "ui/worker_thread.h"
 #include "unread/unread_messages.h"
 
 #include <optional>
@@ -31,16 +32,19 @@ public:
     int m_bLoggedIn = 0;
     CWXListCtrl m_list;  // control 1111
     CWebSession m_session;
+    // Every worker of the program; all of them are stopped before the
+    // session and the list go.
+    CWorkerGroup m_workers;
     int m_bContactsLoaded = 0;
     HICON m_hIcon = nullptr;
     // What the user has not read yet; the chat windows tell it what arrives
     // and what has been seen.
     UnreadMessages m_unread;
 
-    // The end of the program: tells every worker to stop, breaks off the
-    // requests in flight and waits a moment for the head-image workers, so
-    // that no image is left half-written.
-    void StopWorkers();
+    // The end of the program: every worker is told to stop, its request in
+    // flight broken off, and waited for once, at most a second in all.
+    // False when some worker did not end in that time.
+    bool StopWorkers();
 
 protected:
     const MessageMap& GetMessageMap() const override;

@@ -19,14 +19,18 @@ class StopSignal;
 // The login has completed; lParam is the login window's CWindow.
 constexpr UINT WM_LOGGED_IN = WM_USER + 101;
 // An incoming message for an open chat window; lParam is a CIncomingMsg.
+// Its handler answers kMessageTaken; any other answer (the window was gone
+// before the message came) leaves the record with the sender.
 constexpr UINT WM_CHAT_INCOMING = WM_USER + 102;
 // The own profile has come after the list was filled; lParam is the
 // OwnProfile (the main window's painting sends it with 0 to redraw the own
 // head image).
 constexpr UINT WM_CONTACTS_LOADED = WM_USER + 103;
 // An incoming message for a contact without an open chat window; wParam is
-// the contact's row, lParam a CIncomingMsg.
+// the contact's row, lParam a CIncomingMsg. Answered as WM_CHAT_INCOMING.
 constexpr UINT WM_CHAT_OPEN_INCOMING = WM_USER + 104;
+// What the receiver of an incoming message answers once the record is its own.
+constexpr LRESULT kMessageTaken = 1;
 // The notification-area icon's callback; lParam is the mouse message.
 constexpr UINT WM_TRAY_ICON = WM_USER + 105;
 // The notification-area icon's identifier (wParam of WM_TRAY_ICON).
@@ -56,8 +60,8 @@ constexpr UINT WM_CONTACT_ROWS = WM_USER + 120;
 // the fetcher which).
 constexpr UINT WM_HEAD_IMAGES_LANDED = WM_USER + 121;
 
-// Created with new by the sync-check thread; the receiver that handles
-// WM_CHAT_INCOMING deletes it.
+// Created with new by the sync-check thread; the receiver that answers
+// kMessageTaken deletes it.
 struct CIncomingMsg {
     std::string displayName;   // the row's display name
     std::string fromUserName;  // the sender's user name

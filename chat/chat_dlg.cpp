@@ -182,11 +182,6 @@ LRESULT CChatDlg::OnSent(WPARAM, LPARAM lParam) {
     SetWindowTextOf(GetDlgItem(IDC_CHAT_INPUT), "");
     // A history that cannot be written leaves the message shown and the window working.
     AppendChatHistory(m_contactKey, true, send.header, send.text);
-    // The sync after the send has moved the keys past whatever it brought:
-    // those messages go to their windows now, as the sync check's would.
-    for (const SyncedMessage& message : send.arrived) {
-        DeliverIncomingMessage(GetAppMainWindowHandle(), message);
-    }
     return kChatSentHandled;
 }
 
@@ -207,7 +202,7 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
             FlashUntilInFront(m_hWnd);
         }
     }
-    return 0;
+    return kMessageTaken;
 }
 
 LRESULT CChatDlg::OnLoggedOut(WPARAM, LPARAM) {

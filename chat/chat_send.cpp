@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/message_delivery.h"
 #include "chat/chat_history.h"
 #include "protocol/web_session.h"
 #include "ui/main_window.h"
@@ -25,7 +26,11 @@ Sends& Running() {
 
 unsigned ChatSendThread(void* param) {
     std::unique_ptr<ChatSend> send(static_cast<ChatSend*>(param));
-    send->accepted = SendTextMessage(*send->session, send->toUserName, send->text, &send->arrived) != 0;
+    // What the follow-up sync brings is delivered at once, under the sync
+    // cycle's lock, so that it never comes after a later cycle's messages.
+    send->accepted = SendTextMessage(*send->session, send->toUserName, send->text, [](const SyncedMessage& m) {
+                         DeliverIncomingMessage(GetAppMainWindowHandle(), m);
+                     }) != 0;
     if (send->accepted) {
         send->header = FormatHistoryHeader(send->session->nickName, ReadClock());
     }

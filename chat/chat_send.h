@@ -3,7 +3,8 @@
 // or stalled answer freezes no window. The worker makes the send (and its
 // follow-up sync) and hands the outcome back with WM_CHAT_SENT, sent to the
 // chat window; when that window has gone meanwhile, to the main window, which
-// stores an accepted message's record and delivers what the sync brought.
+// stores an accepted message's record. What the follow-up sync brings the
+// worker delivers itself, as the sync check would.
 //
 // Threads: the chat window starts a send; the program's end stops them all
 // (StopChatSends); a worker touches the session's transport and reads its
@@ -30,7 +31,6 @@ struct ChatSend {
     // The outcome.
     bool accepted = false;
     std::string header;  // of the own record, when accepted
-    std::vector<SyncedMessage> arrived;
 };
 
 // Starts the send on a worker; false when no thread could be started.

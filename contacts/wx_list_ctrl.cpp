@@ -264,7 +264,7 @@ void CWXListCtrl::DrawHeadImage(HDC dc, const std::string& path, const RECT& rec
     if (cached == m_heads.end() || cached->second.GetWidth() != width || cached->second.GetHeight() != height) {
         // A file that cannot be decoded is not kept: it is tried again next time.
         CImageFile image;
-        if (!image.Load(path)) {
+        if (!image.Load(path, CImageFile::Frames::FirstOnly)) {
             return;
         }
         cached = m_heads.insert_or_assign(path, image.Scaled(width, height)).first;

@@ -7,6 +7,7 @@
 #include "app/window_messages.h"
 #include "protocol/contact_directory.h"
 #include "protocol/login_protocol.h"
+#include "protocol/request_pacing.h"
 #include "protocol/retry_delay.h"
 #include "protocol/start_spacing.h"
 #include "protocol/web_session.h"
@@ -33,97 +34,139 @@ namespace {
 
 HWND FindLoginWindow() { return FindProgramWindow(kLoginWindowTitle); }
 
-// Runs the step until it succeeds. While it fails the status line says so
-// and the pause grows; once it succeeds after a failure, the status line
-// shows statusWhenBack again.
-void RepeatUntilDone(const std::function<bool()>& step, const char* statusWhenBack) {
+// Runs the step until it succeeds or the thread is stopped (then false).
+// While it fails the status line says so and the pause grows; once it
+// succeeds after a failure, the status line shows statusWhenBack again.
+bool RepeatUntilDone(const std::function<bool()>& step, const char* statusWhenBack, const StopSignal& stop) {
     RetryDelay retry;
     bool failed = false;
-    while (!step()) {
+    while (!stop.Stopped() && !step()) {
         if (!failed) {
             SetLoginStatus(FindLoginWindow(), kLoginStatusRetrying);
             failed = true;
         }
-        Sleep(DWORD(retry.Next().count()));
+        stop.WaitFor(retry.Next());
+    }
+    if (stop.Stopped()) {
+        return false;
     }
     if (failed) {
         SetLoginStatus(FindLoginWindow(), statusWhenBack);
     }
+    return true;
 }
 
-// One poll, repeated while it cannot be made.
-PollResult Poll(const std::function<PollResult()>& poll, const char* statusWhenBack) {
+// Polls until `done` is true of a result or the thread is stopped (then
+// NetworkError): a poll the service answers at once is followed by the next
+// a second after it started; one that cannot be made, after a growing pause.
+PollResult PollUntil(const std::function<PollResult()>& poll, const std::function<bool(PollResult)>& done,
+                     const char* statusWhenBack, const StopSignal& stop) {
+    RequestPacing pacing;
     PollResult result = PollResult::NetworkError;
-    RepeatUntilDone([&] { return (result = poll()) != PollResult::NetworkError; }, statusWhenBack);
+    const auto answered = [&] {
+        if (stop.WaitFor(pacing.PauseBefore(RequestPacing::Clock::now()))) {
+            return false;
+        }
+        pacing.Started(RequestPacing::Clock::now());
+        result = poll();
+        pacing.Ended(RequestPacing::Clock::now());
+        return result != PollResult::NetworkError;
+    };
+    do {
+        if (!RepeatUntilDone(answered, statusWhenBack, stop)) {
+            return PollResult::NetworkError;
+        }
+    } while (!done(result));
     return result;
 }
 
 // A new code for one that expired, shown at once; the same growing pause as
 // any request when it cannot be had. A code that expires again at once is
 // not fetched more often than once per 10 s. Only the thread that is polling
-// refreshes, so the two threads never refresh at the same time.
-void RefreshExpiredCode(CWebSession& session) {
+// refreshes, so the two threads never refresh at the same time. False when
+// stopped.
+bool RefreshExpiredCode(CWebSession& session, const StopSignal& stop) {
     static StartSpacing spacing(std::chrono::seconds(10));
-    Sleep(DWORD(spacing.WaitBeforeStart(StartSpacing::Clock::now()).count()));
+    if (stop.WaitFor(spacing.WaitBeforeStart(StartSpacing::Clock::now()))) {
+        return false;
+    }
     spacing.Started(StartSpacing::Clock::now());
-    RepeatUntilDone([&session] { return LoadLoginQrCode(session); }, kLoginStatusQrRefreshed);
+    if (!RepeatUntilDone([&session] { return LoadLoginQrCode(session); }, kLoginStatusQrRefreshed, stop)) {
+        return false;
+    }
     SendMessageA(FindLoginWindow(), WM_LOGIN_QR_READY, kQrCodeRefreshed, 0);
+    return true;
 }
 
 }  // namespace
 
-unsigned LoginPollThread(void* param) {
-    CWebSession& session = *static_cast<CWebSession*>(param);
+void LoginPollThread(CWebSession& session, CWorkerGroup& workers, const StopSignal& stop) {
     if (session.uuid.empty()) {
         // The code for the login window, which has opened without it.
-        RepeatUntilDone([&session] { return FetchLoginQrCode(session); }, kLoginStatusWaitingForScan);
+        if (!RepeatUntilDone([&session] { return FetchLoginQrCode(session); }, kLoginStatusWaitingForScan, stop)) {
+            return;
+        }
         SendMessageA(FindLoginWindow(), WM_LOGIN_QR_READY, kQrCodeFirst, 0);
     }
     for (;;) {
-        const PollResult result = Poll([&session] { return PollForScan(session); }, kLoginStatusWaitingForScan);
+        const PollResult result =
+            PollUntil([&session] { return PollForScan(session); },
+                      [](PollResult r) { return r == PollResult::Done || r == PollResult::Expired; },
+                      kLoginStatusWaitingForScan, stop);
         if (result == PollResult::Done) {
             break;
         }
-        if (result == PollResult::Expired) {
-            RefreshExpiredCode(session);
+        if (result != PollResult::Expired || !RefreshExpiredCode(session, stop)) {
+            return;  // stopped
         }
     }
-    StartWorkerThread(&LoginConfirmThread, &session);
+    CWebSession* shared = &session;
+    CWorkerGroup* group = &workers;
+    workers.Start([shared, group](const StopSignal& confirmStop) { LoginConfirmThread(*shared, *group, confirmStop); });
     SetLoginStatus(FindLoginWindow(), kLoginStatusScanned);
-    return 1;
 }
 
-unsigned LoginConfirmThread(void* param) {
-    CWebSession& session = *static_cast<CWebSession*>(param);
+void LoginConfirmThread(CWebSession& session, CWorkerGroup& workers, const StopSignal& stop) {
     std::string redirect;
-    for (;;) {
-        const PollResult result =
-            Poll([&] { return PollForConfirmation(session, redirect); }, kLoginStatusScanned);
-        if (result == PollResult::Done) {
-            break;
-        }
-        if (result == PollResult::BadRedirect) {
-            // Our cookies go nowhere but the service: the login ends here.
-            SetLoginStatus(FindLoginWindow(), kLoginStatusBadRedirect);
-            return 1;
-        }
-        if (result == PollResult::Expired) {
-            // The scan is void with its code: the new code waits for a scan.
-            RefreshExpiredCode(session);
-            StartWorkerThread(&LoginPollThread, &session);
-            return 1;
-        }
+    const PollResult result = PollUntil(
+        [&] { return PollForConfirmation(session, redirect); },
+        [](PollResult r) { return r == PollResult::Done || r == PollResult::BadRedirect || r == PollResult::Expired; },
+        kLoginStatusScanned, stop);
+    if (result == PollResult::NetworkError) {
+        return;  // stopped
     }
+    if (result == PollResult::Expired) {
+        // The scan is void with its code: the new code waits for a scan.
+        if (RefreshExpiredCode(session, stop)) {
+            CWebSession* shared = &session;
+            CWorkerGroup* group = &workers;
+            workers.Start([shared, group](const StopSignal& pollStop) { LoginPollThread(*shared, *group, pollStop); });
+        }
+        return;
+    }
+    PollResult completed = result;
     // The redirect is opened until it gave the sid; after that only the
     // contact directory is fetched again.
-    RepeatUntilDone(
-        [&] { return session.sid.empty() ? CompleteLogin(session, redirect) : DownloadContacts(session); },
-        kLoginStatusScanned);
-
+    if (completed == PollResult::Done &&
+        !RepeatUntilDone(
+            [&] {
+                if (!session.sid.empty()) {
+                    return DownloadContacts(session);
+                }
+                completed = CompleteLogin(session, redirect);
+                return completed != PollResult::NetworkError;
+            },
+            kLoginStatusScanned, stop)) {
+        return;
+    }
+    if (completed == PollResult::BadRedirect) {
+        // Our cookies go nowhere but the service: the login ends here.
+        SetLoginStatus(FindLoginWindow(), kLoginStatusBadRedirect);
+        return;
+    }
     HWND login = FindLoginWindow();
-    if (login != nullptr) {
+    if (login != nullptr && !stop.Stopped()) {
         SetLoginStatus(login, kLoginStatusLoggedIn);
         SendMessageA(GetAppMainWindowHandle(), WM_LOGGED_IN, 0, reinterpret_cast<LPARAM>(CWindow::FromHandle(login)));
     }
-    return 1;
 }

@@ -30,8 +30,14 @@ BOOL CShowcodeDlg::OnInitDialog() {
     // (while the other windows are still being created) and tells us when it
     // is there, so that no slow answer holds a window.
     m_pSession->uuid.clear();
-    StartWorkerThread(&LoginPollThread, m_pSession);
+    StartLoginThreads();
     return TRUE;
+}
+
+void CShowcodeDlg::StartLoginThreads() {
+    CWebSession* session = m_pSession;
+    CWorkerGroup* workers = m_pWorkers;
+    workers->Start([session, workers](const StopSignal& stop) { LoginPollThread(*session, *workers, stop); });
 }
 
 void CShowcodeDlg::BeginLoginAgain() {
@@ -39,7 +45,7 @@ void CShowcodeDlg::BeginLoginAgain() {
     SetLoginStatus(m_hWnd, kLoginStatusWaitingForScan);
     ShowWindow(SW_SHOW);
     SetForegroundWindow(m_hWnd);
-    StartWorkerThread(&LoginPollThread, m_pSession);
+    StartLoginThreads();
 }
 
 void CShowcodeDlg::ShowQrCode() {

@@ -7,13 +7,15 @@
 #include "ui/picture_ctrl.h"
 
 class CWebSession;
+class CWorkerGroup;
 
 class CShowcodeDlg : public CDialogBase {
 public:
     CShowcodeDlg();
 
-    CWebSession* m_pSession = nullptr;  // set before Create; not owned
-    CPictureCtrl m_picture;             // control 1000
+    CWebSession* m_pSession = nullptr;   // set before Create; not owned
+    CWorkerGroup* m_pWorkers = nullptr;  // set before Create; starts the login threads
+    CPictureCtrl m_picture;              // control 1000
 
     // After the session ended: the window comes back and a new login begins
     // with a new code, fetched by the polling (the session's uuid and sid
@@ -33,4 +35,5 @@ private:
     void OnClickQrPicture();
     LRESULT OnQrReady(WPARAM, LPARAM);
     void ShowQrCode();
+    void StartLoginThreads();
 };

@@ -16,19 +16,23 @@ public:
     // GET an https URL, never answered from a cache, with no header lines of
     // our own. The whole body lands in `body` (emptied first). False when the
     // request could not be made at all (no connection, refused, broken, timed
-    // out); `body` is then empty.
+    // out) or its answer is not whole or larger than 64 MiB; `body` is then
+    // empty. An answer is whole when its announced length is met, its chunked
+    // body has ended, or, with neither, its connection ended cleanly.
     virtual bool Get(const std::string& url, TransferKind kind, std::string& body) = 0;
 
-    // GET an URL without reading its body; `answerUrl` receives the URL that
-    // the answer came from (after redirects). Cookies the answer sets are kept.
-    virtual bool Open(const std::string& url, std::string& answerUrl) = 0;
+    // GET an URL without following a redirect and without reading its body;
+    // `location` receives the absolute URL that a redirect answer (3xx with
+    // a Location) points to, and is empty for any other answer. Cookies the
+    // answer sets are kept.
+    virtual bool Open(const std::string& url, std::string& location) = 0;
 
     // Every cookie the session holds for `url`, as "name=value; name=value".
     virtual std::string GetCookie(const std::string& url) = 0;
 
     // POST over TLS to `host` ("host" or "host:port"; port 443 unless named)
-    // with exactly the given header text and body. False when the request
-    // could not be made; `answer` is then empty.
+    // with exactly the given header text and body. False, with `answer`
+    // empty, as for Get.
     virtual bool Post(const std::string& host, const std::string& objectPath,
                       const std::string& headers, const std::string& body,
                       std::string& answer) = 0;
@@ -40,6 +44,8 @@ public:
 
 // The platform's internet session (WinInet on Windows). An answer that has
 // not come within the timeout (60 s by default: long polls are held 25-30 s)
-// breaks the request off.
+// breaks the request off; one larger than the limit (64 MiB by default)
+// fails.
 std::unique_ptr<HttpTransport> CreateInternetSession();
-std::unique_ptr<HttpTransport> CreateInternetSession(std::chrono::milliseconds answerTimeout);
+std::unique_ptr<HttpTransport> CreateInternetSession(std::chrono::milliseconds answerTimeout,
+                                                     std::size_t mostAnswerBytes = 64u * 1024 * 1024);

@@ -9,6 +9,7 @@
 #include "protocol/message_box.h"
 #include "protocol/program_folder.h"
 #include "protocol/request_stamps.h"
+#include "protocol/sync_answer.h"
 #include "protocol/value_scan.h"
 #include "text/gb18030.h"
 
@@ -144,7 +145,11 @@ bool DownloadOwnHeadImage(CWebSession& session) {
 
 bool FetchOwnProfile(CWebSession& session, OwnProfile& own) {
     std::string answer;
-    if (!HttpGet(session, InitUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
+    // Without whole keys the sync check could not begin: an answer cut short
+    // is no profile either.
+    SyncKeys keys;
+    if (!HttpGet(session, InitUrl(ShortStamp(ReadClock())), TransferKind::Text, answer) ||
+        !ReadSyncKeys(answer, keys)) {
         return false;
     }
     const std::size_t user = answer.find(kUserKey);
@@ -153,7 +158,7 @@ bool FetchOwnProfile(CWebSession& session, OwnProfile& own) {
     } else {
         own.profile.sex += MapSex(std::string());
     }
-    own.syncKeys = SyncKeyValues(answer);
+    own.syncKeys = {keys.key1, keys.key2, keys.key3};
     return true;
 }
 

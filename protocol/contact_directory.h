@@ -41,7 +41,8 @@ struct OwnProfile {
     std::vector<std::string> syncKeys;
 };
 // GETs webwxinit and reads it; touches nothing of the session but its
-// transport, so it may run on a worker. False when the request could not be made.
+// transport, so it may run on a worker. False when the request could not be
+// made or the answer holds no whole SyncKey object.
 bool FetchOwnProfile(CWebSession& session, OwnProfile& own);
 // Copies the profile into the session and sets the three sync keys.
 void StoreOwnProfile(CWebSession& session, const OwnProfile& own);

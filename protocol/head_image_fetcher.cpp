@@ -10,7 +10,7 @@
 #include "protocol/endpoints.h"
 #include "protocol/file_io.h"
 #include "protocol/http_exchange.h"
-#include "protocol/stop_signal.h"
+#include "platform/stop_signal.h"
 
 struct HeadImageFetcher::State {
     CWebSession* session = nullptr;
@@ -81,6 +81,7 @@ struct HeadImageFetcher::State {
     }
 
     void Work() {
+        const StopBinding bound(stop);  // a stop breaks off the image in flight
         for (;;) {
             std::size_t job = 0;
             {

@@ -1,18 +1,90 @@
 #include "protocol/http_exchange.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/stop_signal.h"
 #include "protocol/file_io.h"
 
-bool HttpGet(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer) {
+namespace {
+
+// One request of a thread whose stop signal is bound. It runs on a helper
+// thread of its own, and the worker waits for its answer or its stop,
+// whichever comes first: a request blocked in the platform (which closing a
+// handle does not always wake) is then left behind at once. The helper
+// holds a share of the transport and writes only into the job, so it may
+// finish or time out on its own after the worker has gone on.
+struct Job {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false, stopped = false, ok = false;
+    std::string answer;
+};
+
+using Call = std::function<bool(HttpTransport& transport, std::string& answer)>;
+
+bool Request(CWebSession& session, const Call& call, std::string& answer) {
     answer.clear();
-    if (!session.internetSession) {
+    const std::shared_ptr<HttpTransport> transport = session.internetSession;
+    if (!transport) {
         return false;
     }
-    return session.internetSession->Get(url, kind, answer);
+    const StopSignal* stop = ThreadStopSignal();
+    if (stop == nullptr) {
+        return call(*transport, answer);
+    }
+    if (stop->Stopped()) {
+        return false;
+    }
+    auto job = std::make_shared<Job>();
+    const int subscription = stop->Subscribe([job] {
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->stopped = true;
+        job->changed.notify_all();
+    });
+    try {
+        std::thread([job, transport, call] {
+            std::string received;
+            const bool ok = call(*transport, received);
+            std::lock_guard<std::mutex> guard(job->lock);
+            job->answer = std::move(received);
+            job->ok = ok;
+            job->done = true;
+            job->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        stop->Unsubscribe(subscription);
+        return !stop->Stopped() && call(*transport, answer);
+    }
+    bool ok = false;
+    {
+        std::unique_lock<std::mutex> guard(job->lock);
+        job->changed.wait(guard, [&job] { return job->done || job->stopped; });
+        if (job->done && !job->stopped) {
+            ok = job->ok;
+            answer = std::move(job->answer);
+        }
+    }
+    stop->Unsubscribe(subscription);
+    if (!ok) {
+        answer.clear();
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool HttpGet(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer) {
+    return Request(
+        session, [url, kind](HttpTransport& t, std::string& body) { return t.Get(url, kind, body); }, answer);
 }
 
 bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind kind,
                    const std::string& path) {
-    if (!WriteWholeFile(path, std::string())) {
+    const StopSignal* stop = ThreadStopSignal();
+    if ((stop != nullptr && stop->Stopped()) || !WriteWholeFile(path, std::string())) {
         return false;
     }
     std::string body;
@@ -24,9 +96,15 @@ bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind ki
 
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
               const std::string& headers, const std::string& body, std::string& answer) {
-    answer.clear();
-    if (!session.internetSession) {
-        return false;
-    }
-    return session.internetSession->Post(host, objectPath, headers, body, answer);
+    return Request(
+        session,
+        [host, objectPath, headers, body](HttpTransport& t, std::string& received) {
+            return t.Post(host, objectPath, headers, body, received);
+        },
+        answer);
+}
+
+bool HttpOpen(CWebSession& session, const std::string& url, std::string& location) {
+    return Request(
+        session, [url](HttpTransport& t, std::string& next) { return t.Open(url, next); }, location);
 }

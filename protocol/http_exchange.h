@@ -1,7 +1,8 @@
 #pragma once
 // Requests of the program, all through the session's internet session.
 // False means the request could not be made (no connection, refused, broken,
-// timed out); the session's fields are then left as they were.
+// timed out, or the thread's stop signal was raised meanwhile); the
+// session's fields are then left as they were.
 #include <string>
 
 #include "platform/http_transport.h"
@@ -11,10 +12,16 @@
 bool HttpGet(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer);
 
 // GET an https URL into a file: the file is created or emptied first, then
-// receives the body's bytes unchanged. A failed request leaves it empty.
+// receives the body's bytes unchanged. A failed request leaves it empty; a
+// stopped thread leaves it alone.
 bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind kind,
                    const std::string& path);
 
 // POST `body` with exactly the header set `headers` to `host` ("host[:port]").
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
               const std::string& headers, const std::string& body, std::string& answer);
+
+// GET an URL without following a redirect or reading the body; `location`
+// receives where a redirect answer points (absolute), or nothing. Cookies
+// the answer sets are kept.
+bool HttpOpen(CWebSession& session, const std::string& url, std::string& location);

@@ -17,6 +17,7 @@ namespace {
 const char kRedirectMarker[] = "window.redirect_uri=";
 // The service's answer for a code it no longer knows: it expired.
 const char kExpiredMarker[] = "window.code=400";
+constexpr int kMostRedirectHops = 10;
 
 std::string Lowercase(std::string text) {
     for (char& c : text) {
@@ -137,7 +138,9 @@ PollResult PollForScan(CWebSession& session) {
     if (!HttpGet(session, ScanPollUrl(session.uuid, ShortStamp(ReadClock())), TransferKind::Binary, answer)) {
         return PollResult::NetworkError;
     }
-    if (answer.find("201") != std::string::npos) {
+    // Once the login is confirmed the service answers this poll with the
+    // redirect: the scan is long past.
+    if (answer.find("201") != std::string::npos || answer.find(kRedirectMarker) != std::string::npos) {
         return PollResult::Done;
     }
     return answer.find(kExpiredMarker) != std::string::npos ? PollResult::Expired : PollResult::Waiting;
@@ -160,14 +163,23 @@ PollResult PollForConfirmation(CWebSession& session, std::string& redirect) {
     return PollResult::Done;
 }
 
-bool CompleteLogin(CWebSession& session, const std::string& redirect) {
-    if (!session.internetSession) {
-        return false;
+PollResult CompleteLogin(CWebSession& session, const std::string& redirect) {
+    // Each hop is checked as the first one was: the login's cookies go to
+    // the service alone.
+    std::string url = redirect;
+    for (int hop = 0;; ++hop) {
+        if (hop > kMostRedirectHops || !IsTrustedRedirect(url, CurrentEndpoints().serviceDomain)) {
+            return PollResult::BadRedirect;
+        }
+        std::string next;
+        if (!HttpOpen(session, url, next)) {
+            return PollResult::NetworkError;
+        }
+        if (next.empty()) {
+            break;
+        }
+        url = next;
     }
-    std::string answerUrl;
-    if (!session.internetSession->Open(redirect, answerUrl)) {
-        return false;
-    }
-    session.sid += CutSid(session.internetSession->GetCookie(answerUrl));
-    return DownloadContacts(session);
+    session.sid += CutSid(session.internetSession->GetCookie(url));
+    return DownloadContacts(session) ? PollResult::Done : PollResult::NetworkError;
 }

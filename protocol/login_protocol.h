@@ -35,14 +35,17 @@ bool LoadLoginQrCode(CWebSession& session);
 
 enum class PollResult { Waiting, Done, NetworkError, BadRedirect, Expired };
 
-// One poll for the scan: Done when the answer holds "201"; Expired when the
-// service no longer knows the code ("window.code=400").
+// One poll for the scan: Done when the answer holds "201", or the redirect
+// marker (the login was confirmed meanwhile); Expired when the service no
+// longer knows the code ("window.code=400").
 PollResult PollForScan(CWebSession& session);
 // One poll for the confirmation: Done with the redirect URL when the answer
 // holds "window.redirect_uri=" and the URL is trusted; BadRedirect otherwise;
 // Expired as for the scan.
 PollResult PollForConfirmation(CWebSession& session, std::string& redirect);
 
-// Opens the redirect, appends the sid from its cookies to the session and
-// downloads the contact directory. False when a request could not be made.
-bool CompleteLogin(CWebSession& session, const std::string& redirect);
+// Opens the redirect, following its own redirects one by one, each checked
+// as trusted (BadRedirect otherwise, at most ten), appends the sid from the
+// last one's cookies to the session and downloads the contact directory.
+// NetworkError when a request could not be made.
+PollResult CompleteLogin(CWebSession& session, const std::string& redirect);

@@ -4,32 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "protocol/sync_cycle.h"
 #include "protocol/web_session.h"
 
-// Sends `text` (GB18030, line breaks as CR LF) to `toUserName`; on
-// acceptance ("Ret": 0) makes one sync whose answer only advances the keys.
-struct SyncedMessage {
-    std::string fromUserName;  // as received
-    int msgType = 0;
-    std::string content;       // GB18030
-};
-
-// 1 when the service accepted the message, otherwise 0. A recipient holding
-// CR or LF is refused with 0 before any request. Messages that the follow-up
-// sync brings are appended to `arrived` (when given) for the caller to deliver.
+// Sends `text` (GB18030, line breaks as CR LF) to `toUserName`. 1 when
+// the service accepted it ("Ret": 0), otherwise 0; a recipient holding CR or
+// LF is refused with 0 before any request. An accepted message is followed by
+// one sync cycle whose new messages go to `arrived` (under the cycle lock);
+// when another cycle is running that one moves the keys, and the follow-up
+// is left out rather than waited for.
 int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text,
-                    std::vector<SyncedMessage>* arrived = nullptr);
+                    const DeliverMessage& arrived = nullptr);
 
-// One sync: advances the keys and appends every message of the answer, in
-// order. False when the request could not be made; keys and list unchanged.
+// One sync cycle with SyncHeaders; its new messages are appended in order.
+// False when the request could not be made or the answer was not whole: keys
+// and list unchanged.
 bool SyncMessages(CWebSession& session, std::vector<SyncedMessage>& messages);
-
-// The messages of a sync answer: the n-th "FromUserName", "MsgType" and
-// "Content" values make message n.
-std::vector<SyncedMessage> ParseSyncedMessages(const std::string& answer);
-
-// The first three Val values of the answer replace the sync keys they reach.
-void UpdateSyncKeys(CWebSession& session, const std::string& answer);
 
 // The device id every request body and the sync-check path name.
 extern const char kDeviceId[];
@@ -41,7 +31,3 @@ std::string SendBody(const CWebSession& session, const std::string& toUserName,
                      const std::string& utf8Text, const std::string& stamp);
 std::string SyncPath(const std::string& sid, const std::string& stamp);
 std::string SyncBody(const std::string& uin, const std::string& sid, const SyncKeys& keys);
-
-// One webwxsync with the given header set: the keys are advanced, the answer
-// handed back. False when the request could not be made.
-bool PostSync(CWebSession& session, const std::string& headers, std::string& answer);

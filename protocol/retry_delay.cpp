@@ -3,11 +3,10 @@
 #include <algorithm>
 
 constexpr std::chrono::milliseconds RetryDelay::kFirst;
-constexpr std::chrono::milliseconds RetryDelay::kLongest;
 
 std::chrono::milliseconds RetryDelay::Next() {
     const std::chrono::milliseconds pause = next_;
-    next_ = std::min(next_ * 2, kLongest);
+    next_ = std::min(next_ * 2, longest_);
     return pause;
 }
 

@@ -1,11 +1,11 @@
 #include "protocol/sync_check.h"
 
-#include <vector>
-
 #include "platform/local_clock.h"
 #include "protocol/endpoints.h"
 #include "protocol/header_sets.h"
 #include "protocol/http_exchange.h"
+#include "protocol/messaging.h"
+#include "protocol/request_pacing.h"
 #include "protocol/request_stamps.h"
 #include "protocol/request_values.h"
 #include "protocol/retry_delay.h"
@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kFirstCycles = 3;
-constexpr std::chrono::milliseconds kQuietCheckSpacing{1000};
+constexpr std::chrono::milliseconds kLongestPause{2000};
 
 }  // namespace
 
@@ -32,18 +32,18 @@ std::string SyncCheckBody(const std::string& sid, const std::string& uin, const 
            EscapeJsonString(keys.key3) + "\",\"f\":\"json\",\"r\":" + stamp + "}";
 }
 
-bool FirstSyncCycle(CWebSession& session) {
-    std::string answer;
-    return PostSync(session, FirstSyncHeaders(), answer);
-}
-
 SyncCheckResult ClassifySyncCheck(const std::string& answer) {
     static const std::string kRetcode = "\"retcode\":\"";
-    if (answer.find(kRetcode) != std::string::npos && CutValue(answer, kRetcode, '"') != "0") {
+    // Only a whole retcode value counts: an answer cut inside it is no answer.
+    const std::size_t at = answer.find(kRetcode);
+    const bool hasRetcode = at != std::string::npos && answer.find('"', at + kRetcode.size()) != std::string::npos;
+    if (hasRetcode && CutValue(answer, kRetcode, '"') != "0") {
         return SyncCheckResult::SessionEnded;
     }
-    return answer.find("\"selector\":\"6\"") != std::string::npos ? SyncCheckResult::News
-                                                                   : SyncCheckResult::NoNews;
+    if (answer.find("\"selector\":\"6\"") != std::string::npos) {
+        return SyncCheckResult::News;
+    }
+    return hasRetcode ? SyncCheckResult::NoNews : SyncCheckResult::Failed;
 }
 
 SyncCheckResult SyncCheck(CWebSession& session) {
@@ -52,7 +52,7 @@ SyncCheckResult SyncCheck(CWebSession& session) {
     std::string answer;
     if (!HttpPost(session, CurrentEndpoints().pushHost, SyncCheckPath(session.sid, session.uin, keys, stamp),
                   SyncCheckHeaders(), SyncCheckBody(session.sid, session.uin, keys, stamp), answer)) {
-        return SyncCheckResult::NetworkError;
+        return SyncCheckResult::Failed;
     }
     return ClassifySyncCheck(answer);
 }
@@ -65,35 +65,36 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
     if (!now) {
         now = [] { return std::chrono::steady_clock::now(); };
     }
-    RetryDelay retry;
+    // Every message of a whole answer is handed on, also while the program
+    // ends: the keys have moved past them.
+    // The pause grows to 2 s at most: the messages wait at the service, and
+    // once it answers again they come within that time.
+    RetryDelay retry(kLongestPause);
     for (int done = 0; done < kFirstCycles;) {
         if (stop.Stopped()) {
             return;
         }
-        if (FirstSyncCycle(session)) {
+        if (RunSyncCycle(session, FirstSyncHeaders(), deliver) == SyncOutcome::Done) {
             retry.Reset();
             ++done;
         } else {
             sleep(retry.Next());
         }
     }
-    bool lastCheckQuiet = false;
-    std::chrono::steady_clock::time_point lastCheckStart;
+    RequestPacing pacing;
     while (!stop.Stopped()) {
-        if (lastCheckQuiet) {
-            const auto earliest = lastCheckStart + kQuietCheckSpacing;
-            const auto current = now();
-            if (current < earliest) {
-                sleep(std::chrono::duration_cast<std::chrono::milliseconds>(earliest - current));
-                if (stop.Stopped()) {
-                    return;
-                }
+        const std::chrono::milliseconds pause = pacing.PauseBefore(now());
+        if (pause.count() > 0) {
+            sleep(pause);
+            if (stop.Stopped()) {
+                return;
             }
         }
-        lastCheckStart = now();
-        lastCheckQuiet = false;
-        switch (SyncCheck(session)) {
-            case SyncCheckResult::NetworkError:
+        pacing.Started(now());
+        const SyncCheckResult result = SyncCheck(session);
+        pacing.Ended(now());
+        switch (result) {
+            case SyncCheckResult::Failed:
                 sleep(retry.Next());
                 break;
             case SyncCheckResult::SessionEnded:
@@ -103,30 +104,17 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
                 return;
             case SyncCheckResult::NoNews:
                 retry.Reset();
-                lastCheckQuiet = true;
                 break;
-            case SyncCheckResult::News: {
+            case SyncCheckResult::News:
                 if (stop.Stopped()) {
                     return;
                 }
-                std::vector<SyncedMessage> messages;
-                if (!SyncMessages(session, messages)) {
+                if (RunSyncCycle(session, SyncHeaders(), deliver) == SyncOutcome::Done) {
+                    retry.Reset();
+                } else {
                     sleep(retry.Next());
-                    break;
-                }
-                retry.Reset();
-                // The keys have moved past these messages: every one is delivered,
-                // unless the program is ending.
-                for (const SyncedMessage& message : messages) {
-                    if (stop.Stopped()) {
-                        return;
-                    }
-                    if (deliver) {
-                        deliver(message);
-                    }
                 }
                 break;
-            }
         }
     }
 }

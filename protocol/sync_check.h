@@ -1,13 +1,13 @@
 #pragma once
-// The sync-check loop: three first syncs that only advance the keys, then
-// long polls of the push endpoint; on news one sync, whose messages are
-// delivered in order.
+// The sync-check loop: three first sync cycles, then long polls of the push
+// endpoint; on news one sync cycle. Every cycle delivers its new messages in
+// order.
 #include <chrono>
 #include <functional>
 #include <string>
 
-#include "protocol/messaging.h"
-#include "protocol/stop_signal.h"
+#include "platform/stop_signal.h"
+#include "protocol/sync_cycle.h"
 #include "protocol/web_session.h"
 
 std::string SyncCheckPath(const std::string& sid, const std::string& uin, const SyncKeys& keys,
@@ -15,28 +15,25 @@ std::string SyncCheckPath(const std::string& sid, const std::string& uin, const 
 std::string SyncCheckBody(const std::string& sid, const std::string& uin, const SyncKeys& keys,
                           const std::string& stamp);
 
-// One webwxsync with FirstSyncHeaders: the keys advance, messages are not
-// taken. False when the request could not be made.
-bool FirstSyncCycle(CWebSession& session);
-
-enum class SyncCheckResult { NoNews, News, SessionEnded, NetworkError };
+// Failed: no answer, or one that is no sync-check answer (an error page,
+// garbage, an empty body).
+enum class SyncCheckResult { NoNews, News, SessionEnded, Failed };
 
 // What a sync-check answer says: a retcode other than "0" ends the session;
-// otherwise `"selector":"6"` is news.
+// otherwise `"selector":"6"` is news; without either marker it failed.
 SyncCheckResult ClassifySyncCheck(const std::string& answer);
 SyncCheckResult SyncCheck(CWebSession& session);
 
-using DeliverMessage = std::function<void(const SyncedMessage&)>;
 using SessionEndedCallback = std::function<void()>;
 // Pauses for the given time; may return early when the loop is being stopped.
 using SleepFunction = std::function<void(std::chrono::milliseconds)>;
 using NowFunction = std::function<std::chrono::steady_clock::time_point()>;
 
 // Runs until `stop` is signalled or the session ends (then `sessionEnded` is
-// called once). Requests that cannot be made are retried after a growing
-// pause with the keys the session has; two checks without news start at
-// least 1 s apart. An empty `sleep` waits on the stop signal, an empty `now`
-// reads the steady clock.
+// called once). A failed check or sync cycle is retried after a growing pause
+// (1 s, then 2 s) with the keys the session has; two checks start at least 1 s apart unless
+// the service held the first one for 1 s or more. An empty `sleep` waits on
+// the stop signal, an empty `now` reads the steady clock.
 void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const DeliverMessage& deliver,
                       const SessionEndedCallback& sessionEnded, SleepFunction sleep = nullptr,
                       NowFunction now = nullptr);

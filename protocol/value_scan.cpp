@@ -106,30 +106,6 @@ std::string CutValue(const std::string& text, const std::string& marker, char st
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-std::vector<std::string> SyncKeyValues(const std::string& answer) {
-    static const std::string kSearch = KeyText("Val") + " ";
-    std::vector<std::string> values;
-    std::size_t from = 0;
-    while (values.size() < 3) {
-        const std::size_t at = answer.find(kSearch, from);
-        if (at == std::string::npos) {
-            break;
-        }
-        const std::size_t lf = answer.find('\n', at);
-        const std::size_t begin = at + kSearch.size();
-        std::string value = answer.substr(begin, lf == std::string::npos ? std::string::npos : lf - begin);
-        if (!value.empty() && value.back() == '\r') {
-            value.pop_back();
-        }
-        values.push_back(value);
-        if (lf == std::string::npos) {
-            break;
-        }
-        from = lf;
-    }
-    return values;
-}
-
 std::string DecodeJsonString(const std::string& raw) {
     std::string out;
     out.reserve(raw.size());

@@ -30,10 +30,6 @@ std::vector<std::string> ScanEveryValue(const std::string& text, const std::stri
 // following `stop`, or to the end of the text. Empty when the marker is missing.
 std::string CutValue(const std::string& text, const std::string& marker, char stop);
 
-// The sync-key rule: each `"Val": ` from the start, its value running to the
-// end of its line (a CR before the LF is not part of it); at most three.
-std::vector<std::string> SyncKeyValues(const std::string& answer);
-
 // Decodes the body of a JSON string (without its quotes) to UTF-8:
 // \" \\ \/ \b \f \n \r \t and \uXXXX with surrogate pairs. Received line
 // breaks (\r\n, \n, \r) become CR LF. A lone surrogate or \u0000 becomes

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/http_transport.h"
+#include "protocol/recent_ids.h"
 
 struct SyncKeys {
     std::string key1, key2, key3;
@@ -16,7 +17,8 @@ struct SyncKeys {
 
 class CWebSession {
 public:
-    std::unique_ptr<HttpTransport> internetSession;
+    // Shared with the requests in flight, which may outlive a stopped worker.
+    std::shared_ptr<HttpTransport> internetSession;
 
     explicit CWebSession(std::unique_ptr<HttpTransport> session);
     CWebSession(const CWebSession&) = delete;
@@ -31,6 +33,11 @@ public:
     // The first values (at most three) replace keys 1, 2, 3 in one step; the
     // keys they do not reach keep their values.
     void StoreSyncKeys(const std::vector<std::string>& values);
+
+    // Held for a whole sync cycle (protocol/sync_cycle.h); it also guards
+    // the ids of the messages handed on so far.
+    std::mutex syncCycleLock;
+    RecentIds deliveredIds;
 
 private:
     mutable std::mutex syncKeyLock_;

@@ -203,17 +203,57 @@ void MountControl(httplib::Server &server, Context &ctx) {
     service.SetAccount(count, shared);
     Reply(res, Json{{"ok", true}});
   });
-  // {"kind": "drop"|"500"|"empty"|"garbage"|"stall", "match": path part,
-  //  "endpoint": "login"|"web"|"push", "count": n (-1: until cleared), "ms": stall}
+  // {"kind": "drop"|"500"|"empty"|"garbage"|"stall"|"cut"|"refuse"|"logout",
+  //  "match": path part, "endpoint": "login"|"web"|"push", "count": n (-1:
+  //  until cleared), "ms": stall or refusal time, "cutAt": bytes of the body sent}
   server.Post("/api/faults", [&ctx](const httplib::Request &req, httplib::Response &res) {
     Json body;
     if (!ParseBody(req, res, body)) return;
     const auto kind = ParseFaultKind(body.value("kind", ""));
-    if (!kind) return Refuse(res, "kind: drop, 500, empty, garbage or stall", 400);
+    if (!kind) return Refuse(res, "kind: drop, 500, empty, garbage, stall, cut, refuse or logout", 400);
     Fault f{*kind, body.value("endpoint", ""), body.value("match", ""), body.value("count", 1),
-            std::chrono::milliseconds(body.value("ms", 0))};
+            std::chrono::milliseconds(body.value("ms", 0)), body.value("cutAt", size_t(0))};
     if (f.count == 0 || f.count < -1) return Refuse(res, "count: a positive number or -1", 400);
     ctx.faults.Add(f);
+    Reply(res, Json{{"ok", true}});
+  });
+  // {"seed": n, "rate": 0..1, "kinds": [names], "match": [path parts], "limit": n,
+  //  "stallMs": n, "refuseMs": n}: faults drawn for the matching requests; rate 0 ends it.
+  server.Post("/api/faults/schedule", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    FaultSchedule schedule;
+    schedule.seed = body.value("seed", uint64_t(1));
+    schedule.rate = body.value("rate", 0.0);
+    schedule.limit = body.value("limit", -1);
+    schedule.stall = std::chrono::milliseconds(body.value("stallMs", 3000));
+    schedule.refuse = std::chrono::milliseconds(body.value("refuseMs", 2000));
+    for (const Json &name : body.value("kinds", Json::array())) {
+      const auto kind = name.is_string() ? ParseFaultKind(name.get<std::string>()) : std::nullopt;
+      if (!kind) return Refuse(res, "kinds: names of fault kinds", 400);
+      schedule.kinds.push_back(*kind);
+    }
+    for (const Json &part : body.value("match", Json::array())) {
+      if (!part.is_string()) return Refuse(res, "match: path parts", 400);
+      schedule.matches.push_back(part.get<std::string>());
+    }
+    ctx.faults.Schedule(std::move(schedule));
+    Reply(res, Json{{"ok", true}});
+  });
+  // The faults injected so far, by kind.
+  server.Get("/api/faults", [&ctx](const httplib::Request &, httplib::Response &res) {
+    Json injected = Json::object();
+    const auto counts = ctx.faults.Injected();
+    for (int i = 0; i < kFaultKindCount; ++i) injected[FaultKindName(static_cast<FaultKind>(i))] = counts[i];
+    Reply(res, Json{{"injected", injected}, {"refusing", ctx.faults.Refusing()}});
+  });
+  // {"mode": "by-key"|"once"}
+  server.Post("/api/sync-mode", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    const std::string mode = body.value("mode", "");
+    if (mode != "by-key" && mode != "once") return Refuse(res, "mode: by-key or once", 400);
+    service.SetSyncMode(mode == "once" ? SyncMode::Once : SyncMode::ByKey);
     Reply(res, Json{{"ok", true}});
   });
   server.Post("/api/faults/clear", [&ctx](const httplib::Request &, httplib::Response &res) {

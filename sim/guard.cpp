@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -75,6 +76,21 @@ std::vector<std::string> CookieLines(const httplib::Request &req) {
 // Bytes that hold none of the markers the client looks for.
 const char kGarbage[] = "\x1f\x8b\xff<html>}{][ not an answer \x01\x02\x7f\xfe";
 
+// The answer announces its whole length but sends only its first `cutAt`
+// bytes (at most all but one), then the connection closes.
+void CutBody(httplib::Response &res, size_t cutAt) {
+  const std::string body = res.body;
+  const size_t sent = body.empty() ? 0 : std::min(cutAt, body.size() - 1);
+  const std::string type = res.get_header_value("Content-Type");
+  res.body.clear();
+  res.set_content_provider(
+      body.size(), type.empty() ? "text/plain" : type,
+      [body, sent](size_t offset, size_t, httplib::DataSink &sink) {
+        if (offset < sent) sink.write(body.data() + offset, sent - offset);
+        return false;  // the rest never comes
+      });
+}
+
 }  // namespace
 
 std::optional<std::string> FindCookie(const httplib::Request &req, const std::string &name) {
@@ -106,9 +122,10 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
     ctx.log.Add(std::move(record));
     // A slow network: every answer comes this much later.
     std::this_thread::sleep_for(ctx.service.Latency());
-    const std::optional<Fault> fault = ctx.faults.Take(endpoint, req.target);
+    const std::optional<Fault> fault = ctx.faults.Refusing() ? Fault{FaultKind::Drop} : ctx.faults.Take(endpoint, req.target);
     if (fault) {
       switch (fault->kind) {
+        case FaultKind::Refuse:  // this one and all for a while: as if the ports refused
         case FaultKind::Drop:
           // Closed under the library's feet: the client sees the connection break, no answer.
           if (req.ssl) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
@@ -129,6 +146,13 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
         case FaultKind::Stall:
           std::this_thread::sleep_for(fault->stall);
           break;
+        case FaultKind::Logout:
+          ctx.service.LogOut();
+          break;
+        case FaultKind::Cut:
+          route(req, res);
+          CutBody(res, fault->cutAt);
+          return;
       }
     }
     route(req, res);

@@ -23,6 +23,7 @@ struct Options {
   long holdMs = 25000;
   long latencyMs = 0;
   long qrExpiryS = 300;
+  std::string syncMode = "by-key";
   size_t contacts = sim::kDefaultContactCount;
   std::string phoneDir = VESK_SIM_PHONE_DIR;
 };
@@ -35,6 +36,8 @@ const char kUsage[] =
     "  --hold-ms N       how long long polls are held open (25000)\n"
     "  --latency-ms N    every answer of the service comes N ms late (0)\n"
     "  --qr-expiry-s N   a login's QR code expires N s after its login page (300)\n"
+    "  --sync-mode M     by-key: the same keys get the same messages again (the\n"
+    "                    service's way, default); once: each message is synced once\n"
     "  --contacts N      size of the account, up to 10000 (40)\n"
     "  --phone-dir DIR   the phone page's files\n"
     "Prints 'vesk-sim ports control=N login=N web=N push=N' once it listens.\n";
@@ -63,6 +66,7 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (a == "--hold-ms") { if (!number(o.holdMs, 0, 600000)) return false; }
     else if (a == "--latency-ms") { if (!number(o.latencyMs, 0, 600000)) return false; }
     else if (a == "--qr-expiry-s") { if (!number(o.qrExpiryS, 1, 86400)) return false; }
+    else if (a == "--sync-mode") { if (!next(o.syncMode) || (o.syncMode != "by-key" && o.syncMode != "once")) return false; }
     else if (a == "--contacts") { if (!number(n, 0, sim::kMaxContactCount)) return false; o.contacts = n; }
     else if (a == "--control-port") { if (!number(n, 1, 65535)) return false; o.controlPort = n; }
     else if (a == "--login-port") { if (!number(n, 1, 65535)) return false; o.loginPort = n; }
@@ -101,6 +105,7 @@ int main(int argc, char **argv) {
 
   sim::Service service(o.contacts, std::chrono::milliseconds(o.holdMs), std::chrono::milliseconds(o.latencyMs),
                        std::chrono::seconds(o.qrExpiryS));
+  service.SetSyncMode(o.syncMode == "once" ? sim::SyncMode::Once : sim::SyncMode::ByKey);
   sim::RequestLog log;
   sim::FaultPlan faults;
   sim::Context ctx{service, log, faults, o.host, 0, 0, o.phoneDir};

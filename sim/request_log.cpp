@@ -35,11 +35,11 @@ std::vector<ProtocolFault> RequestLog::ProtocolFaults() const {
 }
 
 namespace {
-const char *const kFaultNames[] = {"drop", "500", "empty", "garbage", "stall"};
+const char *const kFaultNames[kFaultKindCount] = {"drop", "500", "empty", "garbage", "stall", "cut", "refuse", "logout"};
 }
 
 std::optional<FaultKind> ParseFaultKind(const std::string &name) {
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < kFaultKindCount; ++i)
     if (name == kFaultNames[i]) return static_cast<FaultKind>(i);
   return std::nullopt;
 }
@@ -54,23 +54,63 @@ void FaultPlan::Add(Fault fault) {
 void FaultPlan::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.clear();
+  schedule_.reset();
+  refuseUntil_ = {};
+}
+
+void FaultPlan::Schedule(FaultSchedule schedule) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rng_.seed(schedule.seed);
+  drawn_ = 0;
+  if (schedule.rate > 0 && !schedule.kinds.empty()) schedule_ = std::move(schedule);
+  else schedule_.reset();
 }
 
 std::optional<Fault> FaultPlan::Take(const std::string &endpoint, const std::string &target) {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<Fault> taken;
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (!it->endpoint.empty() && it->endpoint != endpoint) continue;
     if (target.find(it->match) == std::string::npos) continue;
-    Fault f = *it;
+    taken = *it;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
-    return f;
+    break;
   }
-  return std::nullopt;
+  if (!taken && schedule_ && (schedule_->limit < 0 || drawn_ < schedule_->limit)) {
+    bool matches = schedule_->matches.empty();
+    for (const std::string &part : schedule_->matches) matches = matches || target.find(part) != std::string::npos;
+    // Every matching request draws the same numbers, fault or not: the n-th
+    // matching request of a seed always gets the same.
+    const double roll = matches ? std::uniform_real_distribution<double>(0, 1)(rng_) : 1;
+    const size_t which = matches ? rng_() % schedule_->kinds.size() : 0;
+    const size_t cut = matches ? rng_() % 2048 : 0;
+    if (roll < schedule_->rate) {
+      Fault f{schedule_->kinds[which], endpoint, "", 1, std::chrono::milliseconds(0), cut};
+      f.stall = f.kind == FaultKind::Refuse ? schedule_->refuse : schedule_->stall;
+      taken = f;
+      ++drawn_;
+    }
+  }
+  if (taken) {
+    ++injected_[static_cast<int>(taken->kind)];
+    if (taken->kind == FaultKind::Refuse) refuseUntil_ = std::chrono::steady_clock::now() + taken->stall;
+  }
+  return taken;
 }
 
 std::vector<Fault> FaultPlan::Pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return faults_;
+}
+
+bool FaultPlan::Refusing() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::chrono::steady_clock::now() < refuseUntil_;
+}
+
+std::array<uint64_t, kFaultKindCount> FaultPlan::Injected() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return injected_;
 }
 
 }  // namespace sim

@@ -1,10 +1,12 @@
 // Every request the HTTPS endpoints received, kept for the control interface,
 // and the faults that the control interface asked to inject into answers.
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +51,8 @@ class RequestLog {
   uint64_t nextFault_ = 1;
 };
 
-enum class FaultKind { Drop, Status500, Empty, Garbage, Stall };
+enum class FaultKind { Drop, Status500, Empty, Garbage, Stall, Cut, Refuse, Logout };
+constexpr int kFaultKindCount = 8;
 std::optional<FaultKind> ParseFaultKind(const std::string &name);
 const char *FaultKindName(FaultKind kind);
 
@@ -58,20 +61,45 @@ struct Fault {
   std::string endpoint;  // empty: any endpoint
   std::string match;     // the request's path and query must contain it; empty: any request
   int count = 1;         // answers it applies to; -1: until cleared
+  // Stall: how long the answer waits; Refuse: how long every request of
+  // every endpoint is dropped.
   std::chrono::milliseconds stall{0};
+  size_t cutAt = 0;  // Cut: the bytes of the body that go out (at most all but one)
+};
+
+// Faults drawn for matching requests, the same ones for the same seed and
+// the same requests.
+struct FaultSchedule {
+  uint64_t seed = 1;
+  double rate = 0;                   // the share of matching requests that get one
+  std::vector<FaultKind> kinds;      // drawn from evenly
+  std::vector<std::string> matches;  // path parts; a request matches any of them
+  int limit = -1;                    // faults at most; -1: no limit
+  std::chrono::milliseconds stall{3000}, refuse{2000};
 };
 
 class FaultPlan {
  public:
   void Add(Fault fault);
-  void Clear();
-  // The fault for this request, used up by one.
+  void Clear();  // the faults asked for and the schedule
+  void Schedule(FaultSchedule schedule);
+  // The fault for this request, used up by one: a fault asked for, else one
+  // the schedule draws.
   std::optional<Fault> Take(const std::string &endpoint, const std::string &target);
   std::vector<Fault> Pending() const;
+  // While a Refuse fault's time runs, every request is dropped.
+  bool Refusing() const;
+  // Faults injected so far, by kind.
+  std::array<uint64_t, kFaultKindCount> Injected() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<Fault> faults_;
+  std::optional<FaultSchedule> schedule_;
+  std::mt19937_64 rng_;
+  int drawn_ = 0;
+  std::array<uint64_t, kFaultKindCount> injected_{};
+  std::chrono::steady_clock::time_point refuseUntil_{};
 };
 
 }  // namespace sim

@@ -91,8 +91,9 @@ LoginAnswer Service::WaitLogin(const std::string &uuid, bool tipScan) {
   // A held poll ends when the code expires.
   if (!ready()) WaitUntil(lock, std::min(std::chrono::steady_clock::now() + hold_, codeExpires_), ready);
   if (gone()) return {400, {}};
-  if (tipScan) return {stage_ == LoginStage::Waiting ? 408 : 201, {}};
+  // Once confirmed, both polls get the redirect answer, as the real service gives it.
   if (stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed) return {200, ticket_};
+  if (tipScan) return {stage_ == LoginStage::Waiting ? 408 : 201, {}};
   return {408, {}};
 }
 
@@ -171,6 +172,22 @@ std::vector<SyncKey> Service::CurrentKeys() {
   return HandOutKeys(session_ ? session_->generation : 0);
 }
 
+std::optional<uint64_t> Service::GenerationOf(const std::vector<SyncKey> &keys) const {
+  if (keys.size() < 3) return std::nullopt;
+  const uint64_t base = KeysOf(0)[0].val;
+  if (keys[0].key != 1 || keys[0].val < base || keys[0].val - base > session_->generation) return std::nullopt;
+  const uint64_t g = keys[0].val - base;
+  const std::vector<SyncKey> expected = KeysOf(g);
+  for (size_t i = 0; i < 3; ++i)
+    if (keys[i].key != expected[i].key || keys[i].val != expected[i].val) return std::nullopt;
+  return g;
+}
+
+size_t Service::Waiting(uint64_t g) const {
+  if (syncMode_ == SyncMode::Once) return session_->queue.size();
+  return session_->log.size() - session_->covered[g];
+}
+
 SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &keys) {
   std::lock_guard<std::mutex> lock(mutex_);
   SyncAnswer a;
@@ -178,30 +195,38 @@ SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &key
     a.ret = 1101;
     return a;
   }
-  std::vector<SyncKey> current = KeysOf(session_->generation);
-  bool fresh = keys.size() >= 3;
-  for (size_t i = 0; fresh && i < 3; ++i)
-    fresh = keys[i].key == current[i].key && keys[i].val == current[i].val;
-  if (fresh) {
+  const std::optional<uint64_t> asked = GenerationOf(keys);
+  if (syncMode_ == SyncMode::ByKey && asked) {
+    // Everything after what the asked keys have; the same keys bring it again.
+    a.messages.assign(session_->log.begin() + session_->covered[*asked], session_->log.end());
+    ++session_->generation;
+    session_->covered.push_back(session_->log.size());
+    changed_.notify_all();
+  } else if (syncMode_ == SyncMode::Once && asked == session_->generation) {
     // Delivered once: the queue empties into this answer, the keys move on.
     a.messages.assign(session_->queue.begin(), session_->queue.end());
     session_->queue.clear();
     ++session_->generation;
+    session_->covered.push_back(session_->log.size());
     changed_.notify_all();
   }
-  // Stale keys get no messages, only the current keys to catch up with.
+  // Keys never handed out get no messages, only the current keys to catch up with.
   a.keys = HandOutKeys(session_->generation);
   a.skey = session_->skey;
   return a;
 }
 
-SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid) {
+SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid, const std::vector<SyncKey> &keys) {
   std::unique_lock<std::mutex> lock(mutex_);
   auto gone = [&] { return !LiveSession(sid); };
-  auto news = [&] { return gone() || !session_->queue.empty(); };
+  auto asked = [&] {
+    const std::optional<uint64_t> g = keys.empty() ? std::optional<uint64_t>(session_->generation) : GenerationOf(keys);
+    return g.value_or(session_->generation);
+  };
+  auto news = [&] { return gone() || Waiting(asked()) > 0; };
   if (!news()) WaitFor(lock, news);
   if (gone()) return {"1101", "0"};
-  return {"0", session_->queue.empty() ? "0" : "6"};
+  return {"0", Waiting(asked()) > 0 ? "6" : "0"};
 }
 
 int Service::Send(const std::string &sid, SentMessage message) {
@@ -259,6 +284,7 @@ bool Service::QueueMessages(std::vector<IncomingMessage> messages, std::string &
     if (m.toUserName.empty()) m.toUserName = account_.self.userName;
     m.createTime = Now();
     queued_.push_back(m);
+    session_->log.push_back(m);
     session_->queue.push_back(std::move(m));
   }
   changed_.notify_all();
@@ -345,6 +371,15 @@ void Service::WaitWhileSendHeld() {
   --sendsHeld_;
 }
 
+
+const char *SyncModeName(SyncMode mode) { return mode == SyncMode::ByKey ? "by-key" : "once"; }
+
+void Service::SetSyncMode(SyncMode mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  syncMode_ = mode;
+  changed_.notify_all();
+}
+
 bool Service::LogOut() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!session_ || session_->loggedOut) return false;
@@ -371,7 +406,8 @@ std::string Service::StateJson() {
   for (const SyncKey &k : HandOutKeys(session_ ? session_->generation : 0))
     keys.push_back({{"Key", k.key}, {"Val", k.val}});
   j["syncKeys"] = keys;
-  j["queued"] = session_ ? session_->queue.size() : 0;
+  j["queued"] = session_ ? Waiting(session_->generation) : 0;
+  j["syncMode"] = SyncModeName(syncMode_);
   j["contactCount"] = account_.contacts.size();
   j["sentCount"] = sent_.size();
   j["refuseSends"] = refuseSends_;

@@ -65,6 +65,13 @@ struct SyncCheckAnswer {
   std::string retcode, selector;
 };
 
+// How a sync is answered. ByKey, as the real service: the answer holds every
+// message after the position the asked keys stand for, so the same keys get
+// the same messages again until the client moves on. Once: a sync with the
+// current keys empties the queue, any other keys get nothing.
+enum class SyncMode { ByKey, Once };
+const char *SyncModeName(SyncMode mode);
+
 class Service {
  public:
   // A login's QR code expires `qrExpiry` after its login page, unless it
@@ -93,7 +100,8 @@ class Service {
   std::vector<SyncKey> CurrentKeys();  // handed out: the init answer names them
 
   SyncAnswer Sync(const std::string &sid, const std::vector<SyncKey> &keys);
-  SyncCheckAnswer WaitSyncCheck(const std::string &sid);
+  // `keys`: those the sync check names (empty: the current ones).
+  SyncCheckAnswer WaitSyncCheck(const std::string &sid, const std::vector<SyncKey> &keys);
   // Records the message; returns the Ret of the answer.
   int Send(const std::string &sid, SentMessage message);
 
@@ -126,6 +134,7 @@ class Service {
   void HeadStarted(const std::string &userName);
   void HeadDone();
   void WaitWhileSendHeld();
+  void SetSyncMode(SyncMode mode);
   bool LogOut();
   std::string StateJson();
   void Stop();  // ends every long poll at once
@@ -137,8 +146,14 @@ class Service {
     std::string sid, skey, dataTicket, passTicket;
     uint64_t generation = 0;
     bool loggedOut = false;
-    std::deque<IncomingMessage> queue;
+    std::deque<IncomingMessage> queue;  // Once: not yet delivered
+    std::vector<IncomingMessage> log;   // ByKey: every message, in order
+    std::vector<size_t> covered{0};     // ByKey: per generation, how much of the log its keys have
   };
+  // The generation whose keys these are, or none; the lock is held.
+  std::optional<uint64_t> GenerationOf(const std::vector<SyncKey> &keys) const;
+  // Messages waiting for a client that holds generation `g`; the lock is held.
+  size_t Waiting(uint64_t g) const;
   std::vector<SyncKey> KeysOf(uint64_t generation) const;
   // KeysOf, the values recorded as handed out.
   std::vector<SyncKey> HandOutKeys(uint64_t generation);
@@ -164,6 +179,7 @@ class Service {
   std::vector<SentMessage> sent_;
   std::vector<IncomingMessage> queued_;
   int refuseSends_ = 0;
+  SyncMode syncMode_ = SyncMode::ByKey;
   std::chrono::milliseconds headDelay_{0};
   std::chrono::milliseconds latency_{0};
   HandedOut handedOut_;

@@ -1,6 +1,7 @@
 // The service's three HTTPS endpoints.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -66,8 +67,15 @@ std::vector<SyncKey> KeysOfBody(const nlohmann::json &body, ReturnedValues &valu
 
 // The three keys of a sync check, "1_A|2_B|3_C" (the path writes "|" as
 // "%7C"); each value is checked.
-void CheckSyncCheckKeys(const std::string &where, const std::optional<std::string> &text, ReturnedValues &values) {
-  if (!text) return values.Fault("no " + where);
+// Checks the keys a sync check names and hands them back (nothing when they
+// cannot be read).
+std::vector<SyncKey> CheckSyncCheckKeys(const std::string &where, const std::optional<std::string> &text,
+                                        ReturnedValues &values) {
+  std::vector<SyncKey> read;
+  if (!text) {
+    values.Fault("no " + where);
+    return read;
+  }
   std::string keys = *text;
   for (size_t at = keys.find("%7C"); at != std::string::npos; at = keys.find("%7C", at + 1)) keys.replace(at, 3, "|");
   size_t pos = 0;
@@ -75,10 +83,18 @@ void CheckSyncCheckKeys(const std::string &where, const std::optional<std::strin
     const std::string prefix = std::to_string(n) + "_";
     const size_t end = std::min(keys.find('|', pos), keys.size());
     const std::string part = keys.substr(pos, end - pos);
-    if (part.compare(0, prefix.size(), prefix) != 0) return values.Fault(where + " \"" + *text + "\" lacks key " + prefix);
-    values.Expect(ValueKind::SyncKey, where + " key " + std::to_string(n), part.substr(prefix.size()));
+    if (part.compare(0, prefix.size(), prefix) != 0) {
+      values.Fault(where + " \"" + *text + "\" lacks key " + prefix);
+      return {};
+    }
+    const std::string value = part.substr(prefix.size());
+    values.Expect(ValueKind::SyncKey, where + " key " + std::to_string(n), value);
+    char *stop = nullptr;
+    const unsigned long long number = std::strtoull(value.c_str(), &stop, 10);
+    if (!value.empty() && *stop == 0) read.push_back({n, number});
     pos = end + 1;
   }
+  return read.size() == 3 ? read : std::vector<SyncKey>();
 }
 
 // A POST of the logged-in session whose body is JSON naming the same sid.
@@ -208,7 +224,7 @@ void MountPushEndpoint(httplib::Server &server, Context &ctx) {
     values.ExpectSessionCookies()
         .Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"))
         .Expect(ValueKind::Uin, "query uin", uin);
-    CheckSyncCheckKeys("query synckey", RawParam(req, "synckey"), values);
+    const std::vector<SyncKey> keys = CheckSyncCheckKeys("query synckey", RawParam(req, "synckey"), values);
     if (req.method == "POST") {
       const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
       if (body.is_object()) {
@@ -221,7 +237,7 @@ void MountPushEndpoint(httplib::Server &server, Context &ctx) {
     }
     const std::string sid = CookieValue(req, "wxsid");
     const bool sameUser = uin == std::to_string(ctx.service.SelfUin());
-    const SyncCheckAnswer answer = values.ok() && HasSession(ctx, req) && sameUser ? ctx.service.WaitSyncCheck(sid)
+    const SyncCheckAnswer answer = values.ok() && HasSession(ctx, req) && sameUser ? ctx.service.WaitSyncCheck(sid, keys)
                                                                                    : SyncCheckAnswer{"1101", "0"};
     res.set_content(SyncCheckText(answer), kScript);
   });

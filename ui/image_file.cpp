@@ -86,7 +86,7 @@ void CImageFile::Destroy() {
     m_hasAlpha = false;
 }
 
-bool CImageFile::Load(const std::string& path) {
+bool CImageFile::Load(const std::string& path, Frames wanted) {
     Destroy();
     // Read the whole file first: the decoder then never holds the file open.
     // A new image may be moved over it meanwhile (FILE_SHARE_DELETE).
@@ -104,10 +104,10 @@ bool CImageFile::Load(const std::string& path) {
         read = ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size();
     }
     CloseHandle(file);
-    return read && LoadFromMemory(bytes.data(), bytes.size());
+    return read && LoadFromMemory(bytes.data(), bytes.size(), wanted);
 }
 
-bool CImageFile::LoadFromMemory(const void* data, std::size_t size) {
+bool CImageFile::LoadFromMemory(const void* data, std::size_t size, Frames wanted) {
     Destroy();
     if (!data || size == 0 || size > UINT(-1) || !EnsureGdiplus()) {
         return false;
@@ -132,6 +132,9 @@ bool CImageFile::LoadFromMemory(const void* data, std::size_t size) {
     if (image->GetFrameDimensionsCount() > 0) {
         image->GetFrameDimensionsList(&dimension, 1);
         frames = std::max<UINT>(1, image->GetFrameCount(&dimension));
+    }
+    if (wanted == Frames::FirstOnly) {
+        frames = 1;
     }
     std::vector<int> delays = FrameDelays(*image, frames);
     for (std::size_t i = 0; i < frames; ++i) {

@@ -17,9 +17,13 @@ public:
     CImageFile& operator=(CImageFile&& other) noexcept;
     ~CImageFile() { Destroy(); }
 
+    // Which frames of a multi-frame image are decoded: a head image needs
+    // only its first, whatever the file holds.
+    enum class Frames { All, FirstOnly };
+
     // path is the program's text (GB18030). False leaves the image empty.
-    bool Load(const std::string& path);
-    bool LoadFromMemory(const void* data, std::size_t size);
+    bool Load(const std::string& path, Frames frames = Frames::All);
+    bool LoadFromMemory(const void* data, std::size_t size, Frames frames = Frames::All);
     void Destroy();
 
     bool IsNull() const { return m_frames.empty(); }

@@ -38,6 +38,7 @@ bool CPictureCtrl::Draw() {
     InvalidateRect(m_hWnd, nullptr, TRUE);
     if (m_image.FrameCount() > 1) {
         m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_playing = true;
         m_player = std::thread(&CPictureCtrl::Play, this);
     }
     return true;
@@ -65,9 +66,21 @@ void CPictureCtrl::StopPlaying() {
 
 // The playing thread: the frames are read-only while it runs, and it draws
 // through its own device context, so it needs nothing from the window's thread.
+// Once the control has been seen and is then hidden (with its window or on
+// its own), the playing ends and so does the thread: nobody sees the frames.
 void CPictureCtrl::Play() {
+    struct Ended {
+        std::atomic<bool>& playing;
+        ~Ended() { playing = false; }
+    } ended{m_playing};
     std::size_t frame = 0;
+    bool seen = false;
     while (WaitForSingleObject(m_stop, DWORD(m_image.FrameDelayMs(frame))) == WAIT_TIMEOUT) {
+        const bool visible = IsWindowVisible(m_hWnd) != FALSE;
+        if (seen && !visible) {
+            break;
+        }
+        seen = seen || visible;
         frame = (frame + 1) % m_image.FrameCount();
         m_frame = frame;
         if (HDC dc = GetDC(m_hWnd)) {

@@ -28,6 +28,9 @@ public:
     const CImageFile& Image() const { return m_image; }
     // The frame on screen now.
     std::size_t CurrentFrame() const { return m_frame; }
+    // Whether the playing thread runs: from Draw of an animation until the
+    // control, once seen, is hidden, or the picture goes.
+    bool Playing() const { return m_playing; }
 
 protected:
     const MessageMap& GetMessageMap() const override;
@@ -42,6 +45,7 @@ private:
 
     CImageFile m_image;
     std::atomic<std::size_t> m_frame{0};
+    std::atomic<bool> m_playing{false};
     std::thread m_player;
     HANDLE m_stop = nullptr;  // set to end the playing thread
 };

@@ -26,6 +26,10 @@ constexpr std::chrono::milliseconds kAnswerTimeout{60000};
 // queue behind them.
 constexpr DWORD kConnectionsPerServer = 12;
 
+// No answer of the service comes near this; a larger one is a fault, not
+// something to hold in memory.
+constexpr std::size_t kMostAnswerBytes = 64u * 1024 * 1024;
+
 // With no agent of its own a session is named after the application: the
 // executable's file name without folder and extension.
 std::string ApplicationName() {
@@ -109,8 +113,8 @@ bool HasStatusLine(HINTERNET file) {
 
 class WinInetSession final : public HttpTransport {
 public:
-    explicit WinInetSession(std::chrono::milliseconds answerTimeout)
-        : m_receiveTimeoutMs(static_cast<DWORD>(answerTimeout.count())) {
+    WinInetSession(std::chrono::milliseconds answerTimeout, std::size_t mostAnswerBytes)
+        : m_receiveTimeoutMs(static_cast<DWORD>(answerTimeout.count())), m_mostAnswerBytes(mostAnswerBytes) {
         // Process-wide, and taken only before the first connection is made.
         DWORD connections = kConnectionsPerServer;
         InternetSetOptionA(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
@@ -134,15 +138,16 @@ public:
         return ok;
     }
 
-    bool Open(const std::string& url, std::string& answerUrl) override {
-        answerUrl.clear();
+    bool Open(const std::string& url, std::string& location) override {
+        location.clear();
         HINTERNET connection = nullptr;
-        const HINTERNET answer = SendGet(url, kTextTransfer, connection);
-        const bool ok =
-            answer != nullptr && Usable() && HasStatusLine(answer) && QueryUrl(answer, answerUrl);
+        const HINTERNET answer =
+            SendGet(url, kTextTransfer | INTERNET_FLAG_NO_AUTO_REDIRECT, connection);
+        const bool ok = answer != nullptr && Usable() && HasStatusLine(answer) &&
+                        RedirectTarget(answer, url, location);
         Release(answer);
         Release(connection);
-        if (!ok) answerUrl.clear();
+        if (!ok) location.clear();
         return ok;
     }
 
@@ -226,37 +231,56 @@ private:
 
     bool Usable() { return Session() != nullptr; }
 
-    // The whole body, or false when there is no answer or it broke off: a
-    // read failed, the session was closed, or fewer bytes came than the
-    // answer announced (Wine ends such a body without an error).
+    // The whole body, or false when there is no answer, it broke off, or it
+    // is larger than any answer of the service can be. Whole means: the
+    // announced length was met, or WinInet ended the chunked body or the
+    // body without a length without a read error. A read failure, the
+    // session being closed, or fewer bytes than announced (Wine ends such a
+    // body without an error) all mean it broke off. Wine's WinInet also ends
+    // a chunked body cut inside a chunk, and a body without a length whose
+    // connection was reset, as if they were whole: such answers can only be
+    // told by what they hold.
     bool ReadAll(HINTERNET file, std::string& out) {
         if (!HasStatusLine(file)) return false;
+        DWORD announced = 0;
+        DWORD size = sizeof announced;
+        const bool hasLength = HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                              &announced, &size, nullptr) != FALSE;
+        if (hasLength && announced > m_mostAnswerBytes) return false;
         char chunk[16384];
         for (;;) {
             if (!Usable()) return false;
             DWORD got = 0;
             if (!InternetReadFile(file, chunk, sizeof chunk, &got)) return false;
             if (got == 0) break;
+            if (out.size() + got > m_mostAnswerBytes) return false;
             out.append(chunk, got);
         }
-        DWORD announced = 0;
-        DWORD size = sizeof announced;
-        if (HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
-                           &size, nullptr) &&
-            out.size() < announced) {
-            return false;
-        }
+        if (hasLength && out.size() != announced) return false;
         return Usable();
     }
 
-    static bool QueryUrl(HINTERNET file, std::string& url) {
-        DWORD size = 0;
-        InternetQueryOptionA(file, INTERNET_OPTION_URL, nullptr, &size);
-        if (size == 0) return false;
+    // For a 3xx answer with a Location, that location made absolute against
+    // `url`; empty for any other answer. False when a Location cannot be read.
+    static bool RedirectTarget(HINTERNET file, const std::string& url, std::string& location) {
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        HttpQueryInfoA(file, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+        if (status < 300 || status > 399) return true;
+        size = 0;
+        HttpQueryInfoA(file, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+        if (size == 0) return true;  // a 3xx without a Location leads nowhere
         std::vector<char> text(size + 1, '\0');
-        if (!InternetQueryOptionA(file, INTERNET_OPTION_URL, text.data(), &size)) return false;
-        url = text.data();
-        return true;
+        if (!HttpQueryInfoA(file, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) return false;
+        DWORD combinedSize = 0;
+        InternetCombineUrlA(url.c_str(), text.data(), nullptr, &combinedSize, ICU_NO_ENCODE);
+        std::vector<char> combined(combinedSize + 1, '\0');
+        combinedSize = static_cast<DWORD>(combined.size());
+        if (!InternetCombineUrlA(url.c_str(), text.data(), combined.data(), &combinedSize, ICU_NO_ENCODE)) {
+            return false;
+        }
+        location = combined.data();
+        return !location.empty();
     }
 
     // A request's own handle is closed by its thread, unless Close() has
@@ -268,6 +292,7 @@ private:
     }
 
     const DWORD m_receiveTimeoutMs;
+    const std::size_t m_mostAnswerBytes;
     std::mutex m_lock;
     HINTERNET m_session = nullptr;  // null once closed
 };
@@ -276,6 +301,7 @@ private:
 
 std::unique_ptr<HttpTransport> CreateInternetSession() { return CreateInternetSession(kAnswerTimeout); }
 
-std::unique_ptr<HttpTransport> CreateInternetSession(std::chrono::milliseconds answerTimeout) {
-    return std::make_unique<WinInetSession>(answerTimeout);
+std::unique_ptr<HttpTransport> CreateInternetSession(std::chrono::milliseconds answerTimeout,
+                                                     std::size_t mostAnswerBytes) {
+    return std::make_unique<WinInetSession>(answerTimeout, mostAnswerBytes);
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "protocol/login_protocol.h"
-#include "protocol/messaging.h"
 #include "protocol/sync_check.h"
 #include "protocol/user_profile.h"
 #include "protocol/value_scan.h"
@@ -16,12 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t user = answer.find("\"User\":");
     ScanProfileChain(answer, user == std::string::npos ? 0 : user, profile);
 
-    for (const SyncedMessage& m : ParseSyncedMessages(answer)) {
-        (void)m;
-    }
-    if (SyncKeyValues(answer).size() > 3) {
-        __builtin_trap();
-    }
     const std::string redirect = CutRedirectUrl(answer);
     IsTrustedRedirect(redirect, "localhost");
     IsTrustedRedirect(answer, "localhost");

@@ -8,6 +8,7 @@
 #include "protocol/contact_directory.h"
 #include "protocol/head_image_fetcher.h"
 #include "protocol/endpoints.h"
+#include "protocol/header_sets.h"
 #include "protocol/file_io.h"
 #include "protocol/login_protocol.h"
 #include "protocol/messaging.h"
@@ -67,7 +68,7 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   EXPECT_EQ(PollForConfirmation(session, redirect), PollResult::Waiting);
   Control("/api/confirm", nlohmann::json::object());
   ASSERT_EQ(PollForConfirmation(session, redirect), PollResult::Done);
-  ASSERT_TRUE(CompleteLogin(session, redirect));
+  ASSERT_EQ(CompleteLogin(session, redirect), PollResult::Done);
   EXPECT_EQ(session.sid, State()["sid"]);
 
   // The contact directory, as written to contact.dat and read back.
@@ -124,7 +125,7 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   EXPECT_TRUE(keysMatchServer());
 
   // The loop's first cycles move the keys along with the service's.
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(FirstSyncCycle(session));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(RunSyncCycle(session, FirstSyncHeaders(), nullptr), SyncOutcome::Done);
   EXPECT_TRUE(keysMatchServer());
   EXPECT_EQ(SyncCheck(session), SyncCheckResult::NoNews);
 

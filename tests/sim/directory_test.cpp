@@ -5,6 +5,7 @@
 
 #include "tests/sim/jpeg_reader.h"
 #include "protocol/contact_directory.h"
+#include "protocol/sync_answer.h"
 #include "protocol/user_profile.h"
 #include "protocol/value_scan.h"
 #include "tests/sim/core_text.h"
@@ -102,8 +103,9 @@ TEST_F(DirectoryTest, InitGivesTheSyncKeysAndTheOwnProfile) {
   const nlohmann::json keys = State()["syncKeys"];
   const auto all = ScanEveryValue(init.body, KeyText("Val"), 7, '\n');
   ASSERT_EQ(all.size(), 4u) << "four keys, as the service sends";
-  const auto vals = SyncKeyValues(init.body);
-  ASSERT_EQ(vals.size(), 3u);
+  SyncKeys held;
+  ASSERT_TRUE(ReadSyncKeys(init.body, held));
+  const std::string vals[] = {held.key1, held.key2, held.key3};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(vals[i], keys[i]["Val"].dump());
   const auto self = Contacts()["self"];
   const size_t user = init.body.find("\"User\":");

@@ -1,4 +1,7 @@
 // The faults of the control interface and the request record.
+#include <algorithm>
+#include <thread>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -43,6 +46,49 @@ TEST_F(FaultsTest, EachFaultReplacesOneAnswerThenTheServiceRecovers) {
     c.check(Contacts());
     EXPECT_NE(Contacts().body.find("\"Ret\": 0"), std::string::npos) << "count 1: the next answer is whole";
   }
+}
+
+TEST_F(FaultsTest, CutRefuseAndLogoutFaults) {
+  // A body cut at byte 40: the length announced is the whole one, the bytes stop short.
+  Control("/api/faults", {{"kind", "cut"}, {"match", "webwxgetcontact"}, {"cutAt", 40}});
+  const Answer cut = Contacts();
+  EXPECT_EQ(cut.status, 0) << "the answer never completes";
+  EXPECT_NE(Contacts().body.find("\"Ret\": 0"), std::string::npos);
+
+  // The ports refuse for a while: every request of every endpoint fails, then all is well.
+  Control("/api/faults", {{"kind", "refuse"}, {"match", "webwxgetcontact"}, {"ms", 800}});
+  EXPECT_EQ(Contacts().status, 0);
+  EXPECT_EQ(Get(ports().login, "/qrlogin?x=1").status, 0);
+  EXPECT_TRUE(Control("/api/faults")["refusing"].get<bool>());
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  EXPECT_NE(Contacts().body.find("\"Ret\": 0"), std::string::npos);
+
+  Control("/api/faults", {{"kind", "logout"}, {"match", "webwxgetcontact"}});
+  EXPECT_NE(Contacts().body.find("\"Ret\": 1101"), std::string::npos);
+  EXPECT_EQ(State()["loggedOut"], true);
+  const nlohmann::json injected = Control("/api/faults")["injected"];
+  EXPECT_EQ(injected["cut"], 1);
+  EXPECT_EQ(injected["refuse"], 1);
+  EXPECT_EQ(injected["logout"], 1);
+}
+
+TEST_F(FaultsTest, ScheduledFaultsAreDrawnFromTheSeedForMatchingRequestsOnly) {
+  auto run = [&](uint64_t seed) {
+    Control("/api/faults/clear", nlohmann::json::object());
+    Control("/api/faults/schedule", {{"seed", seed}, {"rate", 0.5}, {"kinds", {"500", "empty", "garbage"}},
+                                     {"match", {"webwxgetcontact"}}, {"limit", 12}});
+    std::string outcomes;
+    for (int i = 0; i < 40; ++i) {
+      const Answer a = Contacts();
+      outcomes += a.status == 500 ? 'S' : a.body.empty() ? 'E' : a.body.find("\"Ret\": 0") == std::string::npos ? 'G' : '.';
+      EXPECT_NE(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=1").body.find("\"Ret\": 0"), std::string::npos);
+    }
+    return outcomes;
+  };
+  const std::string first = run(7);
+  EXPECT_EQ(run(7), first);
+  EXPECT_NE(run(8), first);
+  EXPECT_EQ(std::count_if(first.begin(), first.end(), [](char c) { return c != '.'; }), 12) << first;
 }
 
 TEST_F(FaultsTest, StallDelaysTheAnswerAndCountAndEndpointLimitIt) {

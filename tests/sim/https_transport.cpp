@@ -75,9 +75,10 @@ bool HttpsTransport::Get(const std::string &url, TransferKind, std::string &body
   return ParseUrl(url, u) && Exchange(u.host, u.port, "GET", u.target, "", "", body);
 }
 
-bool HttpsTransport::Open(const std::string &url, std::string &answerUrl) {
+// vesk-sim's redirect page answers 200; a redirect would show as a failure here.
+bool HttpsTransport::Open(const std::string &url, std::string &location) {
   std::string ignored;
-  answerUrl = url;
+  location.clear();
   Url u;
   return ParseUrl(url, u) && Exchange(u.host, u.port, "GET", u.target, "", "", ignored);
 }

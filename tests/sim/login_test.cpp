@@ -93,8 +93,9 @@ TEST_F(LoginTest, ScanAndConfirmEndTheWaitingPollsAtOnce) {
   const std::string webPage = "https://localhost:" + std::to_string(ports().web) + "/cgi-bin/mmwebwx-bin/webwxnewloginpage?ticket=";
   EXPECT_EQ(redirect.rfind(webPage, 0), 0u) << redirect;
   EXPECT_NE(redirect.find("&uuid=" + uuid + "&lang=zh_CN&scan="), std::string::npos);
-  // A scan poll that comes after the confirmation still reports the scan.
-  EXPECT_EQ(Poll(uuid, 1).body, "window.code=201;");
+  // A scan poll that comes after the confirmation gets the redirect answer,
+  // as the real service gives it, not the scan again.
+  EXPECT_EQ(Poll(uuid, 1).body, confirmed.body);
 }
 
 TEST_F(LoginTest, RedirectSetsSessionCookiesOnceAndTheSidIsTheWxsidCookie) {

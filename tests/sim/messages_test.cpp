@@ -1,12 +1,26 @@
 // Sync keys, the message queue, the sync check and the send, as the
 // program's loop uses them.
 #include "protocol/messaging.h"
+#include "protocol/sync_answer.h"
 #include "protocol/value_scan.h"
 #include "tests/sim/core_text.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {
 namespace {
+
+SyncKeys KeysOf(const std::string& answer) {
+  SyncKeys keys;
+  EXPECT_TRUE(ReadSyncKeys(answer, keys)) << answer;
+  return keys;
+}
+
+std::vector<SyncedMessage> MessagesOf(const std::string& answer) {
+  SyncKeys keys;
+  std::vector<SyncedMessage> messages;
+  EXPECT_TRUE(ReadSyncAnswer(answer, keys, messages)) << answer;
+  return messages;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,8 +55,9 @@ TEST_F(MessagesTest, EverySyncWithTheCurrentKeysMovesThemOn) {
   for (int round = 0; round < 3; ++round) {
     const Answer answer = Sync(keys);
     EXPECT_NE(answer.body.find("\"Ret\": 0"), std::string::npos);
-    const auto vals = SyncKeyValues(answer.body);
-    ASSERT_EQ(vals.size(), 3u);
+    SyncKeys held;
+    ASSERT_TRUE(ReadSyncKeys(answer.body, held));
+    const std::string vals[] = {held.key1, held.key2, held.key3};
     const nlohmann::json next = State()["syncKeys"];
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(vals[i], next[i]["Val"].dump());
@@ -52,7 +67,8 @@ TEST_F(MessagesTest, EverySyncWithTheCurrentKeysMovesThemOn) {
   }
 }
 
-TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
+TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothingInOnceMode) {
+  ASSERT_EQ(Control("/api/sync-mode", {{"mode", "once"}})["ok"], true);
   const nlohmann::json keys = State()["syncKeys"];
   const std::string text = u8"你好，\"引号\" \\ 反斜杠\n第二行 😀";
   ASSERT_EQ(Control("/api/messages", {{"messages", {{{"from", UserName(1)}, {"content", text}},
@@ -63,7 +79,7 @@ TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
 
   const Answer first = Sync(keys);
   EXPECT_NE(first.body.find("\"AddMsgCount\": 3,"), std::string::npos);
-  const auto messages = ParseSyncedMessages(first.body);
+  const auto messages = MessagesOf(first.body);
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].fromUserName, UserName(1));
   EXPECT_EQ(messages[0].msgType, 1);
@@ -78,11 +94,34 @@ TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothing) {
   // The same (now stale) keys again: no message twice, and the current keys.
   const Answer stale = Sync(keys);
   EXPECT_NE(stale.body.find("\"AddMsgCount\": 0,"), std::string::npos);
-  EXPECT_TRUE(ParseSyncedMessages(stale.body).empty());
-  EXPECT_EQ(SyncKeyValues(stale.body)[0], State()["syncKeys"][0]["Val"].dump());
-  EXPECT_EQ(SyncKeyValues(stale.body), SyncKeyValues(first.body));
+  EXPECT_TRUE(MessagesOf(stale.body).empty());
+  EXPECT_EQ(KeysOf(stale.body).key1, State()["syncKeys"][0]["Val"].dump());
+  EXPECT_EQ(KeysOf(stale.body).key3, KeysOf(first.body).key3);
   // And the current keys: nothing left either.
-  EXPECT_TRUE(ParseSyncedMessages(Sync(State()["syncKeys"]).body).empty());
+  EXPECT_TRUE(MessagesOf(Sync(State()["syncKeys"]).body).empty());
+}
+
+// The service's way, and vesk-sim's by default: the same keys bring the same
+// messages again until the client moves on with the keys it was given.
+TEST_F(MessagesTest, ByKeyTheSameKeysGetTheSameMessagesUntilTheKeysMove) {
+  ASSERT_EQ(Control("/api/sync-mode", {{"mode", "by-key"}})["ok"], true);  // this fixture's service may be in once mode
+  const nlohmann::json keys0 = State()["syncKeys"];
+  Control("/api/messages", {{"messages", {{{"from", UserName(1)}, {"content", "a"}},
+                                          {{"from", UserName(2)}, {"content", "b"}}}}});
+  const Answer first = Sync(keys0);
+  const Answer again = Sync(keys0);
+  ASSERT_EQ(MessagesOf(first.body).size(), 2u);
+  ASSERT_EQ(MessagesOf(again.body).size(), 2u);
+  EXPECT_EQ(MessagesOf(again.body)[1].msgId, MessagesOf(first.body)[1].msgId);
+  EXPECT_NE(KeysOf(again.body).key1, KeysOf(first.body).key1) << "every sync moves the keys on";
+  // Each answer's keys stand where the log stood: nothing more for them.
+  EXPECT_NE(SyncCheck(keys0).body.find("\"selector\":\"6\""), std::string::npos);
+  const nlohmann::json keys2 = State()["syncKeys"];
+  EXPECT_TRUE(MessagesOf(Sync(keys2).body).empty());
+  Control("/api/messages", {{"from", UserName(3)}, {"content", "c"}});
+  const std::vector<SyncedMessage> later = MessagesOf(Sync(keys2).body);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].content, "c");
 }
 
 TEST_F(MessagesTest, SyncCheckReportsNewsAtOnceAndOtherwiseHoldsTheWholePoll) {

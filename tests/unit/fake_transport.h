@@ -3,6 +3,7 @@
 // request and answers from a script; a request can be made to fail.
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     std::function<ScriptedAnswer(const RecordedRequest&)> otherwise;
     std::function<void(const RecordedRequest&)> observe;  // called as each request starts
     std::string cookies;  // what GetCookie returns
+    std::map<std::string, std::string> redirects;  // what Open finds a URL redirecting to
     std::vector<std::string> cookieUrls;
 
     void Answer(const std::string& body) { script.push_back({true, body}); }
@@ -42,13 +44,18 @@ public:
         r.kind = kind;
         return Reply(r, body);
     }
-    bool Open(const std::string& url, std::string& answerUrl) override {
+    bool Open(const std::string& url, std::string& location) override {
         RecordedRequest r;
         r.method = "OPEN";
         r.url = url;
         std::string ignored;
-        answerUrl = url;
-        return Reply(r, ignored);
+        const auto next = redirects.find(url);
+        location = next == redirects.end() ? std::string() : next->second;
+        const bool made = Reply(r, ignored);
+        if (!made) {
+            location.clear();
+        }
+        return made;
     }
     std::string GetCookie(const std::string& url) override {
         cookieUrls.push_back(url);

@@ -200,9 +200,9 @@ TEST_F(HeadImageFetcherTest, StopStartsNoFurtherRequestAndLeavesNoTemporaryFile)
     ASSERT_TRUE(p.fetcher.Start(p.session, Jobs(100), 0, 0, nullptr));
     p.transport->WaitStarted(10);
     p.fetcher.RequestStop();
-    EXPECT_FALSE(p.fetcher.Wait(50ms)) << "the held requests are still under way";
+    // The stop breaks off the requests the service holds: the workers end at once.
+    EXPECT_TRUE(p.fetcher.Wait(1s));
     p.transport->ReleaseAll();
-    ASSERT_TRUE(p.fetcher.Wait(10s));
     EXPECT_EQ(ContactUrls(p.transport->WaitStarted(0)).size(), 8u);
     EXPECT_TRUE(TempFiles(folder).empty());
     EXPECT_FALSE(folder.Exists("heads/0.jpg")) << "an answer that came after the stop is not stored";

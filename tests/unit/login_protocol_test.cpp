@@ -131,10 +131,13 @@ TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
     s.fake->Answer("window.code=201;");
     s.fake->Fail();
     s.fake->Answer("window.code=400;");
+    // Confirmed before this poll: the service answers it with the redirect.
+    s.fake->Answer("window.code=200;\nwindow.redirect_uri=\"https://localhost:18442/x?ticket=9&scan=1766000000\";");
     EXPECT_EQ(PollForScan(s.session), PollResult::Waiting);
     EXPECT_EQ(PollForScan(s.session), PollResult::Done);
     EXPECT_EQ(PollForScan(s.session), PollResult::NetworkError);
     EXPECT_EQ(PollForScan(s.session), PollResult::Expired);
+    EXPECT_EQ(PollForScan(s.session), PollResult::Done);
     EXPECT_EQ(s.fake->requests[0].url.rfind("https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u1&tip=1&_=", 0),
               0u);
 
@@ -151,7 +154,7 @@ TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
     EXPECT_EQ(redirect, "https://localhost:18442/new?ticket=1");
     EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::NetworkError);
     EXPECT_EQ(PollForConfirmation(s.session, redirect), PollResult::Expired);
-    EXPECT_NE(s.fake->requests[4].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
+    EXPECT_NE(s.fake->requests[5].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
 }
 
 TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
@@ -160,7 +163,7 @@ TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
     s.fake->cookies = "wxuin=2183; wxsid=S1d; webwx_data_ticket=t";
     s.fake->Answer("");            // the redirect page
     s.fake->Answer("{contacts}");  // webwxgetcontact
-    ASSERT_TRUE(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1"));
+    ASSERT_EQ(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1"), PollResult::Done);
     EXPECT_EQ(s.session.sid, "S1d");
     EXPECT_EQ(s.fake->requests[0].method, "OPEN");
     EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost:18442/new?ticket=1"});
@@ -168,8 +171,40 @@ TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
 
     FakeSession broken;
     broken.fake->Fail();
-    EXPECT_FALSE(CompleteLogin(broken.session, "https://localhost/x"));
+    EXPECT_EQ(CompleteLogin(broken.session, "https://localhost/x"), PollResult::NetworkError);
     EXPECT_EQ(broken.session.sid, "");
+}
+
+TEST(CompleteLogin, EveryRedirectHopIsCheckedBeforeItIsOpened) {
+    TempProgramFolder folder;
+    FakeSession s;
+    s.fake->cookies = "wxsid=S2";
+    s.fake->redirects = {{"https://localhost/a", "https://web.localhost:9/b"}, {"https://web.localhost:9/b", "https://localhost/c"}};
+    ASSERT_EQ(CompleteLogin(s.session, "https://localhost/a"), PollResult::Done);
+    ASSERT_EQ(s.fake->requests.size(), 4u);  // three hops, then the contact directory
+    EXPECT_EQ(s.fake->requests[2].url, "https://localhost/c");
+    EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost/c"});
+    EXPECT_EQ(s.session.sid, "S2");
+
+    const std::pair<const char*, std::string> refused[] = {
+        {"plain http", "http://localhost/c"},
+        {"another domain", "https://evil.example/c"},
+        {"look-alike", "https://evillocalhost/c"},
+        {"userinfo", "https://localhost@evil.example/c"},
+    };
+    for (const auto& hop : refused) {
+        FakeSession r;
+        r.fake->cookies = "wxsid=S3";
+        r.fake->redirects = {{"https://localhost/a", hop.second}};
+        EXPECT_EQ(CompleteLogin(r.session, "https://localhost/a"), PollResult::BadRedirect) << hop.first;
+        EXPECT_EQ(r.fake->requests.size(), 1u) << hop.first << ": the hop is never opened";
+        EXPECT_EQ(r.session.sid, "") << hop.first;
+    }
+
+    FakeSession loop;
+    loop.fake->redirects = {{"https://localhost/a", "https://localhost/a"}};
+    EXPECT_EQ(CompleteLogin(loop.session, "https://localhost/a"), PollResult::BadRedirect);
+    EXPECT_EQ(loop.fake->requests.size(), 11u);
 }
 
 TEST(RetryDelay, GrowsToThirtySecondsAndStartsAgainAfterSuccess) {

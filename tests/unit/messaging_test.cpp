@@ -5,11 +5,11 @@
 
 #include "fake_transport.h"
 #include "protocol/header_sets.h"
+#include "sync_answers.h"
 
 namespace {
 
-const std::string kSyncAnswer3 = "{\n\"SyncKey\": {\n\"List\": [{\n\"Key\": 1,\n\"Val\": 101\n}, {\n\"Key\": 2,\n"
-                                 "\"Val\": 102\n}, {\n\"Key\": 3,\n\"Val\": 103\n}]\n}\n}\n";
+const std::string kSyncAnswer3 = SyncAnswer("", 101, 102, 103);
 
 void LogIn(CWebSession& s) {
     s.uin = "2183";
@@ -79,19 +79,20 @@ TEST(SendTextMessage, RefusalsAndFailuresGiveZeroAndKeepTheKeys) {
     }
 }
 
-std::string Message(const std::string& from, const std::string& type, const std::string& content) {
-    return "{\n\"MsgId\": \"1\",\n\"FromUserName\": \"" + from + "\",\n\"ToUserName\": \"@me\",\n\"MsgType\": " + type +
-           ",\n\"Content\": \"" + content + "\",\n\"Status\": 3\n}";
-}
-
 TEST(SyncMessages, YieldsEveryMessageInOrderAndAdvancesTheKeys) {
     FakeSession s;
     LogIn(s.session);
-    s.fake->Answer("{\n\"AddMsgCount\": 3,\n\"AddMsgList\": [" + Message("@a", "1", u8"你好") + ", " +
-                   Message("@b", "49", "line\\nnext \\\"q\\\"") + ", " + Message("@a", "x", "") + "],\n" + kSyncAnswer3);
+    // The first message carries a nested object with a "Content" of its own,
+    // after its text; the others must still get their own values.
+    const std::string nested = "{\n\"MsgId\": \"2\",\n\"FromUserName\": \"@b\",\n\"MsgType\": 49,\n"
+                               "\"Content\": \"line\\nnext \\\"q\\\"\",\n"
+                               "\"RecommendInfo\": {\n\"UserName\": \"\",\n\"Content\": \"\",\n\"Sex\": 0\n}\n}";
+    s.fake->Answer(SyncAnswer(SyncMessage("1", "@a", u8"你好") + ",\n" + nested + ",\n" + SyncMessage("3", "@a", "", "x"),
+                              101, 102, 103));
     std::vector<SyncedMessage> messages;
     ASSERT_TRUE(SyncMessages(s.session, messages));
     ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].msgId, "1");
     EXPECT_EQ(messages[0].fromUserName, "@a");
     EXPECT_EQ(messages[0].msgType, 1);
     EXPECT_EQ(messages[0].content, "你好");
@@ -104,74 +105,41 @@ TEST(SyncMessages, YieldsEveryMessageInOrderAndAdvancesTheKeys) {
     EXPECT_EQ(s.fake->requests[0].headers, SyncHeaders());
 }
 
-TEST(SyncMessages, OneMessageKeysSearchedFromTheStartEachOnItsOwn) {
-    FakeSession s;
-    LogIn(s.session);
-    // Type and text come before the sender: each key is found on its own.
-    s.fake->Answer("\"MsgType\": 1,\n\"Content\": \"hi\",\n\"FromUserName\": \"@z\",\n");
-    std::vector<SyncedMessage> messages;
-    ASSERT_TRUE(SyncMessages(s.session, messages));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].fromUserName, "@z");
-    EXPECT_EQ(messages[0].msgType, 1);
-    EXPECT_EQ(messages[0].content, "hi");
-}
-
-TEST(SyncMessages, NestedContentKeysDoNotShiftLaterMessages) {
-    FakeSession s;
-    LogIn(s.session);
-    // The first message carries a nested object with a "Content" of its own,
-    // after its text; the second message must still get its own text.
-    const std::string first = "{\n\"FromUserName\": \"@a\",\n\"MsgType\": 1,\n\"Content\": \"one\",\n"
-                              "\"RecommendInfo\": {\n\"UserName\": \"\",\n\"Content\": \"\",\n\"Sex\": 0\n}\n}";
-    s.fake->Answer("{\n\"AddMsgList\": [" + first + ", " + Message("@b", "1", "two") + "],\n" + kSyncAnswer3);
-    std::vector<SyncedMessage> messages;
-    ASSERT_TRUE(SyncMessages(s.session, messages));
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].content, "one");
-    EXPECT_EQ(messages[1].fromUserName, "@b");
-    EXPECT_EQ(messages[1].content, "two");
-}
-
-TEST(SendTextMessage, MessagesOfTheFollowUpSyncAreHandedBack) {
+TEST(SendTextMessage, MessagesOfTheFollowUpSyncAreHandedOn) {
     FakeSession s;
     LogIn(s.session);
     s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
-    s.fake->Answer("{\n\"AddMsgCount\": 1,\n\"AddMsgList\": [" + Message("@you", "1", "reply") + "],\n" +
-                   kSyncAnswer3);
+    s.fake->Answer(SyncAnswer(SyncMessage("9", "@you", "reply"), 101, 102, 103));
     std::vector<SyncedMessage> arrived;
-    ASSERT_EQ(SendTextMessage(s.session, "@you", "hi", &arrived), 1);
+    ASSERT_EQ(SendTextMessage(s.session, "@you", "hi", [&](const SyncedMessage& m) { arrived.push_back(m); }), 1);
     ASSERT_EQ(arrived.size(), 1u);
     EXPECT_EQ(arrived[0].fromUserName, "@you");
     EXPECT_EQ(arrived[0].content, "reply");
 }
 
+TEST(SendTextMessage, FollowUpIsLeftOutWhileAnotherSyncCycleRuns) {
+    FakeSession s;
+    LogIn(s.session);
+    s.fake->Answer("{\"Ret\": 0}");
+    std::lock_guard<std::mutex> running(s.session.syncCycleLock);
+    EXPECT_EQ(SendTextMessage(s.session, "@you", "hi"), 1);
+    EXPECT_EQ(s.fake->requests.size(), 1u);
+    EXPECT_EQ(s.session.ReadSyncKeys().key1, "1");
+}
+
 TEST(SyncMessages, NoMessageAndFailure) {
     FakeSession s;
     LogIn(s.session);
-    s.fake->Answer("{\"AddMsgCount\": 0, \"AddMsgList\": []}\n\"Val\": 9\n");
+    s.fake->Answer(SyncAnswer("", 9, 8, 7));
     std::vector<SyncedMessage> messages;
     ASSERT_TRUE(SyncMessages(s.session, messages));
     EXPECT_TRUE(messages.empty());
-    // Fewer than three values change only the keys they reach.
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "9");
-    EXPECT_EQ(s.session.ReadSyncKeys().key2, "2");
+    EXPECT_EQ(s.session.ReadSyncKeys().key2, "8");
 
     s.fake->Fail();
     EXPECT_FALSE(SyncMessages(s.session, messages));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(s.session.ReadSyncKeys().key1, "9");
-}
-
-TEST(UpdateSyncKeys, FourValuesGiveTheFirstThree) {
-    FakeSession s;
-    UpdateSyncKeys(s.session, "\"Val\": 1\n\"Val\": 2\n\"Val\": 3\n\"Val\": 4\n");
-    const SyncKeys keys = s.session.ReadSyncKeys();
-    EXPECT_EQ(keys.key1 + keys.key2 + keys.key3, "123");
-    s.session.StoreSyncKey(2, "x");
-    s.session.StoreSyncKey(4, "y");
-    EXPECT_EQ(s.session.ReadSyncKeys().key2, "x");
-    EXPECT_EQ(s.session.ReadSyncKeys().key3, "3");
 }
 
 }  // namespace

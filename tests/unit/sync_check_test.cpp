@@ -3,23 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <thread>
 
 #include "fake_transport.h"
 #include "protocol/header_sets.h"
+#include "sync_answers.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string Keys(int a, int b, int c) {
-    return "\"Val\": " + std::to_string(a) + "\n\"Val\": " + std::to_string(b) + "\n\"Val\": " + std::to_string(c) +
-           "\n";
-}
-
-std::string Msg(const std::string& from, const std::string& text) {
-    return "{\n\"FromUserName\": \"" + from + "\",\n\"MsgType\": 1,\n\"Content\": \"" + text + "\",\n}";
-}
 
 const std::string kNews = "window.synccheck={\"retcode\":\"0\",\"selector\":\"6\"}";
 const std::string kQuiet = "window.synccheck={\"retcode\":\"0\",\"selector\":\"0\"}";
@@ -32,6 +26,7 @@ struct LoopRun {
     std::chrono::steady_clock::time_point clock{};
     std::vector<long long> pauses;
     std::vector<long long> requestTimes;  // ms on the fake clock
+    std::map<std::size_t, long long> holds;  // request index -> how long the service holds it
     std::vector<std::string> delivered;
     int ended = 0;
 
@@ -48,6 +43,10 @@ struct LoopRun {
     void Run() {
         s.fake->observe = [this](const RecordedRequest&) {
             requestTimes.push_back(std::chrono::duration_cast<milliseconds>(clock.time_since_epoch()).count());
+            const auto hold = holds.find(requestTimes.size() - 1);
+            if (hold != holds.end()) {
+                clock += milliseconds(hold->second);
+            }
         };
         RunSyncCheckLoop(
             s.session, stop,
@@ -77,19 +76,23 @@ struct LoopRun {
     }
 };
 
-TEST(SyncCheckLoop, FirstCyclesDeliverNothingThenEveryMessageInOrder) {
+TEST(SyncCheckLoop, EveryCycleDeliversItsMessagesInOrderAndARepeatOnlyOnce) {
     LoopRun run;
-    run.s.fake->Answer(Msg("@a", "lost on purpose") + Keys(11, 12, 13));
-    run.s.fake->Answer(Keys(21, 22, 23));
-    run.s.fake->Answer(Msg("@b", "also not shown") + Keys(31, 32, 33));
+    // Messages that came while the program logged in arrive with the first cycles.
+    run.s.fake->Answer(SyncAnswer(SyncMessage("1", "@a", "early"), 11, 12, 13));
+    run.s.fake->Answer(SyncAnswer("", 21, 22, 23));
+    run.s.fake->Answer(SyncAnswer(SyncMessage("2", "@b", "also early"), 31, 32, 33));
     run.s.fake->Answer(kNews);
-    run.s.fake->Answer("[" + Msg("@a", "one") + "," + Msg("@b", "two") + "," + Msg("@a", "three") + "]" +
-                       Keys(41, 42, 43));
+    // The service brings message 2 again, then three new ones.
+    run.s.fake->Answer(SyncAnswer(SyncMessage("2", "@b", "also early") + "," + SyncMessage("3", "@a", "one") + "," +
+                                      SyncMessage("4", "@b", "two") + "," + SyncMessage("5", "@a", "three"),
+                                  41, 42, 43));
     run.s.fake->Answer(kQuiet);
     run.s.fake->Answer(kEnded);
     run.Run();
 
-    EXPECT_EQ(run.delivered, (std::vector<std::string>{"@a:one", "@b:two", "@a:three"}));
+    EXPECT_EQ(run.delivered,
+              (std::vector<std::string>{"@a:early", "@b:also early", "@a:one", "@b:two", "@a:three"}));
     EXPECT_EQ(run.ended, 1);
     EXPECT_EQ(run.Kinds(), (std::vector<std::string>{"first", "first", "first", "check", "sync", "check", "check"}));
     const auto& requests = run.s.fake->requests;
@@ -101,47 +104,86 @@ TEST(SyncCheckLoop, FirstCyclesDeliverNothingThenEveryMessageInOrder) {
     EXPECT_FALSE(run.stop.Stopped());
 }
 
-TEST(SyncCheckLoop, RequestsThatCannotBeMadeAreRetriedWithTheSameKeys) {
-    LoopRun run;
-    run.s.fake->Fail();  // first sync: retried
-    for (int i = 0; i < 3; ++i) {
-        run.s.fake->Answer(Keys(7, 8, 9));
-    }
-    run.s.fake->Fail();
-    run.s.fake->Fail();
-    run.s.fake->Answer(kNews);
-    run.s.fake->Fail();  // the sync on news
-    run.s.fake->Answer(kNews);
-    run.s.fake->Answer(Msg("@a", "kept") + Keys(10, 11, 12));
-    run.s.fake->Answer(kEnded);
-    run.Run();
+// Whatever fails, in the first cycles or on news, the keys stay, nothing is
+// delivered, and the pause grows: 1 s, then 2 s at most, and again 1 s after
+// a success.
+TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
+    const std::pair<const char*, ScriptedAnswer> failures[] = {
+        {"no answer", {false, ""}},
+        {"error page", {true, "<html><body>500 Internal Server Error</body></html>"}},
+        {"empty answer", {true, ""}},
+        {"Ret not 0", {true, SyncAnswer(SyncMessage("9", "@a", "x"), 91, 92, 93, 1101)}},
+        {"keys incomplete", {true, SyncAnswer(SyncMessage("9", "@a", "x"), 91, 92, 93).substr(0, 300)}},
+    };
+    for (const auto& failure : failures) {
+        LoopRun run;
+        run.s.fake->script.push_back(failure.second);  // first cycle
+        for (int i = 0; i < 3; ++i) {
+            run.s.fake->Answer(SyncAnswer("", 7, 8, 9));
+        }
+        run.s.fake->Answer(kNews);
+        run.s.fake->script.push_back(failure.second);  // the sync on news
+        run.s.fake->Answer(kNews);
+        run.s.fake->script.push_back(failure.second);
+        run.s.fake->Answer(kNews);
+        run.s.fake->Answer(SyncAnswer(SyncMessage("1", "@a", "kept"), 10, 11, 12));
+        run.s.fake->Answer(kEnded);
+        run.Run();
 
-    EXPECT_EQ(run.Kinds(), (std::vector<std::string>{"first", "first", "first", "first", "check", "check", "check",
-                                                     "sync", "check", "sync", "check"}));
-    EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 2000, 4000}));
-    const auto& r = run.s.fake->requests;
-    for (std::size_t i : {4u, 5u, 6u, 8u}) {
-        EXPECT_NE(r[i].path.find("synckey=1_7%7C2_8%7C3_9&"), std::string::npos) << i;
+        EXPECT_EQ(run.Kinds(), (std::vector<std::string>{"first", "first", "first", "first", "check", "sync",
+                                                         "check", "sync", "check", "sync", "check"}))
+            << failure.first;
+        EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 2000, 1000}))
+            << failure.first << ": the last one spaces the check after a sync that came at once";
+        const auto& r = run.s.fake->requests;
+        for (std::size_t i : {4u, 6u, 8u}) {
+            EXPECT_NE(r[i].path.find("synckey=1_7%7C2_8%7C3_9&"), std::string::npos) << failure.first << i;
+        }
+        EXPECT_EQ(r[5].body, r[9].body) << failure.first;
+        EXPECT_EQ(run.delivered, std::vector<std::string>{"@a:kept"}) << failure.first;
+        EXPECT_EQ(run.ended, 1) << failure.first;
     }
-    EXPECT_EQ(r[7].body, r[9].body);
-    EXPECT_EQ(run.delivered, std::vector<std::string>{"@a:kept"});
-    EXPECT_EQ(run.ended, 1);
+
+    // Checks that fail or bring no sync-check answer pause the same way.
+    LoopRun checks;
+    for (int i = 0; i < 3; ++i) {
+        checks.s.fake->Answer(SyncAnswer("", 7, 8, 9));
+    }
+    checks.s.fake->Fail();
+    checks.s.fake->Answer("");
+    checks.s.fake->Answer("<html>502</html>");
+    checks.s.fake->Fail();
+    checks.s.fake->Answer(kQuiet);
+    checks.s.fake->Fail();
+    checks.s.fake->Answer(kEnded);
+    checks.Run();
+    EXPECT_EQ(checks.pauses, (std::vector<long long>{1000, 2000, 2000, 2000, 1000, 1000}));
 }
 
-TEST(SyncCheckLoop, ChecksWithoutNewsStartAtLeastOneSecondApart) {
+TEST(SyncCheckLoop, ChecksStartAtLeastOneSecondApartUnlessTheServiceHeldThem) {
     LoopRun run;
     for (int i = 0; i < 3; ++i) {
-        run.s.fake->Answer("");
+        run.s.fake->Answer(SyncAnswer("", 1, 2, 3));
     }
-    for (int i = 0; i < 5; ++i) {
-        run.s.fake->Answer(i % 2 == 0 ? kQuiet : "");  // an empty answer is no news either
+    // Answered at once: quiet, news with an empty sync, quiet; then held.
+    run.s.fake->Answer(kQuiet);
+    run.s.fake->Answer(kNews);
+    run.s.fake->Answer(SyncAnswer("", 4, 5, 6));
+    run.s.fake->Answer(kQuiet);
+    run.s.fake->Answer(kQuiet);  // held 25 s
+    run.s.fake->Answer(kNews);   // held 1 s
+    run.s.fake->Answer(SyncAnswer("", 7, 8, 9));
+    run.s.fake->Answer(kQuiet);  // held 0.4 s
+    run.holds = {{7, 25000}, {8, 1000}, {10, 400}};
+    run.Run();  // the next check finds the script used up and stops the loop
+    std::vector<long long> checkTimes;
+    const std::vector<std::string> kinds = run.Kinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == "check") {
+            checkTimes.push_back(run.requestTimes[i]);
+        }
     }
-    run.Run();  // the sixth check finds the script used up and stops the loop
-    EXPECT_EQ(run.Kinds().size(), 3u + 6u);
-    // Checks 1 to 6 at 0, 1, 2, ... s on the fake clock, whose time only the pauses move.
-    const std::vector<long long> checkTimes(run.requestTimes.begin() + 3, run.requestTimes.end());
-    EXPECT_EQ(checkTimes, (std::vector<long long>{0, 1000, 2000, 3000, 4000, 5000}));
-    EXPECT_EQ(run.delivered.size(), 0u);
+    EXPECT_EQ(checkTimes, (std::vector<long long>{0, 1000, 2000, 3000, 28000, 29000, 30000}));
     EXPECT_EQ(run.ended, 0);
 }
 
@@ -149,10 +191,15 @@ TEST(SyncCheckLoop, SessionEndIsRetcodeOtherThanZero) {
     const std::pair<std::string, SyncCheckResult> cases[] = {
         {kNews, SyncCheckResult::News},
         {kQuiet, SyncCheckResult::NoNews},
-        {"", SyncCheckResult::NoNews},
+        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"2\"}", SyncCheckResult::NoNews},
+        {"", SyncCheckResult::Failed},
+        {"<html><body>500 Internal Server Error</body></html>", SyncCheckResult::Failed},
         {kEnded, SyncCheckResult::SessionEnded},
         {"window.synccheck={\"retcode\":\"1100\",\"selector\":\"6\"}", SyncCheckResult::SessionEnded},
         {"window.synccheck={\"retcode\":\"\"}", SyncCheckResult::SessionEnded},
+        // Cut inside the retcode: nothing is known, the session goes on.
+        {"window.synccheck={\"retcode\":\"", SyncCheckResult::Failed},
+        {"window.synccheck={\"retcode\":\"110", SyncCheckResult::Failed},
         {"\"selector\":\"6\"", SyncCheckResult::News},
     };
     for (const auto& c : cases) {
@@ -160,19 +207,20 @@ TEST(SyncCheckLoop, SessionEndIsRetcodeOtherThanZero) {
     }
 }
 
-TEST(SyncCheckLoop, StopSignalEndsTheLoopAndItsPause) {
+TEST(SyncCheckLoop, StopEndsTheLoopAndItsPauseButNoAnswerIsHalfDelivered) {
     LoopRun stoppedBefore;
     stoppedBefore.stop.Stop();
     stoppedBefore.Run();
     EXPECT_TRUE(stoppedBefore.s.fake->requests.empty());
 
-    // A stop while messages are handed over ends the loop before the next one.
+    // A stop while messages are handed over: the keys have moved past them,
+    // so the rest of that answer still goes out; then the loop ends.
     LoopRun stopping;
     for (int i = 0; i < 3; ++i) {
-        stopping.s.fake->Answer("");
+        stopping.s.fake->Answer(SyncAnswer("", 1, 2, 3));
     }
     stopping.s.fake->Answer(kNews);
-    stopping.s.fake->Answer(Msg("@a", "1") + Msg("@a", "2"));
+    stopping.s.fake->Answer(SyncAnswer(SyncMessage("1", "@a", "1") + "," + SyncMessage("2", "@a", "2"), 4, 5, 6));
     RunSyncCheckLoop(
         stopping.s.session, stopping.stop,
         [&](const SyncedMessage& m) {
@@ -180,7 +228,7 @@ TEST(SyncCheckLoop, StopSignalEndsTheLoopAndItsPause) {
             stopping.stop.Stop();
         },
         nullptr, [](milliseconds) {}, [&] { return stopping.clock; });
-    EXPECT_EQ(stopping.delivered, std::vector<std::string>{"1"});
+    EXPECT_EQ(stopping.delivered, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(stopping.s.fake->requests.size(), 5u);
 
     // With the real pause (waiting on the signal) a stop ends the loop at once.
@@ -188,10 +236,74 @@ TEST(SyncCheckLoop, StopSignalEndsTheLoopAndItsPause) {
     s.fake->otherwise = [](const RecordedRequest&) { return ScriptedAnswer{true, kQuiet}; };
     StopSignal stop;
     std::thread loop([&] { RunSyncCheckLoop(s.session, stop, nullptr, nullptr); });
-    std::this_thread::sleep_for(milliseconds(50));  // the loop is now in its 1 s pause between checks
+    std::this_thread::sleep_for(milliseconds(50));  // the loop is now in a pause
     stop.Stop();
     loop.join();
     EXPECT_TRUE(stop.Stopped());
+}
+
+// A service that answers by key: the same keys bring the same messages until
+// the keys move. Two threads cycling at once must never ask with the same
+// keys, and every message is handed on exactly once.
+class ByKeyService : public FakeTransport {
+public:
+    std::atomic<int> inFlight{0}, mostInFlight{0};
+    std::mutex lock;
+    long generation = 0;
+
+    bool Post(const std::string&, const std::string&, const std::string&, const std::string& body,
+              std::string& answer) override {
+        const int now = ++inFlight;
+        for (int seen = mostInFlight; now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(milliseconds(2));
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            const std::string asked = "\"Val\":" + std::to_string(generation) + "}";
+            const bool current = body.find(asked) != std::string::npos;
+            const std::string message = SyncMessage(std::to_string(generation), "@a", std::to_string(generation));
+            if (current) {
+                ++generation;
+            }
+            // Stale keys get the current keys and, as a service answering by
+            // key would, the message once more.
+            answer = SyncAnswer(message, generation, generation, generation);
+        }
+        --inFlight;
+        return true;
+    }
+};
+
+TEST(SyncCycle, CyclesNeverOverlapAndEveryMessageIsHandedOnOnce) {
+    auto service = std::make_unique<ByKeyService>();
+    ByKeyService* fake = service.get();
+    CWebSession session(std::move(service));
+    session.StoreSyncKeys({"0", "0", "0"});
+    std::vector<std::string> handedOn;
+    auto cycles = [&] {
+        for (int i = 0; i < 25; ++i) {
+            RunSyncCycle(session, SyncHeaders(), [&](const SyncedMessage& m) { handedOn.push_back(m.content); });
+        }
+    };
+    std::thread other(cycles);
+    cycles();
+    other.join();
+    EXPECT_EQ(fake->mostInFlight, 1);
+    EXPECT_EQ(fake->generation, 50);
+    ASSERT_EQ(handedOn.size(), 50u);
+    for (std::size_t i = 0; i < handedOn.size(); ++i) {
+        EXPECT_EQ(handedOn[i], std::to_string(i));
+    }
+}
+
+TEST(RecentIds, KeepsTheNewestThousand) {
+    RecentIds ids;
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(ids.Add(std::to_string(i)));
+    }
+    EXPECT_FALSE(ids.Add("1499"));
+    EXPECT_FALSE(ids.Add("500"));
+    EXPECT_TRUE(ids.Add("499"));  // forgotten, so new again
 }
 
 }  // namespace

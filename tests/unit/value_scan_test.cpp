@@ -97,23 +97,6 @@ TEST(DecodeJsonString, DecodesEveryEscapeAndMakesLineBreaksCrLf) {
     }
 }
 
-TEST(SyncKeyValues, TakesTheFirstThreeValuesToTheirLineEnds) {
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"\"Val\": 11\n\"Val\": 22\n", {"11", "22"}},
-        {"\"Val\": 1\n\"Val\": 2\n\"Val\": 3\n\"Val\": 4\n", {"1", "2", "3"}},
-        {"\"Val\": 1\r\n\"Val\": 2\r\n", {"1", "2"}},
-        {"{\"Key\": 1,\n\"Val\": 7}", {"7}"}},
-        {"\"Val\":9\n\"Val\": 8", {"8"}},
-        {"\"Val\": \n", {""}},
-        {"no keys", {}},
-        // Two on one line: the second is part of the first's line.
-        {"\"Val\": 1, \"Val\": 2\n\"Val\": 3\n", {"1, \"Val\": 2", "3"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SyncKeyValues(c.first), c.second) << c.first;
-    }
-}
-
 TEST(LeadingNumber, ReadsLeadingDigitsOnly) {
     const std::pair<const char*, int> cases[] = {
         {"1", 1}, {" 49", 49}, {"10000 ", 10000}, {"", 0}, {"x1", 0}, {"-1", 0}, {"99999999999999", 2147483647},

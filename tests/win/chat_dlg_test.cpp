@@ -230,13 +230,15 @@ TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
     PressSend(chat);
     SetAppMainWindow(nullptr);
 
+    // What the sync brings is delivered as it comes, in the sync's order with
+    // every other cycle's messages; the sent one is recorded with the outcome.
     const std::vector<ChatRecord> stored = LoadChatHistory("2183");
     ASSERT_EQ(stored.size(), 2u);
-    EXPECT_TRUE(stored[0].own);
-    EXPECT_EQ(stored[0].text, "你在吗");
-    EXPECT_FALSE(stored[1].own);
-    EXPECT_EQ(stored[1].text, "刚好");
-    EXPECT_EQ(stored[1].header.rfind("红姐（", 0), 0u);
+    EXPECT_FALSE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "刚好");
+    EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
+    EXPECT_TRUE(stored[1].own);
+    EXPECT_EQ(stored[1].text, "你在吗");
     main.DestroyWindow();
 }
 

@@ -30,7 +30,8 @@ public:
         const bool refused = path.find("webwxsendmsg") != std::string::npos && !acceptSends;
         answer = std::string("{\n\"BaseResponse\": {\n\"Ret\": ") + (refused ? "1205" : "0") + ",\n}\n";
         if (path.find("webwxsync") != std::string::npos) {
-            answer += "\"AddMsgList\": [\n" + nextSyncMessages + "]\n";
+            answer += ",\n\"AddMsgList\": [\n" + nextSyncMessages + "],\n\"SyncKey\": {\n\"Count\": 3,\n\"List\": [\n" +
+                      "{\n\"Key\": 1,\n\"Val\": 1\n},\n{\n\"Key\": 2,\n\"Val\": 2\n},\n{\n\"Key\": 3,\n\"Val\": 3\n}\n]\n}\n";
             nextSyncMessages.clear();
         }
         answer += "}\n";

@@ -174,25 +174,40 @@ TEST(DialogDispatch, MissingTemplateFails) {
     EXPECT_EQ(dlg.DoModal(nullptr), -1);
 }
 
-TEST(WorkerThread, RunsWithItsPointerAndReachesTheMainWindow) {
+TEST(WorkerThread, ReachesTheMainWindowAndEveryWorkerStopsWithinTheOneWait) {
     CRecordingDlg dlg;
     ASSERT_TRUE(dlg.Create(nullptr));
     SetAppMainWindow(&dlg);
-    struct Start {
-        std::atomic<bool> done{false};
-        LRESULT answer = 0;
-    } start;
-    ASSERT_TRUE(StartWorkerThread(
-        [](void* param) -> unsigned {
-            auto* s = static_cast<Start*>(param);
-            s->answer = SendMessageA(GetAppMainWindowHandle(), kPing, 1, 2);  // waits for the handler
-            s->done = true;
-            return 1;
-        },
-        &start));
-    EXPECT_TRUE(PumpUntil([&] { return start.done.load(); }));
-    EXPECT_EQ(start.answer, 3);
+    CWorkerGroup workers;
+    std::atomic<bool> done{false};
+    LRESULT answer = 0;
+    ASSERT_TRUE(workers.Start([&](const StopSignal&) {
+        answer = SendMessageA(GetAppMainWindowHandle(), kPing, 1, 2);  // waits for the handler
+        done = true;
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    EXPECT_EQ(answer, 3);
     EXPECT_EQ(dlg.pings, 1);
+
+    // Three workers, each waiting on its signal, one of them sending to our
+    // window once stopped: all end within the one wait, which answers it.
+    std::atomic<int> ended{0};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(workers.Start([&, i](const StopSignal& stop) {
+            EXPECT_EQ(ThreadStopSignal(), &stop);
+            stop.WaitFor(std::chrono::milliseconds(60000));
+            if (i == 0) {
+                SendMessageA(dlg.GetSafeHwnd(), kPing, 1, 2);
+            }
+            ++ended;
+        }));
+    }
+    const DWORD before = GetTickCount();
+    EXPECT_TRUE(workers.StopAll(1000));
+    EXPECT_LT(GetTickCount() - before, 1000u);
+    EXPECT_EQ(ended, 3);
+    EXPECT_EQ(dlg.pings, 2);
+    EXPECT_EQ(workers.Start([](const StopSignal&) {}), nullptr);  // nothing starts after the end
     SetAppMainWindow(nullptr);
     EXPECT_EQ(GetAppMainWindowHandle(), nullptr);
     dlg.DestroyWindow();

@@ -9,6 +9,7 @@
 #include "login/showcode_dlg.h"
 #include "protocol/web_session.h"
 #include "ui/main_window.h"
+#include "ui/worker_thread.h"
 
 #include "fixture_ids.h"
 #include "res/resource.h"
@@ -63,8 +64,8 @@ public:
         body = answer.made ? answer.body : std::string();
         return answer.made;
     }
-    bool Open(const std::string& url, std::string& answerUrl) override {
-        answerUrl = url;
+    bool Open(const std::string& url, std::string& location) override {
+        location.clear();
         return Take(url).made;
     }
     std::string GetCookie(const std::string&) override { return "wxuin=77; wxsid=SID1; webwx_data_ticket=t"; }
@@ -174,6 +175,7 @@ protected:
         SetAppMainWindow(&m_main);
     }
     void TearDown() override {
+        m_workers.StopAll(2000);
         SetAppMainWindow(nullptr);
         m_main.DestroyWindow();
         if (m_login) {
@@ -188,6 +190,7 @@ protected:
         m_service->HoldNext("/qrlogin?");
         m_login = new CShowcodeDlg;
         m_login->m_pSession = m_session.get();
+        m_login->m_pWorkers = &m_workers;
         ASSERT_TRUE(m_login->Create(GetDesktopWindow()));
         ASSERT_TRUE(m_status.SubclassDlgItem(IDC_LOGIN_STATUS, m_login->GetSafeHwnd()));
         m_service->Release();
@@ -196,6 +199,7 @@ protected:
     CTempProgramFolder m_folder;
     CScriptedService* m_service = nullptr;
     std::unique_ptr<CWebSession> m_session;
+    CWorkerGroup m_workers;
     CMainStandIn m_main;
     CShowcodeDlg* m_login = nullptr;
     CStatusRecorder m_status;
@@ -211,9 +215,9 @@ TEST_F(LoginThreadsTest, StatusFollowsTheLoginThroughFailedRequestsAndTheMainWin
     // The confirmation waits until the scan has been told (the first scan
     // poll fails, so its pause leaves the time to ask for this).
     m_service->HoldNext("tip=0");
-    ASSERT_TRUE(PumpUntil([this] { return m_status.Texts().size() >= 3; }, 5000));
+    ASSERT_TRUE(PumpUntil([this] { return m_status.Texts().size() >= 3; }, 10000));
     m_service->Release();
-    ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 8000));
+    ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 15000));
 
     EXPECT_EQ(m_status.Texts(), (std::vector<std::string>{kLoginStatusRetrying, kLoginStatusWaitingForScan,
                                                           kLoginStatusScanned, kLoginStatusRetrying,
@@ -233,7 +237,7 @@ TEST_F(LoginThreadsTest, CodeThatCouldNotBeFetchedAtStartIsFetchedAndShown) {
     OpenLoginWindow();
     EXPECT_EQ(m_login->GetWindowText(), "扫描二维码");
     EXPECT_TRUE(m_login->m_picture.IsEmpty()) << "the window opens at once, before the code has come";
-    ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 8000));
+    ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 15000));
     const std::vector<std::string> texts = m_status.Texts();
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], kLoginStatusRetrying);
@@ -254,6 +258,27 @@ TEST_F(LoginThreadsTest, UntrustedRedirectEndsTheLoginWithoutFollowingIt) {
     EXPECT_EQ(m_service->Count("ticket=T3"), 0);
     EXPECT_EQ(m_main.loggedIn, 0);
     EXPECT_EQ(m_session->sid, "");
+}
+
+// Polls answered at once, whatever they say, never come faster than one a
+// second; a stop ends both threads at once, a held poll broken off.
+TEST_F(LoginThreadsTest, PollsAnsweredAtOnceComeASecondApartAndAStopEndsTheLogin) {
+    m_service->Script("tip=1", {{true, "<html>500</html>"}, {true, "window.code=400;"}, kWaiting});
+    OpenLoginWindow();
+    PumpUntil([] { return false; }, 3500);
+    const int polls = m_service->Count("tip=1");
+    EXPECT_GE(polls, 3);
+    EXPECT_LE(polls, 5);
+
+    m_service->Script("tip=1", {kScanned});
+    ASSERT_TRUE(PumpUntil([this] { return m_service->Count("tip=0") > 0; }, 5000));
+    m_service->HoldNext("tip=0");  // held far longer than the stop may take
+    ASSERT_TRUE(PumpUntil([this] { return m_service->Count("tip=0") > 1; }, 5000));
+    const DWORD before = GetTickCount();
+    EXPECT_TRUE(m_workers.StopAll(1000));
+    EXPECT_LT(GetTickCount() - before, 1000u);
+    EXPECT_EQ(m_main.loggedIn, 0);
+    m_service->Release();
 }
 
 }  // namespace

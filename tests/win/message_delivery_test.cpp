@@ -5,11 +5,13 @@
 // The delivery runs on a worker thread, as the sync check does.
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
+#include "chat/chat_history.h"
 #include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
 #include "ui/dialog.h"
 
 #include "res/resource.h"
+#include "temp_program_folder.h"
 #include "test_windows.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@ public:
     CMainStandIn() : CDialogBase(IDD_LOGIN) {}
     CWXListCtrl list;
     std::vector<Received>* log = nullptr;
+    bool opens = true;  // false: as if no chat window could be opened
 
 protected:
     const MessageMap& GetMessageMap() const override {
@@ -47,9 +50,12 @@ protected:
 
 private:
     LRESULT OnOpenIncoming(WPARAM wParam, LPARAM lParam) {
+        if (!opens) {
+            return 0;  // the record stays the sender's
+        }
         std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
         log->push_back({"main", int(wParam), message->displayName, message->fromUserName, message->content});
-        return 0;
+        return kMessageTaken;
     }
 };
 
@@ -70,7 +76,7 @@ private:
     LRESULT OnIncoming(WPARAM, LPARAM lParam) {
         std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
         log->push_back({"chat", -1, message->displayName, message->fromUserName, message->content});
-        return 0;
+        return kMessageTaken;
     }
 };
 
@@ -165,6 +171,40 @@ TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
         chat.DestroyWindow();
         main.DestroyWindow();
     }
+}
+
+// A window found that is gone when the message comes leaves it to the main
+// window, which opens one anew; one that no window takes is stored in the
+// contact's history all the same.
+TEST(MessageDelivery, AMessageForAWindowThatWentIsOpenedAnewOrStored) {
+    CTempProgramFolder folder;
+    std::vector<Received> log;
+    CMainStandIn main;
+    main.log = &log;
+    ASSERT_TRUE(main.Create(nullptr));
+    FillRows(main.list);
+    CChatStandIn gone;
+    ASSERT_TRUE(gone.Create(nullptr));
+    const HWND goneWindow = gone.GetSafeHwnd();
+    ASSERT_TRUE(RegisterChatWindow("@b", goneWindow));
+    gone.DestroyWindow();  // found by the lookup, gone before the message comes
+
+    DeliverFromWorker(main.GetSafeHwnd(), SyncedMessage{"@b", 1, "窗口刚关"});
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].window, "main");
+    EXPECT_EQ(log[0].row, 1);
+    EXPECT_EQ(log[0].content, "窗口刚关");
+
+    main.opens = false;
+    DeliverFromWorker(main.GetSafeHwnd(), SyncedMessage{"@b", 1, "没有窗口"});
+    EXPECT_EQ(log.size(), 1u);
+    const std::vector<ChatRecord> stored = LoadChatHistory("1002");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "没有窗口");
+    EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
+    UnregisterChatWindow(goneWindow);
+    main.DestroyWindow();
 }
 
 // The kind of a message decides what reaches the window: a marker for a

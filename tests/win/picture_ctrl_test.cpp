@@ -1,6 +1,7 @@
 // The picture control and image decoding: a JPEG at its own size, a missing
 // or broken file leaves the control empty, a GIF plays and loops on its own
-// thread and stops with the control.
+// thread and stops with the control or once hidden; a head image decodes its
+// first frame only.
 #include "login/load_dlg.h"
 #include "ui/dialog.h"
 #include "ui/picture_ctrl.h"
@@ -119,6 +120,15 @@ TEST_F(PictureCtrlTest, AnimationPlaysEveryFrameAndStartsAgainAfterTheLast) {
         EXPECT_EQ(canvas.Pixel(15, 10), colours[i]) << i;
     }
 
+    // A head image needs its first frame only, however many the file has.
+    const std::string bytes = ResourceBytes(IDR_THREE_FRAMES, "GIF");
+    CImageFile first;
+    ASSERT_TRUE(first.LoadFromMemory(bytes.data(), bytes.size(), CImageFile::Frames::FirstOnly));
+    EXPECT_EQ(first.FrameCount(), 1u);
+    CMemoryCanvas firstCanvas(30, 20, RGB(255, 255, 255));
+    first.Draw(firstCanvas.dc(), 0, 0, 30, 20);
+    EXPECT_EQ(firstCanvas.Pixel(15, 10), colours[0]);
+
     ASSERT_TRUE(m_picture.Draw());
     ExpectRect(10, 20, 40, 40);
     // Record the frames shown; the UI thread keeps handling messages meanwhile.
@@ -201,6 +211,17 @@ TEST(LoadDlg, PlaysTheLoadingAnimationOverItsWholeArea) {
     EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
               std::vector<LONG>({0, 0, 260, 100}));
     EXPECT_TRUE(PumpUntil([&] { return loading.m_picture.CurrentFrame() == 1; }, 2000));
+
+    // Once seen and then hidden, as the loading thread hides it for good,
+    // the drawing stops and its thread ends.
+    parent.ShowWindow(SW_SHOW);
+    loading.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(PumpUntil([&] { return loading.m_picture.CurrentFrame() == 3; }, 3000));
+    loading.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(PumpUntil([&] { return !loading.m_picture.Playing(); }, 1500));
+    const std::size_t stopped = loading.m_picture.CurrentFrame();
+    PumpUntil([] { return false; }, 700);
+    EXPECT_EQ(loading.m_picture.CurrentFrame(), stopped);
     parent.DestroyWindow();
 }
 

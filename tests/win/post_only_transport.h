@@ -9,8 +9,8 @@ public:
         body.clear();
         return false;
     }
-    bool Open(const std::string&, std::string& answerUrl) override {
-        answerUrl.clear();
+    bool Open(const std::string&, std::string& location) override {
+        location.clear();
         return false;
     }
     std::string GetCookie(const std::string&) override { return std::string(); }

@@ -1,11 +1,12 @@
-// The sync-check thread of the program: at the end it is stopped cleanly —
-// the long poll in flight breaks off when the transport closes and the thread
-// ends by itself — and a session that the service has ended is told to the
-// main window once, with the loop ended.
+// The sync-check thread of the program: a stop ends it at once although its
+// long poll in flight never wakes (as closing a handle does not wake it
+// under Wine), and a session that the service has ended is told to the main
+// window once, with the loop ended.
 #include "app/sync_check_thread.h"
 #include "app/window_messages.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
+#include "ui/worker_thread.h"
 
 #include "res/resource.h"
 #include "post_only_transport.h"
@@ -19,22 +20,20 @@
 namespace {
 
 // Syncs answer at once; a sync check either answers `checkAnswer` at once or,
-// when it is empty, waits like the service's long poll until Close().
+// when it is empty, is held like the service's long poll, for 20 s, whatever
+// is closed meanwhile.
 class CLongPollTransport : public CPostOnlyTransport {
 public:
     std::string checkAnswer;
     std::atomic<int> checks{0};
-    std::atomic<bool> closed{false};
 
-    ~CLongPollTransport() override { CloseHandle(m_closed); }
+    ~CLongPollTransport() override { CloseHandle(m_answered); }
     bool Post(const std::string&, const std::string& path, const std::string&, const std::string&,
               std::string& answer) override {
         answer.clear();
-        if (closed) {
-            return false;
-        }
         if (path.find("synccheck") == std::string::npos) {
-            answer = "{\n\"BaseResponse\": {\n\"Ret\": 0,\n}\n}\n";
+            answer = "{\n\"BaseResponse\": {\n\"Ret\": 0\n},\n\"SyncKey\": {\n\"Count\": 3,\n\"List\": [\n"
+                     "{\n\"Key\": 1,\n\"Val\": 1\n},\n{\n\"Key\": 2,\n\"Val\": 2\n},\n{\n\"Key\": 3,\n\"Val\": 3\n}\n]\n}\n}\n";
             return true;
         }
         ++checks;
@@ -42,16 +41,14 @@ public:
             answer = checkAnswer;
             return true;
         }
-        WaitForSingleObject(m_closed, 20000);
+        WaitForSingleObject(m_answered, 20000);
         return false;
     }
-    void Close() override {
-        closed = true;
-        SetEvent(m_closed);
-    }
+    void Close() override {}
+    void Answer() { SetEvent(m_answered); }
 
 private:
-    HANDLE m_closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_answered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 };
 
 class CMainStandIn : public CDialogBase {
@@ -81,23 +78,27 @@ struct SyncCheckThreadTest : ::testing::Test {
         session->uin = "77";
         ASSERT_TRUE(main.Create(nullptr));
     }
-    void TearDown() override { main.DestroyWindow(); }
+    void TearDown() override {
+        fake->Answer();  // the helper of a request left behind may end now
+        workers.StopAll(2000);
+        main.DestroyWindow();
+    }
 
     CLongPollTransport* fake = nullptr;
     std::unique_ptr<CWebSession> session;
     CMainStandIn main;
+    CWorkerGroup workers;
 };
 
 TEST_F(SyncCheckThreadTest, StopBreaksOffTheLongPollAndTheThreadEnds) {
     CSyncCheckThread thread;
-    ASSERT_TRUE(thread.Start(session.get(), main.GetSafeHwnd()));
-    EXPECT_FALSE(thread.Start(session.get(), main.GetSafeHwnd()));  // once per run
+    ASSERT_TRUE(thread.Start(workers, session.get(), main.GetSafeHwnd()));
+    EXPECT_FALSE(thread.Start(workers, session.get(), main.GetSafeHwnd()));  // once per run
     ASSERT_TRUE(PumpUntil([this] { return fake->checks > 0; }));
 
     const DWORD before = GetTickCount();
-    EXPECT_TRUE(thread.Stop(5000));
-    EXPECT_LT(GetTickCount() - before, 3000u);
-    EXPECT_TRUE(fake->closed);
+    EXPECT_TRUE(thread.Stop(1000));
+    EXPECT_LT(GetTickCount() - before, 1000u);
     EXPECT_EQ(fake->checks, 1);
     EXPECT_EQ(main.sessionEnded, 0);
 }
@@ -105,12 +106,12 @@ TEST_F(SyncCheckThreadTest, StopBreaksOffTheLongPollAndTheThreadEnds) {
 TEST_F(SyncCheckThreadTest, SessionEndedByTheServiceIsToldOnceAndTheLoopEnds) {
     fake->checkAnswer = "window.synccheck={\"retcode\":\"1101\",\"selector\":\"0\"}";
     CSyncCheckThread thread;
-    ASSERT_TRUE(thread.Start(session.get(), main.GetSafeHwnd()));
+    ASSERT_TRUE(thread.Start(workers, session.get(), main.GetSafeHwnd()));
     ASSERT_TRUE(PumpUntil([this] { return main.sessionEnded > 0; }));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(main.sessionEnded, 1);
     EXPECT_EQ(fake->checks, 1);
-    EXPECT_TRUE(thread.Stop(5000));
+    EXPECT_TRUE(thread.Stop(1000));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // server keeps each raw request in VESK_TEST_RECORDS as <group>-<name>.req and
 // answers as the URL's query tells.
 #include "platform/http_transport.h"
+#include "platform/stop_signal.h"
+#include "protocol/http_exchange.h"
+#include "protocol/web_session.h"
 
 #include <gtest/gtest.h>
 
@@ -262,15 +265,62 @@ TEST_F(WinInetTransport, CookiesOfOneAnswerGoWithLaterRequests) {
     EXPECT_EQ(transport->GetCookie(Origin() + "/elsewhere/"), "");
 }
 
-TEST_F(WinInetTransport, OpenFollowsTheRedirectAndKeepsItsCookies) {
+TEST_F(WinInetTransport, OpenTellsWhereARedirectPointsWithoutFollowingIt) {
     const std::string target = Origin() + "/open/target?cookie=vesk_t=2";
-    std::string answerUrl;
+    std::string location;
     ASSERT_TRUE(transport->Open(
-        Origin() + "/open/start?cookie=vesk_r=1&location=" + Encoded(target), answerUrl));
-    EXPECT_EQ(answerUrl, target);
+        Origin() + "/open/start?cookie=vesk_r=1&location=" + Encoded(target), location));
+    EXPECT_EQ(location, target);
+    EXPECT_FALSE(std::ifstream(Env("VESK_TEST_RECORDS") + "\\open-target.req").good())
+        << "the redirect was followed";
     const std::string cookies = transport->GetCookie(Origin() + "/open/");
     EXPECT_NE(cookies.find("vesk_r=1"), std::string::npos) << cookies;
-    EXPECT_NE(cookies.find("vesk_t=2"), std::string::npos) << cookies;
+    EXPECT_EQ(cookies.find("vesk_t=2"), std::string::npos) << cookies;
+
+    // A relative location is made absolute; any other answer points nowhere.
+    ASSERT_TRUE(transport->Open(Origin() + "/open/relative?location=%2Fopen%2Fnext%3Fa%3D1", location));
+    EXPECT_EQ(location, Origin() + "/open/next?a=1");
+    ASSERT_TRUE(transport->Open(Origin() + "/open/plain?body=x", location));
+    EXPECT_EQ(location, "");
+}
+
+// An answer counts only when it is known to be whole: its length met, its
+// chunked body ended, or, with neither, its connection ended with the TLS
+// close. One larger than the limit (64 MiB for the program, 1,000 bytes
+// here) fails however it comes. (Under Wine, WinInet passes a chunked body
+// cut inside a chunk and a reset connection off as whole ends; they are not
+// among the cases.)
+TEST_F(WinInetTransport, OnlyWholeAnswersWithinTheSizeLimitCount) {
+    const auto limited = CreateInternetSession(std::chrono::milliseconds(60000), 1000);
+    const struct {
+        const char* query;
+        std::size_t size;  // of the body when whole; 0: not whole
+    } cases[] = {
+        {"framing=length&body=abc", 3},
+        {"framing=chunked&body=abc", 3},
+        {"framing=chunked&size=1000", 1000},
+        {"framing=close&size=1000", 1000},
+        {"framing=length&size=1000", 1000},
+        {"framing=length&truncate=1&body=abc", 0},
+        {"framing=length&size=1001", 0},
+        {"framing=chunked&size=1001", 0},
+        {"framing=chunked&size=70000", 0},
+        {"framing=close&size=1001", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string number = std::to_string(n++);
+        std::string answer = "stale";
+        EXPECT_EQ(limited->Get(Origin() + "/whole/g" + number + "?" + c.query, TransferKind::Text, answer),
+                  c.size > 0)
+            << c.query;
+        EXPECT_EQ(answer.size(), c.size) << c.query;
+        answer = "stale";
+        EXPECT_EQ(limited->Post(Host(), "/whole/p" + number + "?" + c.query, kSendHeaders, "{}", answer),
+                  c.size > 0)
+            << "POST " << c.query;
+        EXPECT_EQ(answer.size(), c.size) << "POST " << c.query;
+    }
 }
 
 TEST_F(WinInetTransport, RequestsThatCannotBeMadeFailWithEmptyOutput) {
@@ -384,6 +434,43 @@ TEST_F(WinInetTransport, AnAnswerThatDoesNotComeInTimeBreaksTheRequestOff) {
               std::chrono::milliseconds(4500));
     EXPECT_EQ(getAnswer, "");
     EXPECT_EQ(postAnswer, "");
+}
+
+// A worker's stop breaks off its request at once, although the service
+// holds it for two minutes and, under Wine, closing a handle would not wake it.
+TEST_F(WinInetTransport, AStopBreaksOffARequestTheServiceHoldsForTwoMinutes) {
+    CWebSession session(CreateInternetSession());
+    const std::function<bool(std::string&)> requests[] = {
+        [&](std::string& out) {
+            return HttpGet(session, Origin() + "/held/get?delay=120000&body=late", TransferKind::Text, out);
+        },
+        [&](std::string& out) {
+            return HttpPost(session, Host(), "/held/post?delay=120000&body=late", kSendHeaders, "{}", out);
+        },
+    };
+    for (const auto& request : requests) {
+        StopSignal stop;
+        bool ok = true;
+        std::string answer = "stale";
+        std::thread worker([&] {
+            StopBinding bound(stop);
+            ok = request(answer);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto before = std::chrono::steady_clock::now();
+        stop.Stop();
+        worker.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(answer, "");
+    }
+    // Requests of a thread whose signal is raised are not made at all.
+    StopSignal stopped;
+    stopped.Stop();
+    StopBinding bound(stopped);
+    std::string answer;
+    EXPECT_FALSE(HttpGet(session, Origin() + "/held/never?body=x", TransferKind::Text, answer));
+    EXPECT_FALSE(std::ifstream(Env("VESK_TEST_RECORDS") + "\\held-never.req").good());
 }
 
 TEST_F(WinInetTransport, OneSessionServesSeveralThreadsAtOnce) {

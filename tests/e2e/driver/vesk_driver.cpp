@@ -764,7 +764,7 @@ int Run(const std::vector<std::wstring>& args) {
               ",\"deleted\":" + std::to_string(GdiObjectCount(GetCurrentProcess())) + "}");
         return 0;
     }
-    if (command == L"resources") {  // resources NAME: GDI and USER objects of the window's process
+    if (command == L"resources") {  // resources NAME: GDI and USER objects and handles of the window's process
         HWND w = window(1);
         if (w == nullptr) {
             return Fail(L"no such window");
@@ -775,12 +775,15 @@ int Run(const std::vector<std::wstring>& args) {
         const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
         const long gdiTable = GdiObjectCount(process);
         const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+        DWORD handles = 0;
+        GetProcessHandleCount(process, &handles);
         PROCESS_MEMORY_COUNTERS_EX memory{};
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
         CloseHandle(process);
         Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
               ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"user\":" + std::to_string(user) +
+              ",\"handles\":" + std::to_string(handles) +
               ",\"privateBytes\":" +
               std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
               "}");

@@ -98,9 +98,18 @@ class Sim:
     def requests(self, since=0):
         return self._call("GET", f"/api/requests?since={since}")["requests"]
 
-    def fault(self, kind, match="", endpoint="", count=1, ms=0):
+    def fault(self, kind, match="", endpoint="", count=1, ms=0, cut_at=0):
         return self._call("POST", "/api/faults", {"kind": kind, "match": match, "endpoint": endpoint,
-                                                  "count": count, "ms": ms})
+                                                  "count": count, "ms": ms, "cutAt": cut_at})
+
+    def schedule_faults(self, seed, rate, kinds, match, limit=-1, stall_ms=3000, refuse_ms=2000):
+        """Faults drawn from the seed for the requests whose path holds a part of `match`."""
+        return self._call("POST", "/api/faults/schedule", {"seed": seed, "rate": rate, "kinds": list(kinds),
+                                                           "match": list(match), "limit": limit,
+                                                           "stallMs": stall_ms, "refuseMs": refuse_ms})
+
+    def faults_injected(self):
+        return self._call("GET", "/api/faults")["injected"]
 
     def clear_faults(self):
         return self._call("POST", "/api/faults/clear")

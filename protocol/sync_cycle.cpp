@@ -1,0 +1,41 @@
+#include "protocol/sync_cycle.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/local_clock.h"
+#include "protocol/endpoints.h"
+#include "protocol/http_exchange.h"
+#include "protocol/messaging.h"
+#include "protocol/request_stamps.h"
+
+SyncOutcome RunSyncCycle(CWebSession& session, const std::string& headers, const DeliverMessage& deliver,
+                         bool wait) {
+    std::unique_lock<std::mutex> cycle(session.syncCycleLock, std::defer_lock);
+    if (wait) {
+        cycle.lock();
+    } else if (!cycle.try_lock()) {
+        return SyncOutcome::Busy;
+    }
+    const std::string stamp = SyncStamp(ReadClock());
+    const std::string body = SyncBody(session.uin, session.sid, session.ReadSyncKeys());
+    std::string answer;
+    if (!HttpPost(session, CurrentEndpoints().webHost, SyncPath(session.sid, stamp), headers, body, answer)) {
+        return SyncOutcome::Failed;
+    }
+    SyncKeys keys;
+    std::vector<SyncedMessage> messages;
+    if (!ReadSyncAnswer(answer, keys, messages)) {
+        return SyncOutcome::Failed;
+    }
+    session.StoreSyncKeys({keys.key1, keys.key2, keys.key3});
+    for (const SyncedMessage& message : messages) {
+        if (!message.msgId.empty() && !session.deliveredIds.Add(message.msgId)) {
+            continue;  // the service brought it again
+        }
+        if (deliver) {
+            deliver(message);
+        }
+    }
+    return SyncOutcome::Done;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// One sync cycle: the keys are read, webwxsync is asked, and from a whole
+// answer the new keys are stored and its messages handed on. The whole cycle
+// runs under the session's cycle lock, so two cycles (the sync check's and a
+// send's follow-up) never ask with the same keys, and messages are handed on
+// in the order the service gave them. A message whose id was handed on
+// before in this run is not handed on again.
+#include <functional>
+#include <string>
+
+#include "protocol/sync_answer.h"
+#include "protocol/web_session.h"
+
+using DeliverMessage = std::function<void(const SyncedMessage&)>;
+
+enum class SyncOutcome {
+    Done,    // keys stored, messages handed on
+    Failed,  // no request, or an answer that was not whole: keys unchanged, nothing handed on
+    Busy,    // another cycle was running and the caller chose not to wait
+};
+
+// `deliver` runs under the lock, once per new message, in order; it must not
+// wait for a thread that may be waiting for this lock. With `wait` false the
+// cycle is left out (Busy) when another one is running.
+SyncOutcome RunSyncCycle(CWebSession& session, const std::string& headers, const DeliverMessage& deliver,
+                         bool wait = true);

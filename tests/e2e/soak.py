@@ -1,0 +1,216 @@
+"""The soak run: vesk.exe under Wine against vesk-sim with faults on a seeded
+schedule, messages queued from several contacts (in batches, some while a
+send is on its way), chat windows closed and opened again; then what the
+program stored is read back and counted.
+
+    python3 tests/e2e/soak.py [--messages N] [--faults N] [--seed N]
+
+It prints its figures and never fails; tests/e2e/test_soak.py runs a short
+form and checks that nothing was lost, repeated or reordered.
+"""
+import argparse
+import random
+import re
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+from bench import private_memory  # noqa: E402
+from harness.flow import Flow, wait_for  # noqa: E402
+from harness.session import Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
+from harness.sim import api_name  # noqa: E402
+
+KINDS = ["drop", "500", "empty", "garbage", "cut", "stall", "refuse"]
+MATCH = ["synccheck", "webwxsync", "webwxsendmsg"]
+SENDERS = 4
+WM_CLOSE = 0x10
+IDOK = 1
+TOKEN = re.compile(r"^soak (\d+) #(\d+)$")
+
+
+def resources(session, titles):
+    """File descriptors, GDI objects and private memory of the program, taken
+    with every chat window closed, so that the start and the end compare the
+    same program. (Wine gives no handle count of another process; the Linux
+    process's descriptors, its files and sockets, stand in for its handles.)"""
+    d = session.driver
+    for title in titles:
+        if d.window(title):
+            d.one("post", title, WM_CLOSE, 0, 0)
+    wait_for(lambda: not any(d.window(title) for title in titles), 30, "every chat window to close")
+    time.sleep(1)
+    r = d.one("resources", "main")
+    pid = session.run.program_pid()
+    descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
+    return {"handles": descriptors, "gdi": r.get("gdiTable"), "private": private_memory(session.run)}
+
+
+def stored_tokens(folder, contact):
+    path = folder / "chat" / f"{contact['uin']}.rec"
+    if not path.exists():
+        return []
+    lines = path.read_bytes().decode("gb18030", errors="replace").split("\r\n")
+    return [line for line in lines[1::2] if TOKEN.match(line)]
+
+
+def count(queued, stored):
+    """Per contact: queued in order; stored as the history holds them."""
+    figures = {"queued": 0, "once": 0, "lost": 0, "twice": 0, "out_of_order": 0}
+    for contact, texts in queued.items():
+        got = stored.get(contact, [])
+        figures["queued"] += len(texts)
+        seen = {}
+        for text in got:
+            seen[text] = seen.get(text, 0) + 1
+        figures["once"] += sum(1 for t in texts if seen.get(t) == 1)
+        figures["lost"] += sum(1 for t in texts if t not in seen)
+        figures["twice"] += sum(n - 1 for n in seen.values() if n > 1)
+        numbers = [int(TOKEN.match(t).group(2)) for t in got]
+        figures["out_of_order"] += sum(1 for a, b in zip(numbers, numbers[1:]) if b < a)
+    return figures
+
+
+def poll_rate(records, start_ms, end_ms):
+    """The largest number of sync checks and syncs a second in any 5 s window
+    of the storm; a send's own follow-up sync is the user's, not the poll's."""
+    times = []
+    after_send = False
+    for r in records:
+        name = api_name(r)
+        if name == "webwxsendmsg":
+            after_send = True
+            continue
+        if name == "webwxsync" and after_send:
+            after_send = False
+            continue
+        if name in ("synccheck", "webwxsync") and start_ms <= r["timeMs"] <= end_ms:
+            times.append(r["timeMs"])
+    best, first = 0, 0
+    for last, t in enumerate(times):
+        while times[first] < t - 5000:
+            first += 1
+        best = max(best, last - first + 1)
+    return best / 5
+
+
+def soak(messages=300, faults=100, seed=9, say=print):
+    rng = random.Random(seed)
+    flow = Flow()
+    session = Session("soak", contacts=8, hold_ms=25000)
+    try:
+        log_in(flow, session)
+        wait_loaded(flow, session)
+        sim, d = session.sim, session.driver
+        contacts = session.account["contacts"][:SENDERS]
+        titles = [chat_title(display_name(c)) for c in contacts]
+        # The windows open once, so that the counts start from a settled program.
+        sim.queue(*({"from": c["userName"], "content": "soak warm-up"} for c in contacts))
+        for title in titles:
+            d.wait_window(title, timeout=60)
+        before = resources(session, titles)
+
+        sim.schedule_faults(seed, 0.8, KINDS, MATCH, limit=faults, stall_ms=1000, refuse_ms=1000)
+        storm_start = sim.requests()[-1]["timeMs"]
+        queued = {i: [] for i in range(SENDERS)}
+        next_number = [0] * SENDERS
+        sent = closed = opened = 0
+        mid = None
+        while sum(map(len, queued.values())) < messages or sum(sim.faults_injected().values()) < faults:
+            batch = []
+            for _ in range(rng.randint(1, 5)):
+                i = rng.randrange(SENDERS)
+                next_number[i] += 1
+                text = f"soak {i} #{next_number[i]}"
+                queued[i].append(text)
+                batch.append({"from": contacts[i]["userName"], "content": text})
+            step = rng.random()
+            if step < 0.15:
+                # A send on its way while the batch comes.
+                i = rng.randrange(SENDERS)
+                if d.window(titles[i]):
+                    d.one("set-text", titles[i], 1008, "hex:" + f"reply {sent}".encode().hex())
+                    d.one("post", titles[i], 0x111, IDOK, 0)
+                    sent += 1
+            elif step < 0.25:
+                # A chat window closed: the contact's next message opens it anew.
+                i = rng.randrange(SENDERS)
+                if d.window(titles[i]):
+                    d.one("post", titles[i], WM_CLOSE, 0, 0)
+                    closed += 1
+            sim.queue(*batch)
+            if mid is None and sum(map(len, queued.values())) >= min(1000, messages // 2):
+                mid = resources(session, titles)
+            time.sleep(rng.uniform(0.1, 0.6))
+        sim.schedule_faults(seed, 0, KINDS, MATCH)
+        storm_end = time.time() * 1000
+        injected = sim.faults_injected()
+        wait_for(lambda: not sim._call("GET", "/api/faults")["refusing"], 10, "the ports to answer")
+        # Recovery: from the service answering again until a message sent now
+        # is stored (the ones queued before come with it or earlier).
+        next_number[0] += 1
+        marker = f"soak 0 #{next_number[0]}"
+        queued[0].append(marker)
+        answering = time.time()
+        sim.queue({"from": contacts[0]["userName"], "content": marker})
+        wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 120, "the message after the storm",
+                 interval=0.05)
+        recovery = time.time() - answering
+        total = sum(map(len, queued.values()))
+
+        def stored_all():
+            got = {i: stored_tokens(session.folder, contacts[i]) for i in range(SENDERS)}
+            return got if sum(len(set(v)) for v in got.values()) >= total else None
+        wait_for(stored_all, 120, "every queued message stored", interval=0.2)
+        time.sleep(3)  # anything twice would have come by now
+        stored = {i: stored_tokens(session.folder, contacts[i]) for i in range(SENDERS)}
+        for title in titles:
+            opened += 1 if d.window(title) else 0
+        after = resources(session, titles)
+        figures = count(queued, stored)
+        figures.update(injected=injected, rate=poll_rate(sim.requests(), storm_start, storm_end),
+                       recovery=recovery, before=before, mid=mid or before, after=after, sent=sent,
+                       closed=closed, open_at_end=opened)
+        return figures
+    finally:
+        session.close()
+
+
+def report(f, say=print):
+    per_k = max(1, f["queued"]) / 1000
+    say(f"messages queued:            {f['queued']}")
+    say(f"delivered exactly once:     {f['once']}")
+    say(f"lost / duplicated / out of order: {f['lost']} / {f['twice']} / {f['out_of_order']}")
+    say("faults injected:            " + ", ".join(f"{k} {v}" for k, v in f["injected"].items() if v) +
+        f" (total {sum(f['injected'].values())})")
+    say(f"poll requests a second, largest 5 s window of the storm: {f['rate']:.1f}")
+    say(f"recovery after the faults end (a message sent then, until stored): {f['recovery']:.1f} s")
+    for what, label in (("handles", "file descriptors (for handles)"), ("gdi", "GDI objects")):
+        b, a = f["before"][what], f["after"][what]
+        say(f"{label}: start {b}, end {a}" + (f" ({(a - b) / per_k:+.1f} per 1,000 messages)" if None not in (a, b)
+                                               else ""))
+    b, m, a = f["before"]["private"], f["mid"]["private"], f["after"]["private"]
+    if None not in (b, m, a):
+        say(f"private memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
+            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / per_k:+.2f} MiB per 1,000 messages after them)")
+    say(f"sends on their way meanwhile: {f['sent']}; chat windows closed {f['closed']} times, each opened "
+        f"again by its next message ({f['open_at_end']} open at the end)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--messages", type=int, default=10000)
+    parser.add_argument("--faults", type=int, default=1000)
+    parser.add_argument("--seed", type=int, default=9)
+    args = parser.parse_args()
+    started = time.time()
+    figures = soak(args.messages, args.faults, args.seed)
+    report(figures)
+    print(f"(soak of {args.messages} messages and {args.faults} faults, seed {args.seed}, "
+          f"in {time.time() - started:.0f} s)")
+
+
+if __name__ == "__main__":
+    main()
