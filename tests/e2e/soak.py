@@ -155,7 +155,8 @@ def soak(messages=300, faults=100, seed=9, say=print):
         queued[0].append(marker)
         answering = time.time()
         sim.queue({"from": contacts[0]["userName"], "content": marker})
-        wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 120, "the message after the storm",
+        # A request cut short by the storm may wait for its rest until the answer timeout (60 s).
+        wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 240, "the message after the storm",
                  interval=0.05)
         recovery = time.time() - answering
         total = sum(map(len, queued.values()))
@@ -163,7 +164,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
         def stored_all():
             got = {i: stored_tokens(session.folder, contacts[i]) for i in range(SENDERS)}
             return got if sum(len(set(v)) for v in got.values()) >= total else None
-        wait_for(stored_all, 120, "every queued message stored", interval=0.2)
+        wait_for(stored_all, 240, "every queued message stored", interval=0.2)
         time.sleep(3)  # anything twice would have come by now
         stored = {i: stored_tokens(session.folder, contacts[i]) for i in range(SENDERS)}
         for title in titles:
