@@ -111,9 +111,6 @@ class Scaled:
         finally:
             set_dpi(None)
 
-    def seen(self, name):
-        return self.flow.get(self, name)
-
     def layout(self, name):
         window, *controls = self.seen(name)
         self.assertEqual(window["dpi"], self.dpi, "the prefix's DPI did not reach the program")
@@ -257,12 +254,6 @@ class LongListReachesItsLastRow(ProtocolChecked):
             wait_loaded(cls.flow, cls.session, timeout=300)
             cls.flow.step("chat closed", lambda: True)
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
-    seen = Scaled.seen
     test_last_row_can_be_reached_and_opened = Scaled.test_4_last_row_can_be_reached_and_opened
 
 

@@ -67,11 +67,6 @@ class HeldPolls(ProtocolChecked):
                 {"from": cls.contact["userName"], "content": "登录时发来的"}))
             wait_loaded(cls.flow, cls.session)
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
     def setUp(self):
         self.flow.get(self, "requests")
         self.s = self.session
@@ -142,11 +137,6 @@ class LoginPollsAnsweredAtOnce(ProtocolChecked):
         if cls.session:
             cls.flow.step("login window", lambda: cls.session.driver.wait_window(LOGIN_TITLE, timeout=90))
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
     def setUp(self):
         self.flow.get(self, "login window")
 
@@ -185,11 +175,6 @@ class EndWhileLoading(ProtocolChecked):
             "endloading", contacts=8, hold_ms=HOLD_MS, prepare=lambda sim, folder, account: sim.head_delay(3000)))
         if cls.session:
             log_in(cls.flow, cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
 
     def test_yes_during_the_loading_ends_the_program_within_two_seconds(self):
         self.flow.get(self, "main window")

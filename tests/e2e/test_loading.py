@@ -99,14 +99,6 @@ class HeadImagesHeldBack(ProtocolChecked):
         return (all(cls.file(c) == sim.head_image(c["userName"]) for c in cls.contacts[3:] + cls.contacts[1:2]) and
                 (cls.session.folder / "heads" / "mine.jpg").read_bytes() == sim.head_image(cls.me["userName"]))
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
-    def seen(self, name):
-        return self.flow.get(self, name)
-
     def test_list_profile_and_sync_check_come_before_any_head_image(self):
         self.assertEqual(len(self.seen("rows")), CONTACTS)
         self.assertEqual(self.seen("nickname"), self.me["nickName"])
@@ -181,11 +173,6 @@ class EndWhileImagesCome(ProtocolChecked):
         flow.step("ended", lambda: wait_for(lambda: not s.run.running(), 20, "vesk.exe to end"))
         flow.step("images", lambda: len(list((s.folder / "heads").glob("*.jpg"))))
         flow.step("temporary files", lambda: list((s.folder / "heads").glob("*.tmp")))
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
 
     def test_the_program_ends_and_leaves_no_temporary_file(self):
         self.assertTrue(self.flow.get(self, "ended"))

@@ -66,14 +66,6 @@ class LoadedChecks:
             cls.flow.step("heads", lambda: wait_heads_stored(cls.session))
             cls.flow.step("screenshot", lambda: cls.session.screenshot(f"e2e-{cls.name}"))
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
-    def seen(self, name):
-        return self.flow.get(self, name)
-
     def test_main_window_stands_at_the_right_edge_and_the_login_window_is_hidden(self):
         before = self.seen("main window before login")
         self.assertFalse(before and before["visible"], "the main window showed before the login")
@@ -297,11 +289,6 @@ class ForeignRedirect(ProtocolChecked):
             flow.step("settled", lambda: time.sleep(3))
             flow.step("main window", lambda: s.driver.window("main"))
             flow.step("requests", s.sim.requests)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
 
     def test_login_stops_with_the_redirect_refused(self):
         self.assertTrue(self.flow.get(self, "status"))

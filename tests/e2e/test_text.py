@@ -54,14 +54,6 @@ class EveryCharacterChecks:
         cls.flow.step("phone page", lambda: phone_page(s, cls.contact))
         cls.flow.step("screenshot", lambda: s.screenshot(f"e2e-{cls.name}"))
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-
-    def seen(self, name):
-        return self.flow.get(self, name)
-
     def test_login_window_and_band_texts(self):
         self.seen("requests")
         self.assertEqual(self.seen("last status"), LOGGED_IN)

@@ -114,6 +114,14 @@ class ProtocolChecked(unittest.TestCase):
     log empty: every value the program sent back was one the service gave."""
     session = None
 
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+    def seen(self, name):
+        return self.flow.get(self, name)
+
     def tearDown(self):
         session = type(self).session
         if session and session.sim.process.poll() is None:
@@ -135,11 +143,6 @@ class OneLoggedInRun(ProtocolChecked):
         if cls.session:
             log_in(cls.flow, cls.session)
             wait_loaded(cls.flow, cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
 
     def setUp(self):
         self.flow.get(self, "requests")  # the program got as far as the running loop
