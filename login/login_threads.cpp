@@ -120,10 +120,12 @@ void LoginPollThread(CWebSession& session, CWorkerGroup& workers, const StopSign
             return;  // stopped
         }
     }
+    // Told before the confirmation starts: its first failed request says so
+    // on the status line, which the scan's text must not then cover.
+    SetLoginStatus(FindLoginWindow(), kLoginStatusScanned);
     CWebSession* shared = &session;
     CWorkerGroup* group = &workers;
     workers.Start([shared, group](const StopSignal& confirmStop) { LoginConfirmThread(*shared, *group, confirmStop); });
-    SetLoginStatus(FindLoginWindow(), kLoginStatusScanned);
 }
 
 void LoginConfirmThread(CWebSession& session, CWorkerGroup& workers, const StopSignal& stop) {

@@ -212,11 +212,8 @@ TEST_F(LoginThreadsTest, StatusFollowsTheLoginThroughFailedRequestsAndTheMainWin
                                 {true, "window.code=200;\nwindow.redirect_uri=\"https://localhost:18442/cgi-bin/"
                                        "mmwebwx-bin/webwxnewloginpage?ticket=T1\";"}});
     OpenLoginWindow();
-    // The confirmation waits until the scan has been told (the first scan
-    // poll fails, so its pause leaves the time to ask for this).
-    m_service->HoldNext("tip=0");
-    ASSERT_TRUE(PumpUntil([this] { return m_status.Texts().size() >= 3; }, 10000));
-    m_service->Release();
+    // Nothing holds the confirmation: the scan is told before it starts, so
+    // its failed request's text comes after.
     ASSERT_TRUE(PumpUntil([this] { return m_main.loggedIn > 0; }, 15000));
 
     EXPECT_EQ(m_status.Texts(), (std::vector<std::string>{kLoginStatusRetrying, kLoginStatusWaitingForScan,
