@@ -17,7 +17,7 @@ int CVeskApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};  // list views through animations
     InitCommonControlsEx(&controls);
     SystemDpi();  // taken once, at start
-    CRichEditCtrl::InitRichEdit2();  // the chat windows' message views
+    CRichEditCtrl::InitRichEdit();  // the chat windows' message views
     InstallModelessDialogKeys();
 
     CVeskDlg dialog;

@@ -3,18 +3,35 @@
 #include "text/emoji.h"
 #include "ui/emoji_font.h"
 
-bool CRichEditCtrl::InitRichEdit2() {
-    static const HMODULE library = LoadLibraryW(L"riched20.dll");  // kept for the whole run
-    return library != nullptr;
+namespace {
+
+// The first library that loads, kept for the whole run, and its class.
+const wchar_t* LoadedControlClass() {
+    static const wchar_t* const name = [] {
+        if (LoadLibraryW(L"msftedit.dll") != nullptr) {
+            return MSFTEDIT_CLASS;
+        }
+        return LoadLibraryW(L"riched20.dll") != nullptr ? RICHEDIT_CLASSW : nullptr;
+    }();
+    return name;
 }
 
+}  // namespace
+
+bool CRichEditCtrl::InitRichEdit() { return LoadedControlClass() != nullptr; }
+
+const wchar_t* CRichEditCtrl::ControlClass() { return LoadedControlClass(); }
+
 bool CRichEditCtrl::Create(DWORD style, const RECT& rect, HWND parent, int id) {
-    if (!InitRichEdit2() || !CreateControl(RICHEDIT_CLASSW, style, rect, parent, id)) {
+    const wchar_t* controlClass = ControlClass();
+    if (controlClass == nullptr || !CreateControl(controlClass, style, rect, parent, id)) {
         return false;
     }
     // Left at its default the control takes 32,767 characters and then
     // refuses more text without a word: a long history would stop growing.
     SendMessage(EM_EXLIMITTEXT, 0, kTextLimit);
+    // A control that does not know the option keeps drawing as before.
+    SendMessage(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY);
     return true;
 }
 

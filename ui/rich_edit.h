@@ -1,6 +1,11 @@
 #pragma once
-// A Unicode Rich Edit 2.0 control ("RichEdit20W" of riched20.dll, loaded on
-// first use); its texts are the program's text.
+// A Unicode rich edit control; its texts are the program's text. It is
+// Msftedit's ("RICHEDIT50W" of msftedit.dll) where that library loads: the
+// system's newest rich edit, so emoji are drawn as well as the system's own
+// rich edit draws them (colour where it does). It is asked for advanced
+// typography, the one drawing option a windowed rich edit takes. Where
+// msftedit.dll is missing it is Rich Edit 2.0 ("RichEdit20W" of
+// riched20.dll), whose GDI drawing shows emoji as plain glyphs.
 #include "ui/window.h"
 
 #include <richedit.h>
@@ -10,10 +15,16 @@ public:
     // The characters a control created here takes (16 Mi).
     static constexpr LPARAM kTextLimit = 16 * 1024 * 1024;
 
-    // Loads riched20.dll once per process; false if it cannot be loaded.
-    static bool InitRichEdit2();
+    // Loads msftedit.dll, or riched20.dll where it cannot, once per process;
+    // false if neither loads.
+    static bool InitRichEdit();
+    // The class the controls are created with (MSFTEDIT_CLASS or
+    // RICHEDIT_CLASSW); null when no library loaded.
+    static const wchar_t* ControlClass();
 
     bool Create(DWORD style, const RECT& rect, HWND parent, int id);
+    // The typography options the control reports it uses (TO_* flags).
+    LRESULT TypographyOptions() const { return SendMessage(EM_GETTYPOGRAPHYOPTIONS); }
     void SetSel(long start, long end) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }
     void ReplaceSel(const std::string& text, bool canUndo) {
         SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(Gb18030ToWide(text).c_str()));
@@ -21,8 +32,9 @@ public:
     // The length of the text in UTF-16 units, which the selection counts in.
     long TextLength() const { return long(SendMessage(WM_GETTEXTLENGTH)); }
     // Replaces the selection with `text` in `format`. Emoji go in with the
-    // system's emoji font where it has one (text fonts draw them as boxes);
-    // every other character keeps the format's face.
+    // system's emoji font where it has one (a rich edit without font fallback,
+    // like Wine's, draws them as boxes in a text font); every other character
+    // keeps the format's face.
     void ReplaceSelInFormat(const std::string& text, CHARFORMATW format);
     bool SetSelectionCharFormat(CHARFORMATW& format) {
         return SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;

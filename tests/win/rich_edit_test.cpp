@@ -1,5 +1,6 @@
-// The Rich Edit 2.0 wrapper: the Unicode control is created from riched20.dll, takes
-// formatted Chinese text, and a class over it receives the control's own
+// The rich edit wrapper: the Unicode control is Msftedit's where msftedit.dll
+// loads (Wine has it), asked for advanced typography; it takes formatted
+// Chinese text and emoji, and a class over it receives the control's own
 // messages through its table (what a context menu needs).
 #include "ui/dialog.h"
 #include "ui/emoji_font.h"
@@ -9,19 +10,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 class CMenuEdit : public CRichEditCtrl {
 public:
     int rightClicks = 0;
+    // The typography asked for at creation and the control's answer.
+    WPARAM typographyAsked = 0;
+    LPARAM typographyMask = 0;
+    LRESULT typographyAnswer = -1;
 
 protected:
     const MessageMap& GetMessageMap() const override {
-        static const MessageMap map = {MapMessage(WM_RBUTTONUP, &CMenuEdit::OnRButtonUp)};
+        static const MessageMap map = {MapMessage(WM_RBUTTONUP, &CMenuEdit::OnRButtonUp),
+                                       MapMessage(EM_SETTYPOGRAPHYOPTIONS, &CMenuEdit::OnSetTypography)};
         return map;
     }
 
 private:
+    LRESULT OnSetTypography(WPARAM options, LPARAM mask) {
+        typographyAsked = options;
+        typographyMask = mask;
+        typographyAnswer = Default();
+        return typographyAnswer;
+    }
     LRESULT OnRButtonUp(WPARAM, LPARAM) {
         ++rightClicks;
         return 0;  // not passed on to the control
@@ -33,14 +47,21 @@ TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
         CParent() : CDialogBase(IDD_CHAT) {}
     } parent;
     ASSERT_TRUE(parent.Create(nullptr));
-    ASSERT_TRUE(CRichEditCtrl::InitRichEdit2());
+    ASSERT_TRUE(CRichEditCtrl::InitRichEdit());
     CMenuEdit view;
     RECT rect{10, 10, 300, 200};
     ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect,
                             parent.GetSafeHwnd(), IDC_MESSAGE_VIEW));
     wchar_t className[32] = {};
     GetClassNameW(view.GetSafeHwnd(), className, 32);
-    EXPECT_STREQ(className, L"RichEdit20W");
+    EXPECT_EQ(_wcsicmp(className, MSFTEDIT_CLASS), 0) << className;  // class names match in any case
+    EXPECT_STREQ(CRichEditCtrl::ControlClass(), MSFTEDIT_CLASS);
+    // Asked for advanced typography; what the control reports using is what
+    // it answered (Wine's rich edit refuses the option and draws as before).
+    EXPECT_EQ(view.typographyAsked, WPARAM(TO_ADVANCEDTYPOGRAPHY));
+    EXPECT_EQ(view.typographyMask, LPARAM(TO_ADVANCEDTYPOGRAPHY));
+    EXPECT_EQ(view.typographyAnswer != 0, (view.TypographyOptions() & TO_ADVANCEDTYPOGRAPHY) != 0);
+    std::printf("rich edit class %ls, advanced typography %s\n", className, view.typographyAnswer ? "on" : "refused");
     EXPECT_EQ(GetDlgCtrlID(view.GetSafeHwnd()), IDC_MESSAGE_VIEW);
 
     CHARFORMATW format{};
