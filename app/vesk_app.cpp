@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "app/dialog_keys.h"
+#include "app/start_warm_up.h"
 #include "app/vesk_dlg.h"
 #include "ui/dpi.h"
 #include "ui/main_window.h"
@@ -14,6 +15,7 @@ CVeskApp theApp;
 }
 
 int CVeskApp::InitInstance() {
+    StartWarmUp();
     INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};  // list views through animations
     InitCommonControlsEx(&controls);
     SystemDpi();  // taken once, at start
