@@ -13,12 +13,13 @@ class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
 
-    // GET an https URL, never answered from a cache, with no header lines of
-    // our own. The whole body lands in `body` (emptied first). False when the
-    // request could not be made at all (no connection, refused, broken, timed
-    // out) or its answer is not whole or larger than 64 MiB; `body` is then
-    // empty. An answer is whole when its announced length is met, its chunked
-    // body has ended, or, with neither, its connection ended cleanly.
+    // GET an https URL, never answered from a cache nor stored in one, with
+    // no header lines of our own. The whole body lands in `body` (emptied
+    // first). False when the request could not be made at all (no
+    // connection, refused, broken, timed out) or its answer is not whole or
+    // larger than 64 MiB; `body` is then empty. An answer is whole when its
+    // announced length is met, its chunked body has ended, or, with neither,
+    // its connection ended cleanly.
     virtual bool Get(const std::string& url, TransferKind kind, std::string& body) = 0;
 
     // GET an URL without following a redirect and without reading its body;

@@ -20,7 +20,9 @@ struct HeadImageFetcher::State {
 
     std::mutex lock;  // everything below
     std::condition_variable ended;
+    std::condition_variable slotFreed;  // a request has ended, or the stop
     std::size_t running = 0;
+    std::size_t inFlight = 0;
     bool ownWaiting = true;
     std::deque<std::size_t> front;  // rows that came into view; the last one added goes first
     std::size_t next = 0;           // the rest, in directory order
@@ -28,9 +30,15 @@ struct HeadImageFetcher::State {
     std::vector<std::size_t> landedJobs;
 
     // Which job of a shared file was stored last: a later row of the same
-    // file wins, as when the images came one after another.
-    std::mutex storeLock;
-    std::map<std::string, std::size_t> storedBy;
+    // file wins, as when the images came one after another. Each file has a
+    // lock of its own, so that different files are stored at the same time.
+    struct StoredFile {
+        std::mutex lock;
+        bool stored = false;
+        std::size_t job = 0;
+    };
+    std::mutex filesLock;  // the map only; its entries stay where they are
+    std::map<std::string, StoredFile> files;
 
     bool TakeLocked(std::size_t& job) {
         if (ownWaiting) {
@@ -56,27 +64,47 @@ struct HeadImageFetcher::State {
         return false;
     }
 
+    // The slot is given back as soon as the answer is in: storing it then
+    // overlaps the next request.
+    void EndRequest() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            --inFlight;
+        }
+        slotFreed.notify_one();
+    }
+
     bool Run(std::size_t job) {
         if (job == kOwnImage) {
-            return DownloadOwnHeadImage(*session);
+            const bool ok = DownloadOwnHeadImage(*session);
+            EndRequest();
+            return ok;
         }
         const HeadImageJob& image = jobs[job];
-        if (image.path.empty()) {
-            return false;
-        }
         // A URL that is no plain path on WebOrigin is not requested: the file becomes empty.
         std::string bytes;
-        if (IsServicePath(image.url) &&
-            !HttpGet(*session, CurrentEndpoints().webOrigin + image.url, TransferKind::Binary, bytes)) {
+        const bool fetched =
+            !image.path.empty() &&
+            (!IsServicePath(image.url) ||
+             HttpGet(*session, CurrentEndpoints().webOrigin + image.url, TransferKind::Binary, bytes));
+        EndRequest();
+        return fetched && Store(job, bytes);
+    }
+
+    bool Store(std::size_t job, const std::string& bytes) {
+        const std::string& path = jobs[job].path;
+        StoredFile* file = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(filesLock);
+            file = &files[path];
+        }
+        std::lock_guard<std::mutex> guard(file->lock);
+        if (stop.Stopped() || (file->stored && file->job > job) ||
+            !ReplaceWholeFile(path, bytes, "." + std::to_string(job) + ".tmp")) {
             return false;
         }
-        std::lock_guard<std::mutex> guard(storeLock);
-        const auto stored = storedBy.find(image.path);
-        if (stop.Stopped() || (stored != storedBy.end() && stored->second > job) ||
-            !ReplaceWholeFile(image.path, bytes, "." + std::to_string(job) + ".tmp")) {
-            return false;
-        }
-        storedBy[image.path] = job;
+        file->stored = true;
+        file->job = job;
         return true;
     }
 
@@ -85,10 +113,12 @@ struct HeadImageFetcher::State {
         for (;;) {
             std::size_t job = 0;
             {
-                std::lock_guard<std::mutex> guard(lock);
+                std::unique_lock<std::mutex> guard(lock);
+                slotFreed.wait(guard, [this] { return stop.Stopped() || inFlight < kInFlight; });
                 if (stop.Stopped() || !TakeLocked(job)) {
                     break;
                 }
+                ++inFlight;
             }
             if (!Run(job) || stop.Stopped()) {
                 continue;
@@ -104,6 +134,7 @@ struct HeadImageFetcher::State {
             }
         }
         std::lock_guard<std::mutex> guard(lock);
+        slotFreed.notify_all();  // the others find no job either
         if (--running == 0) {
             ended.notify_all();
         }
@@ -163,6 +194,10 @@ std::vector<std::size_t> HeadImageFetcher::TakeLanded() {
 void HeadImageFetcher::RequestStop() {
     if (m_state) {
         m_state->stop.Stop();
+        {
+            std::lock_guard<std::mutex> guard(m_state->lock);  // a worker between its check and its wait
+        }
+        m_state->slotFreed.notify_all();
     }
 }
 

@@ -28,7 +28,10 @@ struct HeadImageJob {
 class HeadImageFetcher {
 public:
     // At most this many requests are in flight at once.
-    static constexpr std::size_t kWorkers = 8;
+    static constexpr std::size_t kInFlight = 8;
+    // More workers than requests in flight: while some store the images
+    // that have come, the others keep every request slot busy.
+    static constexpr std::size_t kWorkers = 12;
     // The job of the own image in TakeLanded.
     static constexpr std::size_t kOwnImage = static_cast<std::size_t>(-1);
     using Landed = std::function<void()>;

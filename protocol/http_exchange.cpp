@@ -1,9 +1,14 @@
 #include "protocol/http_exchange.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/stop_signal.h"
 #include "protocol/file_io.h"
@@ -11,11 +16,11 @@
 namespace {
 
 // One request of a thread whose stop signal is bound. It runs on a helper
-// thread of its own, and the worker waits for its answer or its stop,
-// whichever comes first: a request blocked in the platform (which closing a
-// handle does not always wake) is then left behind at once. The helper
-// holds a share of the transport and writes only into the job, so it may
-// finish or time out on its own after the worker has gone on.
+// thread, and the worker waits for its answer or its stop, whichever comes
+// first: a request blocked in the platform (which closing a handle does not
+// always wake) is then left behind at once. The helper holds a share of the
+// transport and writes only into the job, so it may finish or time out on
+// its own after the worker has gone on.
 struct Job {
     std::mutex lock;
     std::condition_variable changed;
@@ -24,6 +29,70 @@ struct Job {
 };
 
 using Call = std::function<bool(HttpTransport& transport, std::string& answer)>;
+
+// The helper threads. Under Wine starting a thread costs more than a head
+// image's whole request, so a helper that has finished waits a while for the
+// next request (of any worker) before it ends. A helper left behind by a
+// stopped worker becomes free again once its request has finished.
+class Helpers {
+public:
+    // Runs `task` on a free helper, or on a new one; false when no thread
+    // could be started.
+    bool Run(std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!free_.empty()) {
+                const std::shared_ptr<Helper> helper = free_.back();
+                free_.pop_back();
+                helper->task = std::move(task);
+                helper->woken.notify_one();
+                return true;
+            }
+        }
+        auto helper = std::make_shared<Helper>();
+        helper->task = std::move(task);
+        try {
+            std::thread([this, helper] { Serve(helper); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::chrono::seconds kKeptFree{2};
+
+    struct Helper {
+        std::function<void()> task;  // set while it has a request to make
+        std::condition_variable woken;
+    };
+
+    void Serve(const std::shared_ptr<Helper>& helper) {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            std::function<void()> task = std::move(helper->task);
+            helper->task = nullptr;
+            guard.unlock();
+            task();
+            task = nullptr;  // its share of the transport goes before the wait
+            guard.lock();
+            free_.push_back(helper);
+            if (!helper->woken.wait_for(guard, kKeptFree, [&helper] { return helper->task != nullptr; })) {
+                free_.erase(std::find(free_.begin(), free_.end(), helper));
+                return;
+            }
+        }
+    }
+
+    std::mutex lock_;
+    std::vector<std::shared_ptr<Helper>> free_;
+};
+
+// Never destroyed: helpers may still be waiting when the program ends.
+Helpers& RequestHelpers() {
+    static Helpers* helpers = new Helpers;
+    return *helpers;
+}
 
 bool Request(CWebSession& session, const Call& call, std::string& answer) {
     answer.clear();
@@ -44,17 +113,16 @@ bool Request(CWebSession& session, const Call& call, std::string& answer) {
         job->stopped = true;
         job->changed.notify_all();
     });
-    try {
-        std::thread([job, transport, call] {
-            std::string received;
-            const bool ok = call(*transport, received);
-            std::lock_guard<std::mutex> guard(job->lock);
-            job->answer = std::move(received);
-            job->ok = ok;
-            job->done = true;
-            job->changed.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
+    const bool started = RequestHelpers().Run([job, transport, call] {
+        std::string received;
+        const bool ok = call(*transport, received);
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->answer = std::move(received);
+        job->ok = ok;
+        job->done = true;
+        job->changed.notify_all();
+    });
+    if (!started) {
         stop->Unsubscribe(subscription);
         return !stop->Stopped() && call(*transport, answer);
     }

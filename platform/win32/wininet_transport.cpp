@@ -14,6 +14,11 @@ namespace {
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kTextTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_ASCII;    // 0x80000001
 constexpr DWORD kBinaryTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY;  // 0x80000002
+// Every GET goes to the origin server, so nothing ever reads WinInet's cache:
+// storing each answer there as well would only cost a file and an update of
+// the cache's index per request (some 9 ms under Wine, under a lock that
+// every request of the process shares).
+constexpr DWORD kNoCacheWrite = INTERNET_FLAG_NO_CACHE_WRITE;
 constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
 
 // A dead host must not hold a request for long; an answer may take its time,
@@ -204,7 +209,8 @@ public:
 private:
     // A GET as OpenURL makes it (no header lines of ours, redirects followed),
     // but on a connection handle of its own, which is where Wine takes the
-    // timeouts from. The request handle, or null; `connection` is set either way.
+    // timeouts from, and kept out of the cache. The request handle, or null;
+    // `connection` is set either way.
     HINTERNET SendGet(const std::string& url, DWORD flags, HINTERNET& connection) {
         UrlParts parts;
         const HINTERNET session = Session();
@@ -215,7 +221,7 @@ private:
         SetTimeouts(connection, m_receiveTimeoutMs);
         const HINTERNET request =
             HttpOpenRequestA(connection, "GET", parts.object.c_str(), nullptr, nullptr, nullptr,
-                             flags | (parts.secure ? INTERNET_FLAG_SECURE : 0), kContext);
+                             flags | kNoCacheWrite | (parts.secure ? INTERNET_FLAG_SECURE : 0), kContext);
         if (request == nullptr) return nullptr;
         if (!Usable() || !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
             Release(request);

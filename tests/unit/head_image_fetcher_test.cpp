@@ -150,7 +150,7 @@ TEST_F(HeadImageFetcherTest, OwnImageThenRowsOnScreenThenDirectoryOrderAndScroll
     std::vector<std::string> all = ContactUrls(p.transport->WaitStarted(32));
     EXPECT_EQ(all.size(), 30u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 30u) << "each image once";
-    EXPECT_LE(p.transport->MaxInFlight(), HeadImageFetcher::kWorkers);
+    EXPECT_LE(p.transport->MaxInFlight(), HeadImageFetcher::kInFlight);
     EXPECT_EQ(p.fetcher.TakeLanded().size(), 31u);
     EXPECT_EQ(folder.Read("heads/29.jpg"), "image of " + kOrigin + "/h/29");
     EXPECT_EQ(folder.Read("heads/mine.jpg"), "own image");

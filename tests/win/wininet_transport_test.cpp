@@ -464,6 +464,22 @@ TEST_F(WinInetTransport, AStopBreaksOffARequestTheServiceHoldsForTwoMinutes) {
         EXPECT_FALSE(ok);
         EXPECT_EQ(answer, "");
     }
+    // The helpers left behind with those requests take no new one: the next
+    // requests of a worker (on helpers kept from one request to the next)
+    // are answered.
+    int answered = 0;
+    std::thread worker([&] {
+        StopSignal running;
+        StopBinding bound(running);
+        for (int i = 0; i < 3; ++i) {
+            const std::string expected = "next" + std::to_string(i);
+            std::string answer;
+            answered += HttpGet(session, Origin() + "/after/get?body=" + expected, TransferKind::Text, answer) &&
+                        answer == expected;
+        }
+    });
+    worker.join();
+    EXPECT_EQ(answered, 3);
     // Requests of a thread whose signal is raised are not made at all.
     StopSignal stopped;
     stopped.Stop();
