@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -17,8 +16,6 @@
 #include "ui/main_window.h"
 
 namespace {
-
-constexpr std::size_t kRowsPerPart = 200;
 
 const std::string& EntryOrEmpty(const std::vector<std::string>& list, std::size_t i) {
     static const std::string empty;
@@ -52,22 +49,18 @@ unsigned ContactLoadThread(void* param) {
     std::unique_ptr<ContactLoadParams> params(static_cast<ContactLoadParams*>(param));
     // Its stop also breaks off the profile request in flight.
     const StopBinding bound(*params->stop);
-    ContactDirectory directory;
-    ReadContactDirectory(directory);
-    // The rows are made here; the list takes them a part at a time (some
-    // tens of milliseconds each under Wine), answering the user in between.
-    const std::vector<ContactRow> rows = ContactRowsOf(directory);
-    // The profile also gives the sync keys the sync check starts with; its
-    // first try runs while the rows go in, so that messages can arrive at once.
+    // The profile also gives the sync keys the sync check starts with: its
+    // first try runs while the list fills, so that messages can arrive at once.
     OwnProfile own;
     std::future<bool> firstTry =
         std::async(std::launch::async, [&own, &params] { return FetchOwnProfile(*params->session, own); });
-    std::size_t first = 0;
-    do {
-        ContactRowsPart part{&directory, &rows, first, std::min(kRowsPerPart, rows.size() - first)};
-        SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&part));
-        first += part.count;
-    } while (first < rows.size() && !params->stop->Stopped());
+    {
+        ContactDirectory directory;
+        ReadContactDirectory(directory);
+        std::vector<ContactRow> rows = ContactRowsOf(directory);
+        ContactRowsRead read{&directory, &rows};
+        SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&read));
+    }  // what the list did not take goes now, not when the profile has come
 
     // Without it there are no keys to check with: it is asked again after a
     // growing pause rather than a loop started that cannot work.

@@ -1,7 +1,6 @@
 #pragma once
 // After the login: read the contact directory, have the main window fill the
-// contact list at once (WM_CONTACT_ROWS, in parts of a few hundred rows so
-// that the window answers between them; it starts the head images), slide the
+// contact list at once (WM_CONTACT_ROWS; it starts the head images), slide the
 // loading window away, and fetch the own profile, asked again after a growing
 // pause while it cannot be had, for the main window (WM_CONTACTS_LOADED).
 // No head image is waited for.

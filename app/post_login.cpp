@@ -54,20 +54,9 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CVeskDlg::OnContactRows(WPARAM, LPARAM lParam) {
-    const auto& part = *reinterpret_cast<const ContactRowsPart*>(lParam);
-    const auto begin = part.rows->begin() + std::ptrdiff_t(part.first);
-    // Drawn once, when the last part is in.
-    if (part.first == 0) {
-        m_list.SendMessage(WM_SETREDRAW, FALSE);
-    }
-    m_list.AppendRows(std::vector<ContactRow>(begin, begin + std::ptrdiff_t(part.count)));
-    if (part.first == 0) {
-        StartHeadImages(*part.directory, *part.rows);
-    }
-    if (part.first + part.count >= part.rows->size()) {
-        m_list.SendMessage(WM_SETREDRAW, TRUE);
-        InvalidateRect(m_list.GetSafeHwnd(), nullptr, TRUE);
-    }
+    const auto& read = *reinterpret_cast<const ContactRowsRead*>(lParam);
+    StartHeadImages(*read.directory, *read.rows);
+    m_list.FillRows(std::move(*read.rows));
     return 0;
 }
 

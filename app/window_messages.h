@@ -52,9 +52,9 @@ constexpr UINT WM_CHAT_LOGGED_OUT = WM_USER + 108;
 // is a CChatBinding with the contact's row in the new list.
 constexpr UINT WM_CHAT_REBIND = WM_USER + 109;
 
-// The contact directory has been read; lParam is a ContactRowsPart. The
-// rows come in parts, so that the window answers between them; with the
-// first part the main window starts fetching the head images.
+// The contact directory has been read; lParam is a ContactRowsRead. The
+// main window fills the list with the rows and starts fetching the head
+// images.
 constexpr UINT WM_CONTACT_ROWS = WM_USER + 120;
 // Posted by the head-image workers: images have landed (the main window asks
 // the fetcher which).
@@ -75,11 +75,11 @@ struct CChatBinding {
     std::string userName;     // the row's user name: sends go there
 };
 
-// lParam of WM_CONTACT_ROWS: rows [first, first + count) of all the rows.
-struct ContactRowsPart {
+// lParam of WM_CONTACT_ROWS: the directory and its rows, which the main
+// window takes over (moves away).
+struct ContactRowsRead {
     const ContactDirectory* directory;
-    const std::vector<ContactRow>* rows;
-    std::size_t first, count;
+    std::vector<ContactRow>* rows;
 };
 
 // The start record of ContactLoadThread, which deletes it. `stop` is shared

@@ -60,7 +60,8 @@ bool AppendChatHistory(const std::string& key, bool own, const std::string& head
 std::vector<ChatRecord> ParseChatHistory(const std::string& fileText) {
     std::vector<ChatRecord> records;
     bool headerNext = true;
-    ForEachLine(fileText, [&](const std::string& line) {
+    ForEachLine(fileText, [&](std::string_view view) {
+        const std::string line(view);
         if (headerNext) {
             ChatRecord record;
             record.own = FindInLocalText(line, kOwnMarker) != std::string::npos;

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 namespace {
 
 // Pixel figures at 96 DPI; they are drawn at ScalePx of them.
@@ -42,7 +40,8 @@ CWXListCtrl::~CWXListCtrl() {
 }
 
 bool CWXListCtrl::CreateContactList(const RECT& rect, HWND parent, int id) {
-    if (!Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED, rect, parent, id)) {
+    if (!Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_OWNERDRAWFIXED | LVS_OWNERDATA, rect, parent,
+                id)) {
         return false;
     }
     ModifyStyle(0, LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER);
@@ -87,7 +86,7 @@ LRESULT CWXListCtrl::OnChar(WPARAM wParam, LPARAM) {
     // A longer text may still fit the row found; a new one looks further on.
     const int selected = SelectedRow();
     const int from = text.size() > character.size() ? selected : selected + 1;
-    const int row = FindMatchingRow(GetItemCount(), from, text, [this](int r) { return GetItemText(r, 0); });
+    const int row = FindMatchingRow(GetItemCount(), from, text, [this](int r) { return m_rows[r].column0; });
     if (row >= 0) {
         SelectRow(row);
         m_foundRow = row;
@@ -131,29 +130,36 @@ void CWXListCtrl::SelectRow(int row) {
     SendMessage(LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
 }
 
-void CWXListCtrl::FillRows(const std::vector<ContactRow>& rows) {
-    SendMessage(WM_SETREDRAW, FALSE);
-    AppendRows(rows);
-    SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
+void CWXListCtrl::FillRows(std::vector<ContactRow> rows) {
+    {
+        std::lock_guard<std::mutex> guard(m_userNamesLock);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            m_rowOfUserName.emplace(rows[i].userName, int(m_rows.size() + i));  // the first row of a user name wins
+        }
+    }
+    if (m_rows.empty()) {
+        m_rows = std::move(rows);
+    } else {
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    }
+    // The rows are in before the control knows of them, so every drawing finds its row.
+    SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()));
 }
 
-void CWXListCtrl::AppendRows(const std::vector<ContactRow>& rows) {
-    // Written before the first row exists, so no drawing reads it meanwhile.
-    for (const ContactRow& row : rows) {
-        m_headPaths.push_back(row.headPath);
+const ContactRow* CWXListCtrl::RowAt(int row) const {
+    return row >= 0 && std::size_t(row) < m_rows.size() ? &m_rows[std::size_t(row)] : nullptr;
+}
+
+std::string CWXListCtrl::VirtualItemText(int row, int column) const {
+    const ContactRow* contact = RowAt(row);
+    if (contact == nullptr) {
+        return std::string();
     }
-    SendMessage(LVM_SETITEMCOUNT, WPARAM(GetItemCount() + int(rows.size())));
-    for (const ContactRow& contact : rows) {
-        const int row = InsertItem(GetItemCount(), "");
-        if (row < 0) {
-            continue;
-        }
-        SetItemText(row, 0, contact.column0);
-        SetItemText(row, 1, contact.uin);
-        SetItemText(row, 2, contact.userName);
-        std::lock_guard<std::mutex> guard(m_userNamesLock);
-        m_rowOfUserName.emplace(contact.userName, row);  // the first row of a user name wins
+    switch (column) {
+        case 0: return contact->column0;
+        case 1: return contact->uin;
+        case 2: return contact->userName;
+        default: return std::string();
     }
 }
 
@@ -164,17 +170,18 @@ int CWXListCtrl::FindRowOfUserName(const std::string& userName) const {
 }
 
 void CWXListCtrl::HeadImageLanded(int row) {
-    if (row < 0 || std::size_t(row) >= m_headPaths.size()) {
+    const ContactRow* landed = RowAt(row);
+    if (landed == nullptr) {
         return;
     }
-    const std::string path = m_headPaths[row];
+    const std::string path = landed->headPath;
     m_heads.erase(path);
     // Rows that share the file show the new image too.
     const int top = int(SendMessage(LVM_GETTOPINDEX));
-    const int last = std::min(int(m_headPaths.size()), top + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
+    const int last = std::min(int(m_rows.size()), top + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
     for (int shown = std::max(top, 0); shown < last; ++shown) {
         RECT rect;
-        if (m_headPaths[shown] == path && GetItemRect(shown, &rect, LVIR_BOUNDS)) {
+        if (m_rows[shown].headPath == path && GetItemRect(shown, &rect, LVIR_BOUNDS)) {
             InvalidateRect(m_hWnd, &rect, FALSE);
         }
     }
@@ -213,12 +220,16 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
         DeleteObject(frame);
     }
 
-    const RowNames names = SplitColumn0(GetItemText(row, 0));
+    const ContactRow* contact = RowAt(row);
+    if (contact == nullptr) {
+        return;
+    }
+    const RowNames names = SplitColumn0(contact->column0);
     RECT label{};
     GetSubItemRect(row, 0, LVIR_LABEL, &label);
     RECT textRect = label;
     textRect.left += ScalePx(kTextIndent);
-    const int unread = m_pUnread ? m_pUnread->Count(GetItemText(row, 2)) : 0;
+    const int unread = m_pUnread ? m_pUnread->Count(contact->userName) : 0;
     if (unread > 0) {
         RECT client{};
         GetClientRect(m_hWnd, &client);  // the row may reach under the scroll bar
@@ -246,9 +257,7 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     SetBrushOrgEx(dc, 0, 0, nullptr);
     const int margin = ScalePx(kImageMargin);
     RECT imageRect{label.left, label.top + margin, ScalePx(kImageRight), label.bottom - margin};
-    if (row >= 0 && std::size_t(row) < m_headPaths.size()) {
-        DrawHeadImage(dc, m_headPaths[row], imageRect);
-    }
+    DrawHeadImage(dc, contact->headPath, imageRect);
     if (m_rowShown) {
         m_rowShown(row);
     }
@@ -274,7 +283,7 @@ void CWXListCtrl::DrawHeadImage(HDC dc, const std::string& path, const RECT& rec
 
 void CWXListCtrl::RemoveAllRows() {
     SendMessage(LVM_DELETEALLITEMS);
-    m_headPaths.clear();  // after the rows: no drawing reads them now
+    m_rows.clear();  // after the control's rows: no drawing asks for them now
     m_heads.clear();
     std::lock_guard<std::mutex> guard(m_userNamesLock);
     m_rowOfUserName.clear();
@@ -284,9 +293,9 @@ void CWXListCtrl::RedrawContactRows(const std::string& userName) {
     // Rows out of sight are drawn as they are when they come into view: only
     // those on the screen are looked at, however long the list.
     const int first = int(SendMessage(LVM_GETTOPINDEX));
-    const int end = std::min(GetItemCount(), first + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
-    for (int row = first; row < end; ++row) {
-        if (GetItemText(row, 2) == userName) {
+    const int end = std::min(int(m_rows.size()), first + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
+    for (int row = std::max(first, 0); row < end; ++row) {
+        if (m_rows[row].userName == userName) {
             SendMessage(LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
         }
     }

@@ -2,7 +2,9 @@
 // The contact list: a report-view list whose rows it draws itself, 40 pixels
 // high, with the head image, the nickname and the remark name in italics.
 // Column 0 holds nickname + "||||" + remark name, column 1 the Uin, column 2
-// the user name; m_headPaths[i] is the head-image file of row i. A row whose
+// the user name. The rows live here, not in the control: it is a virtual
+// list that only knows their number and asks for the texts it needs, so that
+// a list of thousands fills at once and holds each text once. A row whose
 // contact has unread messages shows their count in a red badge at its right
 // end; the rows keep their places.
 //
@@ -46,12 +48,11 @@ public:
     // Gives the name column the list's width; after every change of size.
     void FitNameColumn();
 
-    // Appends the rows in one go, drawing held off meanwhile; their head-image
-    // paths go to m_headPaths first. On the list's own thread.
-    void FillRows(const std::vector<ContactRow>& rows);
-    // The same without touching the drawing: for rows that come in parts
-    // while the caller holds the drawing off (WM_SETREDRAW) until the last.
-    void AppendRows(const std::vector<ContactRow>& rows);
+    // Appends the rows in one go and draws the list anew. On the list's own thread.
+    void FillRows(std::vector<ContactRow> rows);
+    // The row, or nullptr past the end. On the list's own thread; other
+    // threads read the rows' texts with GetItemText, through the control.
+    const ContactRow* RowAt(int row) const;
 
     // The first row whose user name (column 2) is exactly this one, or -1.
     // Any thread may ask: the rows' user names are kept beside the rows.
@@ -64,8 +65,6 @@ public:
     // Told each row that is drawn (that is, on screen), e.g. to fetch its image sooner.
     std::function<void(int row)> m_rowShown;
 
-    // Written by FillRows before its first row is inserted.
-    std::vector<std::string> m_headPaths;
     // The counts of the badges; set by the main window, which owns it.
     const UnreadMessages* m_pUnread = nullptr;
 
@@ -82,6 +81,7 @@ public:
 
 protected:
     const MessageMap& GetMessageMap() const override;
+    std::string VirtualItemText(int row, int column) const override;
 
 private:
     void DrawHeadImage(HDC dc, const std::string& path, const RECT& rect);
@@ -92,6 +92,7 @@ private:
     int SelectedRow() const;
     bool OnFoundRow() const;
 
+    std::vector<ContactRow> m_rows;
     TypedSearch m_search;
     int m_foundRow = -1;          // the row the last search selected
     wchar_t m_highSurrogate = 0;  // the first half of a character typed in two WM_CHARs

@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/local_clock.h"
+#include "protocol/contact_index.h"
 #include "protocol/endpoints.h"
 #include "protocol/file_io.h"
 #include "protocol/file_name.h"
@@ -12,6 +13,9 @@
 #include "protocol/sync_answer.h"
 #include "protocol/value_scan.h"
 #include "text/gb18030.h"
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -24,9 +28,9 @@ constexpr std::size_t kUserNameLine = 1, kNickNameLine = 2, kHeadImgUrlLine = 3,
 constexpr std::size_t kGroupLines = 8;
 
 // The Uin of a group's first line: what follows `"Uin": `, every comma removed.
-std::string UinLineValue(const std::string& line) {
+std::string UinLineValue(std::string_view line) {
     const std::size_t at = line.find(kUinLineKey);
-    std::string value = at == std::string::npos ? line : line.substr(at + kUinLineKey.size());
+    const std::string value(at == std::string_view::npos ? line : line.substr(at + kUinLineKey.size()));
     return ReplaceAll(value, ",", "");
 }
 
@@ -34,7 +38,7 @@ std::string UinLineValue(const std::string& line) {
 // opening quote (the whole line when the key is not on it), with every
 // unescaped quote-and-comma pair removed and the escapes decoded. The line is
 // GB18030; the scan runs on its UTF-8 form and the value goes back.
-std::string StringLineValue(const std::string& line, const char* key) {
+std::string StringLineValue(std::string_view line, const char* key) {
     const std::string text = Gb18030ToUtf8(line);
     const std::string search = KeyText(key) + " \"";
     const std::size_t at = text.find(search);
@@ -54,6 +58,38 @@ std::string StringLineValue(const std::string& line, const char* key) {
 }
 
 std::string Join(const std::string& folder, const std::string& name) { return folder + kPathSeparator + name; }
+
+// The index of the contact.dat last read (and of which file), dropped when
+// it is written anew. The loader makes it, chat windows read it: guarded.
+std::mutex gIndexLock;
+std::string gIndexPath;
+std::shared_ptr<const ContactIndex> gIndex;
+
+void KeepIndexOf(const std::string& path, std::string_view fileText) {
+    auto index = std::make_shared<const ContactIndex>(fileText);
+    std::lock_guard<std::mutex> guard(gIndexLock);
+    gIndexPath = path;
+    gIndex = std::move(index);
+}
+
+void DropIndex() {
+    std::lock_guard<std::mutex> guard(gIndexLock);
+    gIndex.reset();
+}
+
+std::shared_ptr<const ContactIndex> KeptIndexOf(const std::string& path) {
+    std::lock_guard<std::mutex> guard(gIndexLock);
+    return path == gIndexPath ? gIndex : nullptr;
+}
+
+// A lookup reads this much of the file from its contact's line on; a
+// profile reaching further is read from the whole rest.
+constexpr std::size_t kLookupPart = 16384;
+
+int ContactFileMissing() {
+    ShowMessageBox("数据丢失，请重新登录。", "查询信息失败", kMessageBoxIconError);
+    return 0;
+}
 
 }  // namespace
 
@@ -87,13 +123,15 @@ bool DownloadContacts(CWebSession& session) {
     if (!HttpGet(session, ContactListUrl(ShortStamp(ReadClock())), TransferKind::Text, answer)) {
         return false;
     }
+    // The lookups' index is of the file that is replaced now.
+    DropIndex();
     return WriteWholeFile(ContactFilePath(), Utf8ToGb18030(answer));
 }
 
 void ParseContactDirectory(const std::string& fileText, ContactDirectory& directory) {
-    std::vector<std::string> lines;
-    ForEachLine(fileText, [&lines](std::string line) { lines.push_back(std::move(line)); });
-    const auto lineAt = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
+    std::vector<std::string_view> lines;
+    ForEachLine(fileText, [&lines](std::string_view line) { lines.push_back(line); });
+    const auto lineAt = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string_view(); };
     for (std::size_t i = 0; i < lines.size();) {
         if (lines[i].find(kUinLineKey) == std::string::npos) {
             ++i;
@@ -114,6 +152,7 @@ bool ReadContactDirectory(ContactDirectory& directory) {
         return false;
     }
     ParseContactDirectory(text, directory);
+    KeepIndexOf(ContactFilePath(), text);
     return true;
 }
 
@@ -197,11 +236,44 @@ void FindContactProfile(const std::string& fileText, const std::string& uin, CUs
 }
 
 int LookupContact(CUserProfile& profile, const std::string& uin) {
-    std::string text;
-    if (!ReadWholeFile(ContactFilePath(), text)) {
-        ShowMessageBox("数据丢失，请重新登录。", "查询信息失败", kMessageBoxIconError);
-        return 0;
+    const std::string path = ContactFilePath();
+    const std::string key = Gb18030ToUtf8(uin);
+    std::shared_ptr<const ContactIndex> index = KeptIndexOf(path);
+    // A key with a comma is not in the index; its lookup reads the whole file.
+    const std::size_t line = index && key.find(',') == std::string::npos ? index->LineOf(key) : std::string::npos;
+    std::string part;
+    std::size_t fileSize = 0;
+    if (!ReadFilePart(path, line, line == std::string::npos ? 0 : kLookupPart, part, fileSize)) {
+        return ContactFileMissing();
     }
+    if (index && fileSize == index->TextSize() && key.find(',') == std::string::npos) {
+        if (line == std::string::npos) {
+            return 1;  // no such Uin
+        }
+        // The part ends at a line's end, unless it reaches the file's end.
+        const bool toTheEnd = line + part.size() >= fileSize;
+        const std::size_t lastLf = part.rfind('\n');
+        if (!toTheEnd && lastLf != std::string::npos) {
+            part.resize(lastLf + 1);
+        }
+        const std::string text = Gb18030ToUtf8(part);
+        const std::size_t at = text.find(kUinLineKey + key + ",");
+        CUserProfile found = profile;
+        if (at != std::string::npos && (ScanProfileChain(text, at, found) || toTheEnd)) {
+            profile = std::move(found);
+            return 1;
+        }
+        std::size_t unused = 0;
+        ReadFilePart(path, line, fileSize - line, part, unused);
+        FindContactProfile(part, uin, profile);
+        return 1;
+    }
+    // Not read yet, or written anew since.
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        return ContactFileMissing();
+    }
+    KeepIndexOf(path, text);
     FindContactProfile(text, uin, profile);
     return 1;
 }

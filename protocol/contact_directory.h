@@ -19,8 +19,9 @@ struct ContactDirectory {
 // written; an earlier contact.dat is then left as it was.
 bool DownloadContacts(CWebSession& session);
 
-// Reads contact.dat into the lists (appended). False when it cannot be
-// opened; the lists then stay as they were.
+// Reads contact.dat into the lists (appended) and notes where each contact's
+// part of it begins, for LookupContact. False when it cannot be opened; the
+// lists then stay as they were.
 bool ReadContactDirectory(ContactDirectory& directory);
 // The reading itself, over the file's text: groups of eight lines starting
 // at a line holding `"Uin": `; a group cut short by the end gets empty values.
@@ -52,7 +53,10 @@ bool LoadOwnProfile(CWebSession& session, CUserProfile& profile);
 
 // Fills the profile of the contact with exactly this Uin from contact.dat and
 // returns 1; when contact.dat cannot be opened, shows "数据丢失，请重新登录。"
-// and returns 0 with the record as it was.
+// and returns 0 with the record as it was. Once the file has been read (here
+// or by ReadContactDirectory) only the contact's part of it is read again,
+// with the same outcome as the whole file's; DownloadContacts forgets where
+// the parts are.
 int LookupContact(CUserProfile& profile, const std::string& uin);
 // The lookup itself, over the text of contact.dat.
 void FindContactProfile(const std::string& fileText, const std::string& uin, CUserProfile& profile);

@@ -1,5 +1,6 @@
 #include "protocol/file_io.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/file_system.h"
@@ -32,6 +33,28 @@ bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const s
 }
 
 bool AppendToFile(const std::string& path, const std::string& bytes) { return WriteAll(path, "ab", bytes); }
+
+bool ReadFilePart(const std::string& path, std::size_t offset, std::size_t most, std::string& bytes,
+                  std::size_t& fileSize) {
+    bytes.clear();
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const long end = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    bool ok = end >= 0;
+    fileSize = ok ? std::size_t(end) : 0;
+    if (ok && offset < fileSize && most > 0) {
+        bytes.resize(std::min(most, fileSize - offset));
+        ok = std::fseek(file, long(offset), SEEK_SET) == 0 &&
+             std::fread(&bytes[0], 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    if (!ok) {
+        bytes.clear();
+    }
+    return ok;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();

@@ -13,7 +13,7 @@ std::string MapSex(const std::string& sexValue) {
     return "保密";
 }
 
-void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile) {
+bool ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile) {
     struct Link {
         const char* key;
         std::size_t skip;  // key text, the blank, and the opening quote of a string
@@ -32,12 +32,16 @@ void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserPr
         {"City", 9, '"', &CUserProfile::city},
     };
     std::string value;
+    bool whole = true;
     for (const Link& link : kChain) {
-        ScanValue(utf8Text, KeyText(link.key), position, link.skip, link.stop, value);
+        bool stopFound = false;
+        whole = ScanValue(utf8Text, KeyText(link.key), position, link.skip, link.stop, value, &stopFound) &&
+                stopFound && whole;
         if (link.field == &CUserProfile::sex) {
             profile.sex += MapSex(value);
             continue;
         }
         profile.*(link.field) += Utf8ToGb18030(value);
     }
+    return whole;
 }

@@ -15,5 +15,7 @@ std::string MapSex(const std::string& sexValue);
 // Sex, Signature, Province, City) in a UTF-8 text from `position` on and
 // appends the values, converted to GB18030, to the record; the
 // sex is mapped. A key that does not come gives an empty value (and so
-// "保密" for the sex); the chain goes on from where it was.
-void ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile);
+// "保密" for the sex); the chain goes on from where it was. True when every
+// key and the end of its value came: a longer text that begins with this one
+// gives the same values then.
+bool ScanProfileChain(const std::string& utf8Text, std::size_t position, CUserProfile& profile);

@@ -21,10 +21,11 @@ std::size_t UnescapedQuote(const std::string& text, std::size_t from) {
     return std::string::npos;
 }
 
-// The scan, also telling where the key text was found.
+// The scan, also telling where the key text was found and whether the stop came.
 bool Scan(const std::string& text, const std::string& keyText, std::size_t& position,
-          std::size_t skip, char stop, std::string& value, std::size_t& at) {
+          std::size_t skip, char stop, std::string& value, std::size_t& at, bool& stopFound) {
     value.clear();
+    stopFound = false;
     at = text.find(keyText, position);
     if (at == std::string::npos) {
         return false;
@@ -38,6 +39,7 @@ bool Scan(const std::string& text, const std::string& keyText, std::size_t& posi
         position = at + keyText.size();
         return true;
     }
+    stopFound = true;
     value = text.substr(begin, end - begin);
     if (stop == kQuote) {
         value = DecodeJsonString(value);
@@ -76,9 +78,14 @@ constexpr unsigned long kReplacement = 0xFFFD;
 std::string KeyText(const std::string& key) { return "\"" + key + "\":"; }
 
 bool ScanValue(const std::string& text, const std::string& keyText, std::size_t& position,
-               std::size_t skip, char stop, std::string& value) {
+               std::size_t skip, char stop, std::string& value, bool* stopFound) {
     std::size_t at = 0;
-    return Scan(text, keyText, position, skip, stop, value, at);
+    bool stopCame = false;
+    const bool found = Scan(text, keyText, position, skip, stop, value, at, stopCame);
+    if (stopFound != nullptr) {
+        *stopFound = stopCame;
+    }
+    return found;
 }
 
 std::vector<std::string> ScanEveryValue(const std::string& text, const std::string& keyText,
@@ -87,7 +94,8 @@ std::vector<std::string> ScanEveryValue(const std::string& text, const std::stri
     std::size_t position = 0;
     std::string value;
     std::size_t at = 0;
-    while (position <= text.size() && Scan(text, keyText, position, skip, stop, value, at)) {
+    bool stopFound = false;
+    while (position <= text.size() && Scan(text, keyText, position, skip, stop, value, at, stopFound)) {
         values.push_back(value);
         if (position <= at) {
             position = at + 1;  // an empty key text must still move on

@@ -18,9 +18,10 @@ std::string KeyText(const std::string& key);
 // On return `position` is where the next key of a chain is searched: the
 // stop character, or just past the key text when the stop never comes (the
 // value is then empty). False, `value` empty and `position` unchanged when
-// the key text does not occur.
+// the key text does not occur. `stopFound`, when given, tells whether the
+// value's stop came.
 bool ScanValue(const std::string& text, const std::string& keyText, std::size_t& position,
-               std::size_t skip, char stop, std::string& value);
+               std::size_t skip, char stop, std::string& value, bool* stopFound = nullptr);
 
 // Every value of `keyText` in the text, in order (the scan above repeated).
 std::vector<std::string> ScanEveryValue(const std::string& text, const std::string& keyText,

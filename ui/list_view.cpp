@@ -89,5 +89,14 @@ bool CListViewCtrl::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam) {
         MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
         return true;
     }
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_GETDISPINFOW) {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText != nullptr && item.cchTextMax > 0) {
+            // Cut to the buffer as the control cuts its own texts.
+            const std::wstring text = Gb18030ToWide(VirtualItemText(item.iItem, item.iSubItem));
+            lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+        }
+        return true;
+    }
     return false;
 }

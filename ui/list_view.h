@@ -24,6 +24,9 @@ public:
     void RemeasureItems();
 
 protected:
+    // A virtual list (LVS_OWNERDATA) keeps no texts: the control asks for
+    // them (LVN_GETDISPINFO, passed back by the parent) and gets these.
+    virtual std::string VirtualItemText(int, int) const { return std::string(); }
     virtual void DrawItem(const DRAWITEMSTRUCT*) {}
     virtual void MeasureItem(MEASUREITEMSTRUCT*) {}
     bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -82,6 +82,13 @@ LRESULT CWindow::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
     }
+    if (message == WM_NOTIFY) {
+        // So do a control's questions to its parent, e.g. a virtual list's for its texts.
+        CWindow* control = FromHandle(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom);
+        if (control && control != this && control->OnReflectedMessage(message, wParam, lParam)) {
+            return 0;
+        }
+    }
     return Default();
 }
 

@@ -76,8 +76,8 @@ protected:
     LRESULT Default();
     // Messages that no table entry took: the default processing.
     virtual LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // An owner-draw request that the parent passed back to this control.
-    // Returns true when handled.
+    // An owner-draw request or a notification (WM_NOTIFY) that the parent
+    // passed back to this control. Returns true when handled.
     virtual bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Called once the window is gone; a window object created with new may
     // delete itself here.

@@ -118,6 +118,74 @@ TEST(ContactLookup, MatchesTheUinExactlyAndFillsTheProfile) {
     }
 }
 
+// A lookup reads only its contact's part of contact.dat once the file has
+// been read; what it gives is what the whole file gives, also where a
+// profile reaches past that part, where a Uin comes twice, where the file has
+// no line breaks, and after the file is written anew.
+TEST(ContactLookup, ThePartOfTheFileGivesWhatTheWholeFileGives) {
+    Contact longSignature = kAlice;
+    longSignature.uin = "77";
+    longSignature.signature = std::string(20000, 'x') + "尾";  // past the part a lookup reads
+    Contact twice = kBob;
+    twice.nickName = "第二个";
+    Contact noCity = kBob;
+    noCity.uin = "55";
+    const std::string lastWithoutCity = Directory({kAlice, kBob}) + "\"Uin\": 88,\n\"UserName\": \"@last\",\n";
+    const std::string chinese = Directory({longSignature, kAlice, kBob, twice});
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"one key a line", Directory({kAlice, kBob, twice})},
+        {"CR LF", Directory({kBob, kAlice}, "\r\n")},
+        {"a profile longer than the part", chinese},
+        {"the next group's keys, then the end", lastWithoutCity},
+        {"no line break at all", Utf8ToGb18030(Directory({kAlice, longSignature, kBob}, ""))},
+        {"GBK text up to the part's end", Directory({longSignature, kBob}, "")},
+    };
+    const std::vector<std::string> keys{"1234", "123", "77", "88", "12", "", "1234,", "999", "1,2"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempProgramFolder folder;
+        folder.Write("contact.dat", c.file);
+        ContactDirectory d;
+        ASSERT_TRUE(ReadContactDirectory(d));  // as the loader reads it
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& key : keys) {
+                SCOPED_TRACE(key);
+                CUserProfile whole, part;
+                whole.city = part.city = "kept:";  // a lookup appends
+                FindContactProfile(c.file, key, whole);
+                ASSERT_EQ(LookupContact(part, key), 1);
+                EXPECT_EQ(part.uin, whole.uin);
+                EXPECT_EQ(part.userName, whole.userName);
+                EXPECT_EQ(part.nickName, whole.nickName);
+                EXPECT_EQ(part.headImgUrl, whole.headImgUrl);
+                EXPECT_EQ(part.remarkName, whole.remarkName);
+                EXPECT_EQ(part.sex, whole.sex);
+                EXPECT_EQ(part.signature, whole.signature);
+                EXPECT_EQ(part.province, whole.province);
+                EXPECT_EQ(part.city, whole.city);
+            }
+        }
+    }
+
+    // Written anew by the download, even at the same size: the new file counts.
+    TempProgramFolder folder;
+    folder.Write("contact.dat", Directory({kBob, kAlice}));
+    CUserProfile before;
+    ASSERT_EQ(LookupContact(before, "1234"), 1);
+    EXPECT_EQ(before.nickName, "爱丽丝");
+    FakeSession s;
+    s.fake->Answer(Gb18030ToUtf8(Directory({kAlice, kBob})));  // the same bytes in another order
+    ASSERT_TRUE(DownloadContacts(s.session));
+    CUserProfile after;
+    ASSERT_EQ(LookupContact(after, "1234"), 1);
+    EXPECT_EQ(after.nickName, "爱丽丝");
+    EXPECT_EQ(after.userName, "@alice");
+}
+
 TEST(ContactLookup, MissingFileShowsTheMessageBoxEveryTime) {
     TempProgramFolder folder;
     std::vector<std::string> shown;

@@ -57,19 +57,20 @@ TEST(ContactRows, OneRowPerUinNeverPastTheEndOfAList) {
         list.FillRows(ContactRowsOf(c.directory));
 
         ASSERT_EQ(list.GetItemCount(), int(c.expectedRows.size()));
-        ASSERT_EQ(list.m_headPaths.size(), c.expectedRows.size());
         for (std::size_t row = 0; row < c.expectedRows.size(); ++row) {
             for (int column = 0; column < 3; ++column) {
                 EXPECT_EQ(list.GetItemText(int(row), column), c.expectedRows[row][column])
                     << "row " << row << " column " << column;
             }
-            EXPECT_EQ(list.m_headPaths[row], HeadImagePath(c.expectedRows[row][1]));
+            ASSERT_NE(list.RowAt(int(row)), nullptr);
+            EXPECT_EQ(list.RowAt(int(row))->headPath, HeadImagePath(c.expectedRows[row][1]));
             int first = 0;  // the first row of this user name is the one found
             while (c.expectedRows[first][2] != c.expectedRows[row][2]) {
                 ++first;
             }
             EXPECT_EQ(list.FindRowOfUserName(c.expectedRows[row][2]), first);
         }
+        EXPECT_EQ(list.RowAt(int(c.expectedRows.size())), nullptr);
         parent.DestroyWindow();
     }
 }

@@ -49,12 +49,11 @@ protected:
         DeleteFileA(m_broken.c_str());
     }
 
-    void AddRow(const std::string& column0, const std::string& uin, const std::string& userName) {
-        int row = m_list.InsertItem(m_list.GetItemCount(), "");
-        ASSERT_GE(row, 0);
-        ASSERT_TRUE(m_list.SetItemText(row, 0, column0));
-        ASSERT_TRUE(m_list.SetItemText(row, 1, uin));
-        ASSERT_TRUE(m_list.SetItemText(row, 2, userName));
+    void AddRow(const std::string& column0, const std::string& uin, const std::string& userName,
+                const std::string& headPath = std::string()) {
+        const int before = m_list.GetItemCount();
+        m_list.FillRows({{column0, uin, userName, headPath}});
+        ASSERT_EQ(m_list.GetItemCount(), before + 1);
     }
 
     // Draws row `row` with `state` into a fresh canvas of the list's client size.
@@ -171,10 +170,7 @@ TEST_F(WXListCtrlTest, RowDrawing) {
         {"nickname with the separator twice", "A||||B||||", false, 0, kNormalBack, true},
     };
     for (const Case& c : cases) {
-        AddRow(c.column0, "1", "@u");
-    }
-    for (const Case& c : cases) {
-        m_list.m_headPaths.push_back(c.withHead ? m_head : "C:\\no such folder\\none.jpg");
+        AddRow(c.column0, "1", "@u", c.withHead ? m_head : "C:\\no such folder\\none.jpg");
     }
 
     for (int row = 0; row < int(std::size(cases)); ++row) {
@@ -329,10 +325,9 @@ TEST_F(WXListCtrlTest, OnlyTheRowsOfTheContactAreDrawnAgain) {
 }
 
 TEST_F(WXListCtrlTest, RowWithoutHeadEntryOrWithBrokenHeadFileShowsTheBackground) {
-    AddRow("Alice||||", "1", "@a");
-    AddRow("Bob||||", "2", "@b");
-    AddRow("Carol||||", "3", "@c");
-    m_list.m_headPaths = {m_broken, m_head};  // the third row has no entry
+    AddRow("Alice||||", "1", "@a", m_broken);
+    AddRow("Bob||||", "2", "@b", m_head);
+    AddRow("Carol||||", "3", "@c");  // no head-image file
     for (int row : {0, 2}) {
         SCOPED_TRACE(row);
         RECT rowRect;
