@@ -105,6 +105,32 @@ TEST_F(WXListCtrlTest, RowsKeepTheirTextsInInsertionOrder) {
     EXPECT_EQ(read, "1002");
 }
 
+// The control holds only the number of rows: thousands fill in one go, their
+// texts are read through the control as before, and a new session's rows
+// replace the old ones with nothing of them left.
+TEST_F(WXListCtrlTest, ThousandsOfRowsFillAtOnceAndASessionsRowsGoWhole) {
+    std::vector<ContactRow> rows;
+    for (int i = 0; i < 10000; ++i) {
+        rows.push_back({"名" + std::to_string(i) + "||||", std::to_string(1000 + i), "@u" + std::to_string(i), ""});
+    }
+    rows.push_back({"again||||", "1", "@u5", ""});  // a user name a second time: the first row stays its row
+    m_list.FillRows(rows);
+    ASSERT_EQ(m_list.GetItemCount(), 10001);
+    EXPECT_EQ(m_list.GetItemText(9999, 0), "名9999||||");
+    EXPECT_EQ(m_list.GetItemText(10000, 1), "1");
+    EXPECT_EQ(m_list.GetItemText(10001, 1), "");
+    EXPECT_EQ(m_list.FindRowOfUserName("@u5"), 5);
+
+    m_list.RemoveAllRows();
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_EQ(m_list.RowAt(0), nullptr);
+    EXPECT_EQ(m_list.FindRowOfUserName("@u5"), -1);
+    AddRow("新||||", "7", "@new");
+    EXPECT_EQ(m_list.GetItemText(0, 0), "新||||");
+    EXPECT_EQ(m_list.FindRowOfUserName("@new"), 0);
+    EXPECT_EQ(m_list.FindRowOfUserName("@u0"), -1);
+}
+
 TEST_F(WXListCtrlTest, RowsAre40PixelsHighAndPaintedThroughTheReflectedRequest) {
     AddRow("Alice||||", "1001", "@a");
     AddRow("Bob||||", "1002", "@b");
