@@ -38,9 +38,11 @@ void SlideAway(HWND loadingWindow) {
 std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory) {
     std::vector<ContactRow> rows;
     rows.reserve(directory.uins.size());
+    const std::string heads = HeadsFolder();
     for (std::size_t i = 0; i < directory.uins.size(); ++i) {
         rows.push_back({MakeColumn0(EntryOrEmpty(directory.nickNames, i), EntryOrEmpty(directory.remarkNames, i)),
-                        directory.uins[i], EntryOrEmpty(directory.userNames, i), HeadImagePath(directory.uins[i])});
+                        directory.uins[i], EntryOrEmpty(directory.userNames, i),
+                        HeadImagePath(heads, directory.uins[i])});
     }
     return rows;
 }

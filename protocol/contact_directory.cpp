@@ -156,8 +156,10 @@ bool ReadContactDirectory(ContactDirectory& directory) {
     return true;
 }
 
-std::string HeadImagePath(const std::string& uin) {
-    return NamesFile(uin) ? Join(HeadsFolder(), uin + ".jpg") : std::string();
+std::string HeadImagePath(const std::string& uin) { return HeadImagePath(HeadsFolder(), uin); }
+
+std::string HeadImagePath(const std::string& headsFolder, const std::string& uin) {
+    return NamesFile(uin) ? Join(headsFolder, uin + ".jpg") : std::string();
 }
 
 bool DownloadOwnHeadImage(CWebSession& session) {

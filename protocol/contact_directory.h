@@ -30,6 +30,8 @@ void ParseContactDirectory(const std::string& fileText, ContactDirectory& direct
 // The head-image file of a contact: heads/<Uin>.jpg in the program folder;
 // empty for a Uin that names no file.
 std::string HeadImagePath(const std::string& uin);
+// The same in a heads folder asked for once, for many Uins.
+std::string HeadImagePath(const std::string& headsFolder, const std::string& uin);
 
 // Downloads the user's own head image to heads/mine.jpg, whole (through a
 // temporary file beside it). When it cannot be had, mine.jpg becomes empty,
