@@ -14,10 +14,13 @@ namespace {
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kTextTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_ASCII;    // 0x80000001
 constexpr DWORD kBinaryTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY;  // 0x80000002
-// Every GET goes to the origin server, so nothing ever reads WinInet's cache:
-// storing each answer there as well would only cost a file and an update of
-// the cache's index per request (some 9 ms under Wine, under a lock that
-// every request of the process shares).
+// No answer, GET or POST, goes into WinInet's cache. Every GET goes to the
+// origin server, so nothing ever reads the cache: storing each answer there
+// as well would only cost a file and an update of the cache's index per
+// request (some 9 ms under Wine, under a lock that every request of the
+// process shares), and the syncs' and sends' answers, which hold the user's
+// messages, would pile up on the disk and in the index for as long as the
+// program runs.
 constexpr DWORD kNoCacheWrite = INTERNET_FLAG_NO_CACHE_WRITE;
 constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
 
@@ -181,8 +184,8 @@ public:
         HINTERNET request = nullptr;
         if (connection != nullptr && Usable()) {
             SetTimeouts(connection, m_receiveTimeoutMs);
-            request = HttpOpenRequestA(connection, "POST", objectPath.c_str(), nullptr, nullptr,
-                                       nullptr, INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE,
+            request = HttpOpenRequestA(connection, "POST", objectPath.c_str(), nullptr, nullptr, nullptr,
+                                       INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE | kNoCacheWrite,
                                        kContext);
         }
         const bool ok =

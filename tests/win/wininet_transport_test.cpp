@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <wininet.h>
+
 #include <string.h>
 
 #include <atomic>
@@ -192,6 +195,23 @@ TEST_F(WinInetTransport, GetIsNeverAnsweredFromTheCache) {
         std::string answer;
         ASSERT_TRUE(transport->Get(Origin() + "/get/cached?count=1", TransferKind::Text, answer));
         EXPECT_EQ(answer, expected);
+    }
+}
+
+TEST_F(WinInetTransport, NoAnswerIsKeptInTheSystemCache) {
+    // Answers hold the user's messages; kept in the URL cache they would
+    // pile up there, one entry and one file each, for as long as the
+    // program runs. Every answer here allows caching for an hour.
+    const std::string get = Origin() + "/nocache/get?count=1";
+    const std::string post = "/nocache/post?count=1";
+    std::string answer;
+    ASSERT_TRUE(transport->Get(get, TransferKind::Text, answer));
+    ASSERT_TRUE(transport->Get(get + "&binary", TransferKind::Binary, answer));
+    ASSERT_TRUE(transport->Post(Host(), post, kSendHeaders, "{}", answer));
+    for (const std::string& url : {get, get + "&binary", Origin() + post}) {
+        DWORD size = 0;
+        EXPECT_FALSE(GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size)) << url;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND)) << url << " is in the cache";
     }
 }
 

@@ -20,6 +20,7 @@
 #include "protocol/request_values.h"
 #include "res/resource.h"
 #include "tests/support/gdi_object_count.h"
+#include "tests/support/handle_count.h"
 #include <psapi.h>
 
 #include <algorithm>
@@ -775,8 +776,9 @@ int Run(const std::vector<std::wstring>& args) {
         const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
         const long gdiTable = GdiObjectCount(process);
         const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
-        DWORD handles = 0;
-        GetProcessHandleCount(process, &handles);
+        DWORD counted = 0;
+        GetProcessHandleCount(process, &counted);
+        const long handles = counted > 0 ? static_cast<long>(counted) : HandleCount(pid);
         PROCESS_MEMORY_COUNTERS_EX memory{};
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);

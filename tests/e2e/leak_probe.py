@@ -1,0 +1,193 @@
+"""The leak probe: vesk.exe under Wine against vesk-sim, driven through one
+use at a time, with the program's GDI objects, handles, threads, file
+descriptors and private memory taken before and after each, so that what
+grows can be told apart.
+
+    python3 tests/e2e/leak_probe.py [--messages N] [--cycles K] [--faults F] [--rounds R] [--phases a,b,...]
+
+Phases: open (messages into an open chat window), tray (messages while the
+main window is in the tray: unread counts, the blinking icon, the flash),
+cycles (a message opens a chat window, which is then closed), sends (sends
+from a chat window), faults (failed sync checks and syncs). Each phase runs
+R times; the first round may fill caches once, the later ones show what
+each use costs. It prints figures and never fails.
+"""
+import argparse
+import re
+import signal
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+from bench import private_memory  # noqa: E402
+from harness.flow import Flow, wait_for  # noqa: E402
+from harness.session import Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
+
+WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
+IDC_INPUT, IDC_TO_TRAY = 1008, 1009
+BATCH = 10
+PHASES = ("open", "tray", "cycles", "sends", "faults")
+FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall"]
+
+
+class Probe:
+    def __init__(self, session):
+        self.s, self.d, self.sim = session, session.driver, session.sim
+        self.contacts = session.account["contacts"][:3]
+        self.titles = [chat_title(display_name(c)) for c in self.contacts]
+        self.numbers = {}
+
+    # --- what the program holds ------------------------------------------------------------
+
+    def close_chats(self):
+        for title in self.titles:
+            if self.d.window(title):
+                self.d.one("post", title, WM_CLOSE, 0, 0)
+        wait_for(lambda: not any(self.d.window(t) for t in self.titles), 30, "every chat window to close")
+
+    def sample(self):
+        """Taken with every chat window closed, after a moment to settle."""
+        self.close_chats()
+        time.sleep(1.5)
+        r = self.d.one("resources", "main")
+        pid = self.s.run.program_pid()
+        count = (lambda path: len(list(path.iterdir())) if pid and path.exists() else None)
+        return {"gdi": r.get("gdiTable"), "handles": r.get("handles"), "threads": count(Path(f"/proc/{pid}/task")),
+                "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run)}
+
+    # --- the uses ----------------------------------------------------------------------------
+
+    def stored(self, i):
+        path = self.s.folder / "chat" / f"{self.contacts[i]['uin']}.rec"
+        if not path.exists():
+            return 0
+        return sum(1 for line in path.read_bytes().decode("gb18030", "replace").split("\r\n")[1::2]
+                   if re.match(r"^probe \d+ #\d+$", line))
+
+    def deliver(self, i, n):
+        """n messages from contact i, in batches, each batch waited for in its history."""
+        for first in range(0, n, BATCH):
+            batch = []
+            for _ in range(min(BATCH, n - first)):
+                self.numbers[i] = self.numbers.get(i, 0) + 1
+                batch.append({"from": self.contacts[i]["userName"], "content": f"probe {i} #{self.numbers[i]}"})
+            self.sim.queue(*batch)
+            want = self.numbers[i]
+            wait_for(lambda: self.stored(i) >= want, 60, f"message #{want} of contact {i} stored", interval=0.1)
+        return n
+
+    def open_window(self, i):
+        self.deliver(i, 1)
+        return self.d.wait_window(self.titles[i], timeout=30, visible=False)
+
+    def phase_open(self, n, cycles, faults):
+        self.open_window(0)
+        return {"messages": 1 + self.deliver(0, n)}
+
+    def phase_tray(self, n, cycles, faults):
+        self.d.one("command", "main", IDC_TO_TRAY)
+        wait_for(lambda: not self.d.window("main")["visible"], 20, "the main window in the tray")
+        got = self.deliver(1, n)
+        self.d.one("tray-click", "main")  # the chat comes to the front: nothing unread any more
+        wait_for(lambda: self.d.window("main")["visible"], 20, "the main window back")
+        return {"messages": got}
+
+    def phase_cycles(self, n, cycles, faults):
+        for _ in range(cycles):
+            self.open_window(2)
+            self.d.one("post", self.titles[2], WM_CLOSE, 0, 0)
+            wait_for(lambda: self.d.window(self.titles[2]) is None, 20, "the chat window to close")
+        return {"messages": cycles, "cycles": cycles}
+
+    def phase_sends(self, n, cycles, faults):
+        self.open_window(0)
+        sent = len(self.sim.sent())
+        for k in range(n):
+            self.d.one("set-text", self.titles[0], IDC_INPUT, "hex:" + f"probe reply {k}".encode().hex())
+            self.d.one("post", self.titles[0], WM_COMMAND, IDOK, 0)
+            wait_for(lambda: len(self.sim.sent()) > sent + k, 30, f"send {k} at the service", interval=0.1)
+        return {"messages": 1, "sends": n}
+
+    def phase_faults(self, messages, cycles, n):
+        injected = lambda: sum(self.sim.faults_injected().values())  # noqa: E731
+        before, started = injected(), time.time()
+        self.sim.schedule_faults(7, 1.0, FAULT_KINDS, ["synccheck", "webwxsync"], limit=n, stall_ms=500)
+        # The sync check's growing pause spaces the failures: a few seconds each at most.
+        while injected() < before + n and time.time() < started + 5 * n:
+            time.sleep(0.5)
+        self.sim.schedule_faults(7, 0, FAULT_KINDS, ["synccheck", "webwxsync"])
+        return {"messages": self.deliver(0, 1), "faults": injected() - before,
+                "seconds": round(time.time() - started)}
+
+
+def delta(a, b, key):
+    return None if a.get(key) is None or b.get(key) is None else b[key] - a[key]
+
+
+def row(name, before, after, done, say):
+    mib = delta(before, after, "private")
+    mib = None if mib is None else mib / 2**20
+    per_k = f"{mib / done['messages'] * 1000:+8.2f}" if mib is not None and done.get("messages") else "       -"
+    counts = "  ".join(f"{k} {delta(before, after, k):+4d}" if delta(before, after, k) is not None else f"{k}    -"
+                       for k in ("gdi", "handles", "threads", "fds"))
+    what = ", ".join(f"{v} {k}" for k, v in done.items())
+    say(f"{name:<10} {counts}  private {mib if mib is not None else float('nan'):+7.2f} MiB ({per_k} per 1,000 "
+        f"messages)  [{what}]")
+
+
+def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, say=print):
+    flow = Flow()
+    session = Session("leak-probe", contacts=8, hold_ms=25000)
+    try:
+        log_in(flow, session)
+        if flow.stopped:
+            raise RuntimeError(flow.stopped)
+        wait_loaded(flow, session)
+        if flow.stopped:
+            raise RuntimeError(flow.stopped)
+        p = Probe(session)
+        for i in range(len(p.contacts)):  # every window once, so that the counts start from a settled program
+            p.open_window(i)
+        start = p.sample()
+        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k != "private") +
+            f"  private {start['private'] / 2**20:.1f} MiB")
+        before = start
+        for r in range(1, rounds + 1):
+            for name in phases:
+                done = getattr(p, f"phase_{name}")(messages, cycles, faults)
+                after = p.sample()
+                row(f"{name}.{r}", before, after, done, say)
+                before = after
+        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k != "private") +
+            f"  private {before['private'] / 2**20:.1f} MiB")
+        return start, before
+    finally:
+        session.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--messages", type=int, default=200, help="messages (or sends) per phase")
+    parser.add_argument("--cycles", type=int, default=20, help="open-close cycles of the cycles phase")
+    parser.add_argument("--faults", type=int, default=40, help="failed sync checks and syncs of the faults phase")
+    parser.add_argument("--rounds", type=int, default=2)
+    parser.add_argument("--phases", default=",".join(PHASES))
+    args = parser.parse_args()
+    phases = [p for p in args.phases.split(",") if p]
+    unknown = set(phases) - set(PHASES)
+    if unknown:
+        parser.error(f"unknown phases {sorted(unknown)}; known: {', '.join(PHASES)}")
+    # Ended from outside, it still ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    started = time.time()
+    probe(args.messages, args.cycles, args.faults, args.rounds, phases)
+    print(f"(leak probe: {args.messages} messages and sends per phase, {args.cycles} cycles, {args.faults} faults, "
+          f"{args.rounds} rounds, "
+          f"in {time.time() - started:.0f} s)")
+
+
+if __name__ == "__main__":
+    main()
