@@ -34,8 +34,9 @@ FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall"]
 
 
 class Probe:
-    def __init__(self, session):
+    def __init__(self, session, maps=False):
         self.s, self.d, self.sim = session, session.driver, session.sim
+        self.maps = maps
         self.contacts = session.account["contacts"][:3]
         self.titles = [chat_title(display_name(c)) for c in self.contacts]
         self.numbers = {}
@@ -56,7 +57,8 @@ class Probe:
         pid = self.s.run.program_pid()
         count = (lambda path: len(list(path.iterdir())) if pid and path.exists() else None)
         return {"gdi": r.get("gdiTable"), "handles": r.get("handles"), "threads": count(Path(f"/proc/{pid}/task")),
-                "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run)}
+                "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run),
+                "maps": mappings(pid) if pid and self.maps else None}
 
     # --- the uses ----------------------------------------------------------------------------
 
@@ -123,6 +125,32 @@ class Probe:
                 "seconds": round(time.time() - started)}
 
 
+def mappings(pid):
+    """Private bytes of each mapping of the process, by its start and name."""
+    found, key = {}, None
+    try:
+        lines = Path(f"/proc/{pid}/smaps").read_text().splitlines()
+    except OSError:
+        return found
+    for line in lines:
+        parts = line.split()
+        if parts and "-" in parts[0] and not parts[0].endswith(":"):
+            key = (parts[0].split("-")[0], parts[5] if len(parts) > 5 else "[anon]")
+            found[key] = 0
+        elif key and parts and parts[0] in ("Private_Clean:", "Private_Dirty:"):
+            found[key] += int(parts[1]) * 1024
+    return found
+
+
+def grown_mappings(before, after, say, top=6):
+    """The mappings whose private bytes grew most, and how many are new."""
+    growth = sorted(((after[k] - before.get(k, 0), k) for k in after), reverse=True)[:top]
+    new = [k for k in after if k not in before]
+    say("           grew most: " + ", ".join(f"{k[1].rsplit('/', 1)[-1]}@{k[0][-8:]} {g / 2**10:+.0f} KiB"
+                                           for g, k in growth if g > 0) +
+        f"; {len(new)} new mappings ({sum(after[k] for k in new) / 2**10:.0f} KiB)")
+
+
 def delta(a, b, key):
     return None if a.get(key) is None or b.get(key) is None else b[key] - a[key]
 
@@ -138,7 +166,7 @@ def row(name, before, after, done, say):
         f"messages)  [{what}]")
 
 
-def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, say=print):
+def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=False, say=print):
     flow = Flow()
     session = Session("leak-probe", contacts=8, hold_ms=25000)
     try:
@@ -148,11 +176,11 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, say=print
         wait_loaded(flow, session)
         if flow.stopped:
             raise RuntimeError(flow.stopped)
-        p = Probe(session)
+        p = Probe(session, maps)
         for i in range(len(p.contacts)):  # every window once, so that the counts start from a settled program
             p.open_window(i)
         start = p.sample()
-        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k != "private") +
+        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k not in ("private", "maps")) +
             f"  private {start['private'] / 2**20:.1f} MiB")
         before = start
         for r in range(1, rounds + 1):
@@ -160,8 +188,10 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, say=print
                 done = getattr(p, f"phase_{name}")(messages, cycles, faults)
                 after = p.sample()
                 row(f"{name}.{r}", before, after, done, say)
+                if maps:
+                    grown_mappings(before["maps"], after["maps"], say)
                 before = after
-        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k != "private") +
+        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k not in ("private", "maps")) +
             f"  private {before['private'] / 2**20:.1f} MiB")
         return start, before
     finally:
@@ -175,6 +205,7 @@ def main():
     parser.add_argument("--faults", type=int, default=40, help="failed sync checks and syncs of the faults phase")
     parser.add_argument("--rounds", type=int, default=2)
     parser.add_argument("--phases", default=",".join(PHASES))
+    parser.add_argument("--maps", action="store_true", help="name the memory mappings that grew most")
     args = parser.parse_args()
     phases = [p for p in args.phases.split(",") if p]
     unknown = set(phases) - set(PHASES)
@@ -183,7 +214,7 @@ def main():
     # Ended from outside, it still ends what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     started = time.time()
-    probe(args.messages, args.cycles, args.faults, args.rounds, phases)
+    probe(args.messages, args.cycles, args.faults, args.rounds, phases, args.maps)
     print(f"(leak probe: {args.messages} messages and sends per phase, {args.cycles} cycles, {args.faults} faults, "
           f"{args.rounds} rounds, "
           f"in {time.time() - started:.0f} s)")

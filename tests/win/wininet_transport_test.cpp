@@ -6,6 +6,7 @@
 #include "platform/stop_signal.h"
 #include "protocol/http_exchange.h"
 #include "protocol/web_session.h"
+#include "tests/support/handle_count.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +508,45 @@ TEST_F(WinInetTransport, AStopBreaksOffARequestTheServiceHoldsForTwoMinutes) {
     std::string answer;
     EXPECT_FALSE(HttpGet(session, Origin() + "/held/never?body=x", TransferKind::Text, answer));
     EXPECT_FALSE(std::ifstream(Env("VESK_TEST_RECORDS") + "\\held-never.req").good());
+}
+
+// A request broken off by a stop is left to its helper thread, which ends
+// when the answer comes: once it has, nothing of it is left, however many
+// there were (the soak breaks off hundreds).
+TEST_F(WinInetTransport, RequestsBrokenOffLeaveNoHandleBehindOnceTheirAnswersCome) {
+    CWebSession session(CreateInternetSession());
+    const auto handles = [] { return HandleCount(GetCurrentProcessId()); };
+    // Each request held 1 s by the server and broken off 50 ms after it left.
+    const auto breakOff = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            StopSignal stop;
+            std::thread worker([&] {
+                StopBinding bound(stop);
+                std::string late;
+                const std::string query = "?delay=1000&body=late";
+                EXPECT_FALSE(i % 2 == 0
+                                 ? HttpGet(session, Origin() + "/broken/get" + query, TransferKind::Text, late)
+                                 : HttpPost(session, Host(), "/broken/post" + query, kSendHeaders, "{}", late));
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stop.Stop();
+            worker.join();
+        }
+    };
+    const auto settled = [&](long at) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (handles() > at && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return handles();
+    };
+    breakOff(1);  // what the first one sets up stays for the run
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long before = handles();
+    ASSERT_GT(before, 0);
+    breakOff(20);
+    EXPECT_GT(handles(), before) << "the helpers were still waiting for their answers";
+    EXPECT_LE(settled(before), before);
 }
 
 TEST_F(WinInetTransport, OneSessionServesSeveralThreadsAtOnce) {
