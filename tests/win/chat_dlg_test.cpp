@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "test_windows.h"
 #include "tests/support/gdi_object_count.h"
+#include "tests/support/handle_count.h"
 
 #include <gtest/gtest.h>
 
@@ -554,6 +555,33 @@ TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
     SetForegroundWindow(chat->GetSafeHwnd());
     EXPECT_TRUE(PumpUntil([&] { return unread.Total() == 0; }));
     EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+}
+
+// Messages that come while the window is behind others: each counts in the
+// title and flashes the taskbar button, and none leaves a GDI object or a
+// handle behind (the fonts of the text and of emoji are the first message's).
+TEST_F(ChatDlgTest, ManyMessagesLeaveGdiObjectsAndHandlesWhereTheyWere) {
+    UnreadMessages unread;
+    m_pUnread = &unread;
+    m_inBackground = true;
+    CChatDlg* chat = Open("2183", "@peer");  // hidden, it is not in front
+    Receive(chat, "红姐", "第一条 👍");
+    PumpUntil([] { return false; }, 50);
+    const long gdiBefore = GdiObjectCount(GetCurrentProcess());
+    const long handlesBefore = HandleCount(GetCurrentProcessId());
+    ASSERT_GT(gdiBefore, 0);
+    ASSERT_GT(handlesBefore, 0);
+    for (int i = 0; i < 200; ++i) {
+        Receive(chat, "红姐", "第 " + std::to_string(i) + " 条 😀");
+        if (i % 20 == 0) {
+            PumpUntil([] { return false; }, 10);
+        }
+    }
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(chat->GetWindowText(), "(201) 与 红姐 微信");
+    EXPECT_LE(GdiObjectCount(GetCurrentProcess()), gdiBefore);
+    EXPECT_LE(HandleCount(GetCurrentProcessId()), handlesBefore);
+    EXPECT_EQ(LoadChatHistory("2183").size(), 201u);
 }
 
 // A window opened for an incoming message leaves the user where they are:
