@@ -81,17 +81,19 @@ def private_memory(run):
 
 
 def start_to_window(xvfb, program, title, endpoints, n):
-    """Seconds from the start to the window (for vesk.exe: to its QR code shown)."""
+    """Seconds from the start to the window, for vesk.exe to its QR code
+    shown and to its login window shown (None for the trivial dialog)."""
     desktop = f"bench-start-{program.stem}-{n}"
     env = wine_environment({"DISPLAY": xvfb.display})
-    wait = "wait-code" if program == PROGRAM else "wait-window"
-    waiter = Waiter(env, desktop, wait, title, 60000)
+    waiter = Waiter(env, desktop, "wait-code" if program == PROGRAM else "wait-window", title, 60000)
     run = ProgramRun(xvfb, endpoints, program=program, desktop=desktop)
-    shown = waiter.result(70)["unixMs"] / 1000 - run.started
+    times = waiter.result(70)
+    shown = times["unixMs"] / 1000 - run.started
+    window_shown = times["windowUnixMs"] / 1000 - run.started if "windowUnixMs" in times else None
     driver = run.driver()
     memory = private_memory(run)
     end(run, driver, title)
-    return shown, memory
+    return shown, memory, window_shown
 
 
 def scan(driver, sim):
@@ -227,8 +229,9 @@ def main():
             start_to_window(xvfb, program, title, sim.endpoints(), 0)  # warm-up, not counted
             starts[program.stem] = [start_to_window(xvfb, program, title, sim.endpoints(), n + 1)
                                     for n in range(RUNS)]
-        trivial = median([s for s, _ in starts[TRIVIAL.stem]])
-        vesk = median([s for s, _ in starts[PROGRAM.stem]])
+        trivial = median([s for s, _, _ in starts[TRIVIAL.stem]])
+        vesk = median([s for s, _, _ in starts[PROGRAM.stem]])
+        vesk_window = median([w for _, _, w in starts[PROGRAM.stem]])
         small = fill_list(xvfb, sim, sim.account()["contacts"], 0)
         sim.close()
 
@@ -271,14 +274,16 @@ def main():
             ">= 2,000 ms", f"{slow:.0f} ms" if slow is not None else "n/a",
             "<= 100 ms")
         print()
+        print(f"start -> login window shown (the code follows): {vesk_window / trivial:.2f} "
+              f"({vesk_window * 1000:.0f} ms / {trivial * 1000:.0f} ms)")
         print(f"head-image requests in flight at most: {in_flight}")
         print(f"the {BIG}-contact list: rows shown {secs(big['filled'])} after the confirm, first sync check "
               f"{secs(big['syncCheck'])}, every head image {secs(big['allImages'])}")
         print(f"sync answer -> message in a new chat window (last row's contact): "
               f"{small['delivery'] * 1000:.0f} ms with 40 rows, {big['delivery'] * 1000:.0f} ms with {BIG} rows")
         print(f"profile shown after {secs(f['profile'])}; private memory at the login window: "
-              f"trivial dialog {mib(median([m for _, m in starts[TRIVIAL.stem]]))}, "
-              f"vesk.exe {mib(median([m for _, m in starts[PROGRAM.stem]]))}")
+              f"trivial dialog {mib(median([m for _, m, _ in starts[TRIVIAL.stem]]))}, "
+              f"vesk.exe {mib(median([m for _, m, _ in starts[PROGRAM.stem]]))}")
         gdi = median([x["resources"]["gdiTable"] for x in fills]) if gdi_ok else None
         print(f"once filled: GDI objects {gdi if gdi is not None else 'n/a'}; drawing the visible list once "
               f"{f['paintList']:.1f} ms (the whole main window {f['paintWindow']:.1f} ms)")

@@ -700,17 +700,24 @@ int Run(const std::vector<std::wstring>& args) {
         return 0;
     }
     if (command == L"wait-code") {  // wait-code NAME TIMEOUT-MS: until the window shows its QR code
-        // The picture takes the code's own size, a square; the empty control is not one.
+        // The picture takes the code's own size, a square; the empty control
+        // is not one. When the window itself showed is told as well.
+        long long windowShown = 0;
         const bool ok = WaitUntil(number(2), [&] {
             HWND w = window(1);
-            HWND picture = w != nullptr && IsWindowVisible(w) ? GetDlgItem(w, IDC_QR_PICTURE) : nullptr;
+            const bool visible = w != nullptr && IsWindowVisible(w);
+            if (visible && windowShown == 0) {
+                windowShown = UnixMs();
+            }
+            HWND picture = visible ? GetDlgItem(w, IDC_QR_PICTURE) : nullptr;
             RECT r{};
             return picture != nullptr && GetClientRect(picture, &r) && r.right > 0 && r.right == r.bottom;
         });
         if (!ok) {
             return Fail(L"no code shown");
         }
-        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
+        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + ",\"windowUnixMs\":" +
+              std::to_string(windowShown) + "}");
         return 0;
     }
     if (command == L"wait-text") {  // wait-text NAME CONTROL-ID TEXT TIMEOUT-MS: until the control's text holds TEXT
