@@ -97,7 +97,10 @@ def start_to_window(xvfb, program, title, endpoints, n):
 
 
 def scan(driver, sim):
+    """The scan of this run's code: a scan before the code has come would
+    scan the login of the run before, which the new code then replaces."""
     driver.wait_window(LOGIN_TITLE, timeout=90)
+    driver.one("wait-code", LOGIN_TITLE, 50000)
     wait_for(lambda: sim.scan().get("ok"), 60, "a login to scan")
     wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, "the scan")
 
