@@ -19,6 +19,7 @@ HWND CVeskDlg::OpenChatWindow(int row, bool activate) {
     // The window owns the object from here on and deletes it when it is gone.
     auto* chat = new CChatDlg;
     chat->m_pSession = &m_session;
+    chat->m_pWorkers = &m_workers;
     chat->m_pUnread = &m_unread;
     chat->m_contactKey = m_list.GetItemText(row, 1);
     chat->m_displayName = RowDisplayName(m_list.GetItemText(row, 0));

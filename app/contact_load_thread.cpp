@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <future>
-#include <memory>
 
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
@@ -22,13 +22,14 @@ const std::string& EntryOrEmpty(const std::vector<std::string>& list, std::size_
     return i < list.size() ? list[i] : empty;
 }
 
-// 50 steps of 10 pixels (at 96 DPI), about half a second; then it is hidden for good.
-void SlideAway(HWND loadingWindow) {
+// 50 steps of 10 pixels (at 96 DPI), about half a second, unless stopped;
+// then it is hidden for good.
+void SlideAway(HWND loadingWindow, const StopSignal& stop) {
     using namespace main_layout;
     const int steps = kHeight / kSlideStep;
-    for (int step = 0; step < steps; ++step) {
+    for (int step = 0; step < steps && !stop.Stopped(); ++step) {
         MoveWindow(loadingWindow, 0, ScalePx(step * kSlideStep), ScalePx(kWidth), ScalePx(kTopBand), TRUE);
-        Sleep(10);
+        stop.WaitFor(std::chrono::milliseconds(10));
     }
     ShowWindow(loadingWindow, SW_HIDE);
 }
@@ -47,15 +48,15 @@ std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory) {
     return rows;
 }
 
-unsigned ContactLoadThread(void* param) {
-    std::unique_ptr<ContactLoadParams> params(static_cast<ContactLoadParams*>(param));
-    // Its stop also breaks off the profile request in flight.
-    const StopBinding bound(*params->stop);
+void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const StopSignal& stop) {
     // The profile also gives the sync keys the sync check starts with: its
-    // first try runs while the list fills, so that messages can arrive at once.
+    // first try runs while the list fills, so that messages can arrive at
+    // once. The stop breaks off its request there too.
     OwnProfile own;
-    std::future<bool> firstTry =
-        std::async(std::launch::async, [&own, &params] { return FetchOwnProfile(*params->session, own); });
+    std::future<bool> firstTry = std::async(std::launch::async, [&own, &session, &stop] {
+        const StopBinding bound(stop);
+        return FetchOwnProfile(session, own);
+    });
     {
         ContactDirectory directory;
         ReadContactDirectory(directory);
@@ -68,24 +69,23 @@ unsigned ContactLoadThread(void* param) {
     // growing pause rather than a loop started that cannot work.
     bool fetched = firstTry.get();
     const auto handOver = [&] {
-        if (!params->stop->Stopped()) {
+        if (!stop.Stopped()) {
             SendMessageA(GetAppMainWindowHandle(), WM_CONTACTS_LOADED, 0, reinterpret_cast<LPARAM>(&own));
         }
     };
     if (fetched) {
         handOver();
     }
-    SlideAway(params->loadingWindow->GetSafeHwnd());
+    SlideAway(loadingWindow.GetSafeHwnd(), stop);
     RetryDelay retry;
     while (!fetched) {
-        if (params->stop->WaitFor(retry.Next())) {
-            return 1;
+        if (stop.WaitFor(retry.Next())) {
+            return;
         }
         own = OwnProfile{};
-        fetched = FetchOwnProfile(*params->session, own);
+        fetched = FetchOwnProfile(session, own);
         if (fetched) {
             handOver();
         }
     }
-    return 1;
 }

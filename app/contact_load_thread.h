@@ -10,8 +10,14 @@
 
 #include <vector>
 
-// param is a ContactLoadParams created with new; the thread deletes it.
-unsigned ContactLoadThread(void* param);
+class CLoadDlg;
+class CWebSession;
+class StopSignal;
+
+// A worker of the program's group, started by the main window on each login;
+// the window stops it at the end and when the session ends. Its stop breaks
+// off the profile request in flight and ends the pause before the next try.
+void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const StopSignal& stop);
 
 // One row per Uin of the directory: column 0 nickname + "||||" + remark
 // name, column 1 the Uin, column 2 the user name, and its head-image path.

@@ -43,13 +43,14 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
     MoveWindow(m_loading->GetSafeHwnd(), 0, 0, ScalePx(main_layout::kWidth), ScalePx(main_layout::kTopBand), TRUE);
     m_loading->ShowWindow(SW_SHOW);
 
-    // A new loading, with a stop of its own; one of an ended session stops.
-    m_loadStop->Stop();
-    m_loadStop = std::make_shared<StopSignal>();
-    auto* params = new ContactLoadParams{&m_session, m_loading, m_loadStop};
-    if (!StartWorkerThread(&ContactLoadThread, params)) {
-        delete params;
+    // A new loading; one of an ended session stops.
+    if (m_contactLoad) {
+        m_contactLoad->Stop();
     }
+    CWebSession* session = &m_session;
+    CLoadDlg* loading = m_loading;
+    m_contactLoad = m_workers.Start(
+        [session, loading](const StopSignal& stop) { ContactLoadThread(*session, *loading, stop); });
     return 0;
 }
 

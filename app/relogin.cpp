@@ -17,8 +17,14 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     }
     m_bLoggedIn = 0;
     m_bContactsLoaded = 0;
+    // The sync check has ended with the session; the new login fills the
+    // record anew (the uuid and the sid are appended to empty strings). A
+    // send still on its way names the ended login and moves no key of the next.
+    m_session.EndLogin();
     // The loading of the ended session stops asking for its profile and images.
-    m_loadStop->Stop();
+    if (m_contactLoad) {
+        m_contactLoad->Stop();
+    }
     if (m_headImages) {
         m_headImages->RequestStop();
     }
@@ -27,10 +33,6 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     }
     MessageBoxText(m_hWnd, "登录已失效，请重新扫码登录。", "青岚", MB_ICONWARNING | MB_OK);
     ShowWindow(SW_HIDE);
-    // The sync check has ended with the session; the new login fills the
-    // record anew (the uuid and the sid are appended to empty strings).
-    m_session.uuid.clear();
-    m_session.sid.clear();
     if (m_loginWindow != nullptr) {
         m_loginWindow->BeginLoginAgain();
     }

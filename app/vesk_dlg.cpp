@@ -45,24 +45,21 @@ CVeskDlg::~CVeskDlg() {
 }
 
 bool CVeskDlg::StopWorkers() {
-    // One wait for them all, a second at most.
+    // Every stop is raised first (each breaks off its worker's request), then
+    // one wait for them all, a second at most.
     const DWORD deadline = GetTickCount() + 1000;
-    const auto left = [deadline] {
-        const DWORD now = GetTickCount();
-        return int(deadline - now) > 0 ? deadline - now : 0;
-    };
-    m_loadStop->Stop();
     if (m_headImages) {
         m_headImages->RequestStop();
     }
     if (m_session.internetSession) {
         m_session.internetSession->Close();  // what is not blocked in a receive fails at once
     }
-    bool ended = m_workers.StopAll(left());
+    bool ended = m_workers.StopAll(1000);
     if (m_headImages) {
-        ended = m_headImages->Wait(std::chrono::milliseconds(left())) && ended;
+        const DWORD now = GetTickCount();
+        ended = m_headImages->Wait(std::chrono::milliseconds(int(deadline - now) > 0 ? deadline - now : 0)) && ended;
     }
-    return StopChatSends(left()) && ended;
+    return ended;
 }
 
 const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {

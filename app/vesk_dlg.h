@@ -10,7 +10,6 @@
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/contact_directory.h"
 #include "protocol/head_image_fetcher.h"
-#include "platform/stop_signal.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
 #include "ui/worker_thread.h"
@@ -114,6 +113,6 @@ private:
     // The head images of the current session's rows; a new loading starts a new one.
     std::unique_ptr<HeadImageFetcher> m_headImages;
     bool m_ownHeadLanded = false;  // mine.jpg fetched in this run
-    // The current contact loading's stop; it keeps its own share.
-    std::shared_ptr<StopSignal> m_loadStop = std::make_shared<StopSignal>();
+    // The current contact loading, a worker of m_workers, stopped alone when the session ends.
+    std::shared_ptr<CWorker> m_contactLoad;
 };

@@ -6,15 +6,11 @@
 // are the program's own notes.
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-class CWebSession;
 struct ContactDirectory;
 struct ContactRow;
-class CLoadDlg;
-class StopSignal;
 
 // The login has completed; lParam is the login window's CWindow.
 constexpr UINT WM_LOGGED_IN = WM_USER + 101;
@@ -80,12 +76,4 @@ struct CChatBinding {
 struct ContactRowsRead {
     const ContactDirectory* directory;
     std::vector<ContactRow>* rows;
-};
-
-// The start record of ContactLoadThread, which deletes it. `stop` is shared
-// with the main window, which sets it at the program's end.
-struct ContactLoadParams {
-    CWebSession* session;
-    CLoadDlg* loadingWindow;
-    std::shared_ptr<StopSignal> stop;
 };

@@ -30,6 +30,8 @@ const COLORREF kIncomingHeader = RGB(255, 0, 0);
 const COLORREF kIncomingContent = RGB(0, 0, 0);
 const COLORREF kNotLoggedIn = RGB(128, 128, 128);
 const char kNotLoggedInLine[] = "未登录，请扫码登录。";
+// Posted to itself when a send has failed: the box comes from the window's queue.
+constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 // The view's margins in the client area, in pixels at 96 DPI.
@@ -53,6 +55,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_LOGGED_OUT, &CChatDlg::OnLoggedOut),
         MapMessage(WM_CHAT_REBIND, &CChatDlg::OnRebind),
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
+        MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
@@ -145,12 +148,13 @@ void CChatDlg::OnSend() {
     }
     ChatSend send;
     send.session = m_pSession;
+    send.login = m_pSession->CurrentLogin();
     send.chatWindow = m_hWnd;
     send.contactKey = m_contactKey;
     send.toUserName = m_userName;
     send.text = text;
-    // Before the own profile has come there is no sender to send as.
-    if (m_pSession->userName.empty() || !StartChatSend(send)) {
+    // Before the own profile has come, or once the session has ended, there is no sender to send as.
+    if (send.login.login == 0 || !StartChatSend(*m_pWorkers, send)) {
         MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);
         return;  // the text stays for another try
     }
@@ -175,7 +179,9 @@ LRESULT CChatDlg::OnSent(WPARAM, LPARAM lParam) {
     const auto& send = *reinterpret_cast<const ChatSend*>(lParam);
     SetSending(false);
     if (!send.accepted) {
-        MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);
+        // Told from the window's own queue: a box shown here would hold the
+        // worker, and the program's end that may be handling this send.
+        PostMessageA(m_hWnd, WM_CHAT_SEND_FAILED, 0, 0);
         return kChatSentHandled;  // the text stays for another try
     }
     ShowRecord(true, send.header, send.text);
@@ -183,6 +189,11 @@ LRESULT CChatDlg::OnSent(WPARAM, LPARAM lParam) {
     // A history that cannot be written leaves the message shown and the window working.
     AppendChatHistory(m_contactKey, true, send.header, send.text);
     return kChatSentHandled;
+}
+
+LRESULT CChatDlg::OnSendFailed(WPARAM, LPARAM) {
+    MessageBoxText(m_hWnd, "发送失败", "", MB_ICONERROR);
+    return 0;
 }
 
 LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {

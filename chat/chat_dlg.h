@@ -16,6 +16,7 @@
 #include <string>
 
 class CWebSession;
+class CWorkerGroup;
 class UnreadMessages;
 
 class CChatDlg : public CDialogBase {
@@ -24,6 +25,7 @@ public:
 
     // Set by the opener before Create.
     CWebSession* m_pSession = nullptr;  // not owned; outlives every chat window
+    CWorkerGroup* m_pWorkers = nullptr;   // not owned; runs the sends
     UnreadMessages* m_pUnread = nullptr;  // not owned; outlives every chat window
     std::string m_contactKey;           // the row's Uin: the history file
     std::string m_displayName;          // the row's display name: the title
@@ -46,6 +48,7 @@ protected:
 private:
     void OnSend();
     LRESULT OnSent(WPARAM, LPARAM);
+    LRESULT OnSendFailed(WPARAM, LPARAM);
     void SetSending(bool sending);
     void OnCloseCommand();
     LRESULT OnClose(WPARAM, LPARAM);

@@ -214,7 +214,7 @@ void StoreOwnProfile(CWebSession& session, const OwnProfile& own) {
     session.signature = profile.signature;
     session.province = profile.province;
     session.city = profile.city;
-    session.StoreSyncKeys(own.syncKeys);
+    session.BeginLogin(own.syncKeys);
 }
 
 bool LoadOwnProfile(CWebSession& session, CUserProfile& profile) {

@@ -47,7 +47,8 @@ struct OwnProfile {
 // transport, so it may run on a worker. False when the request could not be
 // made or the answer holds no whole SyncKey object.
 bool FetchOwnProfile(CWebSession& session, OwnProfile& own);
-// Copies the profile into the session and sets the three sync keys.
+// Copies the profile into the session and begins the login with its three
+// sync keys.
 void StoreOwnProfile(CWebSession& session, const OwnProfile& own);
 // Both in one: fills the profile, copies it into the session and sets the
 // three sync keys. False when the request could not be made; nothing changes.

@@ -14,10 +14,10 @@ std::string SendPath(const std::string& sid, const std::string& stamp) {
     return "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + UrlValue(sid) + "&r=" + stamp;
 }
 
-std::string SendBody(const CWebSession& session, const std::string& toUserName,
+std::string SendBody(const LoginIdentity& login, const std::string& toUserName,
                      const std::string& utf8Text, const std::string& stamp) {
-    return "{\"BaseRequest\":{\"Uin\":" + session.uin + ",\"Sid\":\"" + JsonText(session.sid) +
-           "\",\"DeviceID\":\"" + kDeviceId + "\"},\"Msg\":{\"FromUserName\":\"" + JsonText(session.userName) +
+    return "{\"BaseRequest\":{\"Uin\":" + login.uin + ",\"Sid\":\"" + JsonText(login.sid) +
+           "\",\"DeviceID\":\"" + kDeviceId + "\"},\"Msg\":{\"FromUserName\":\"" + JsonText(login.userName) +
            "\",\"ToUserName\":\"" + JsonText(toUserName) + "\",\"Type\":1,\"Content\":\"" +
            EscapeJsonString(utf8Text) + "\",\"ClientMsgId\":" + stamp + ",\"LocalID\":" + stamp + "}}";
 }
@@ -32,30 +32,30 @@ std::string SyncBody(const std::string& uin, const std::string& sid, const SyncK
            "},{\"Key\":2,\"Val\":" + keys.key2 + "},{\"Key\":3,\"Val\":" + keys.key3 + "}]}}";
 }
 
-int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text,
-                    const DeliverMessage& arrived) {
+int SendTextMessage(CWebSession& session, const LoginIdentity& login, const std::string& toUserName,
+                    const std::string& text, const DeliverMessage& arrived) {
     if (!FitsHeaderLine(toUserName)) {
         return 0;  // it would end the Referer line and start a header of its own
     }
     const std::string utf8Text = Gb18030ToUtf8(text);
     const std::string stamp = SendStamp(ReadClock());
     std::string answer;
-    if (!HttpPost(session, CurrentEndpoints().webHost, SendPath(session.sid, stamp), SendHeaders(toUserName),
-                  SendBody(session, toUserName, utf8Text, stamp), answer)) {
+    if (!HttpPost(session, CurrentEndpoints().webHost, SendPath(login.sid, stamp), SendHeaders(toUserName),
+                  SendBody(login, toUserName, utf8Text, stamp), answer)) {
         return 0;
     }
     if (answer.find("\"Ret\": 0") == std::string::npos) {
         return 0;
     }
     // The message is sent whatever this sync does.
-    RunSyncCycle(session, SyncHeaders(), arrived, false);
+    RunSyncCycle(session, login, SyncHeaders(), arrived, false);
     return 1;
 }
 
 bool SyncMessages(CWebSession& session, std::vector<SyncedMessage>& messages) {
     std::vector<SyncedMessage> arrived;
-    if (RunSyncCycle(session, SyncHeaders(), [&arrived](const SyncedMessage& m) { arrived.push_back(m); }) !=
-        SyncOutcome::Done) {
+    const auto collect = [&arrived](const SyncedMessage& m) { arrived.push_back(m); };
+    if (RunSyncCycle(session, session.CurrentLogin(), SyncHeaders(), collect) != SyncOutcome::Done) {
         return false;
     }
     messages.insert(messages.end(), arrived.begin(), arrived.end());

@@ -7,16 +7,17 @@
 #include "protocol/sync_cycle.h"
 #include "protocol/web_session.h"
 
-// Sends `text` (GB18030, line breaks as CR LF) to `toUserName`. 1 when
+// Sends `text` (GB18030, line breaks as CR LF) to `toUserName` as the user
+// of `login`, which names everything the requests carry. 1 when
 // the service accepted it ("Ret": 0), otherwise 0; a recipient holding CR or
 // LF is refused with 0 before any request. An accepted message is followed by
 // one sync cycle whose new messages go to `arrived` (under the cycle lock);
 // when another cycle is running that one moves the keys, and the follow-up
 // is left out rather than waited for.
-int SendTextMessage(CWebSession& session, const std::string& toUserName, const std::string& text,
-                    const DeliverMessage& arrived = nullptr);
+int SendTextMessage(CWebSession& session, const LoginIdentity& login, const std::string& toUserName,
+                    const std::string& text, const DeliverMessage& arrived = nullptr);
 
-// One sync cycle with SyncHeaders; its new messages are appended in order.
+// One sync cycle of the current login with SyncHeaders; its new messages are appended in order.
 // False when the request could not be made or the answer was not whole: keys
 // and list unchanged.
 bool SyncMessages(CWebSession& session, std::vector<SyncedMessage>& messages);
@@ -27,7 +28,7 @@ extern const char kDeviceId[];
 // Request texts. Values from the service go into paths as UrlValue leaves
 // them and into JSON strings escaped; uin and keys are bare numbers.
 std::string SendPath(const std::string& sid, const std::string& stamp);
-std::string SendBody(const CWebSession& session, const std::string& toUserName,
+std::string SendBody(const LoginIdentity& login, const std::string& toUserName,
                      const std::string& utf8Text, const std::string& stamp);
 std::string SyncPath(const std::string& sid, const std::string& stamp);
 std::string SyncBody(const std::string& uin, const std::string& sid, const SyncKeys& keys);

@@ -46,12 +46,12 @@ SyncCheckResult ClassifySyncCheck(const std::string& answer) {
     return hasRetcode ? SyncCheckResult::NoNews : SyncCheckResult::Failed;
 }
 
-SyncCheckResult SyncCheck(CWebSession& session) {
+SyncCheckResult SyncCheck(CWebSession& session, const LoginIdentity& login) {
     const std::string stamp = SyncStamp(ReadClock());
     const SyncKeys keys = session.ReadSyncKeys();
     std::string answer;
-    if (!HttpPost(session, CurrentEndpoints().pushHost, SyncCheckPath(session.sid, session.uin, keys, stamp),
-                  SyncCheckHeaders(), SyncCheckBody(session.sid, session.uin, keys, stamp), answer)) {
+    if (!HttpPost(session, CurrentEndpoints().pushHost, SyncCheckPath(login.sid, login.uin, keys, stamp),
+                  SyncCheckHeaders(), SyncCheckBody(login.sid, login.uin, keys, stamp), answer)) {
         return SyncCheckResult::Failed;
     }
     return ClassifySyncCheck(answer);
@@ -70,11 +70,14 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
     // The pause grows to 2 s at most: the messages wait at the service, and
     // once it answers again they come within that time.
     RetryDelay retry(kLongestPause);
+    // Started once the login's profile is stored; the login ends only after
+    // this loop has told of the session's end.
+    const LoginIdentity login = session.CurrentLogin();
     for (int done = 0; done < kFirstCycles;) {
         if (stop.Stopped()) {
             return;
         }
-        if (RunSyncCycle(session, FirstSyncHeaders(), deliver) == SyncOutcome::Done) {
+        if (RunSyncCycle(session, login, FirstSyncHeaders(), deliver) == SyncOutcome::Done) {
             retry.Reset();
             ++done;
         } else {
@@ -91,7 +94,7 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
             }
         }
         pacing.Started(now());
-        const SyncCheckResult result = SyncCheck(session);
+        const SyncCheckResult result = SyncCheck(session, login);
         pacing.Ended(now());
         switch (result) {
             case SyncCheckResult::Failed:
@@ -109,7 +112,7 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
                 if (stop.Stopped()) {
                     return;
                 }
-                if (RunSyncCycle(session, SyncHeaders(), deliver) == SyncOutcome::Done) {
+                if (RunSyncCycle(session, login, SyncHeaders(), deliver) == SyncOutcome::Done) {
                     retry.Reset();
                 } else {
                     sleep(retry.Next());

@@ -9,8 +9,8 @@
 #include "protocol/messaging.h"
 #include "protocol/request_stamps.h"
 
-SyncOutcome RunSyncCycle(CWebSession& session, const std::string& headers, const DeliverMessage& deliver,
-                         bool wait) {
+SyncOutcome RunSyncCycle(CWebSession& session, const LoginIdentity& login, const std::string& headers,
+                         const DeliverMessage& deliver, bool wait) {
     std::unique_lock<std::mutex> cycle(session.syncCycleLock, std::defer_lock);
     if (wait) {
         cycle.lock();
@@ -18,9 +18,12 @@ SyncOutcome RunSyncCycle(CWebSession& session, const std::string& headers, const
         return SyncOutcome::Busy;
     }
     const std::string stamp = SyncStamp(ReadClock());
-    const std::string body = SyncBody(session.uin, session.sid, session.ReadSyncKeys());
+    if (!session.LoginIsCurrent(login.login)) {
+        return SyncOutcome::Failed;  // its session has ended: nothing to ask for
+    }
+    const std::string body = SyncBody(login.uin, login.sid, session.ReadSyncKeys());
     std::string answer;
-    if (!HttpPost(session, CurrentEndpoints().webHost, SyncPath(session.sid, stamp), headers, body, answer)) {
+    if (!HttpPost(session, CurrentEndpoints().webHost, SyncPath(login.sid, stamp), headers, body, answer)) {
         return SyncOutcome::Failed;
     }
     SyncKeys keys;
@@ -28,7 +31,9 @@ SyncOutcome RunSyncCycle(CWebSession& session, const std::string& headers, const
     if (!ReadSyncAnswer(answer, keys, messages)) {
         return SyncOutcome::Failed;
     }
-    session.StoreSyncKeys({keys.key1, keys.key2, keys.key3});
+    if (!session.StoreSyncKeys(login.login, {keys.key1, keys.key2, keys.key3})) {
+        return SyncOutcome::Failed;  // the session ended meanwhile
+    }
     for (const SyncedMessage& message : messages) {
         if (!message.msgId.empty() && !session.deliveredIds.Add(message.msgId)) {
             continue;  // the service brought it again

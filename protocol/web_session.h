@@ -3,6 +3,13 @@
 // login and profile strings. Everything is in the program's text (GB18030). The three
 // sync keys are written by the sync-check thread and by the follow-up sync of
 // a send, which can overlap, so one lock guards every read and write of them.
+//
+// Who writes the strings: the login threads while no login is current (the
+// uuid and the sid); once the profile has come, only the thread that stores
+// it and ends the login (the window thread). A worker that makes requests
+// for a login takes a LoginIdentity copied while the login is current and
+// never reads the strings again: a send may outlive its login, and a new
+// login rewrites them.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +20,12 @@
 
 struct SyncKeys {
     std::string key1, key2, key3;
+};
+
+// What the requests of one login name, and which login it is (0: none).
+struct LoginIdentity {
+    unsigned login = 0;
+    std::string uin, sid, userName, nickName;
 };
 
 class CWebSession {
@@ -27,12 +40,21 @@ public:
     std::string uuid, sid, uin, userName, nickName, headImgUrl, remarkName, sex, signature, province,
         city;
 
+    // A login begins once its profile and first keys are stored; the
+    // service's end of the session ends it, which also empties the uuid and
+    // the sid for the next login to fill.
+    void BeginLogin(const std::vector<std::string>& keys);
+    void EndLogin();
+    // The current login, copied (login 0 and no strings while none is).
+    // Called where the strings are written, or by a worker within the login.
+    LoginIdentity CurrentLogin() const;
+    bool LoginIsCurrent(unsigned login) const;
+
     SyncKeys ReadSyncKeys() const;
-    // number 1..3; any other number changes nothing.
-    void StoreSyncKey(int number, const std::string& value);
     // The first values (at most three) replace keys 1, 2, 3 in one step; the
-    // keys they do not reach keep their values.
-    void StoreSyncKeys(const std::vector<std::string>& values);
+    // keys they do not reach keep their values. Nothing is stored, and false
+    // given, when `login` is not the current login any more.
+    bool StoreSyncKeys(unsigned login, const std::vector<std::string>& values);
 
     // Held for a whole sync cycle (protocol/sync_cycle.h); it also guards
     // the ids of the messages handed on so far.
@@ -40,6 +62,10 @@ public:
     RecentIds deliveredIds;
 
 private:
-    mutable std::mutex syncKeyLock_;
+    void StoreSyncKeysLocked(const std::vector<std::string>& values);
+
+    mutable std::mutex syncKeyLock_;  // the keys and the login's number
     SyncKeys syncKeys_;
+    unsigned login_ = 0;  // the last login begun
+    bool loggedIn_ = false;
 };

@@ -21,17 +21,6 @@ unsigned __stdcall ThreadMain(void* param) {
     return 1;
 }
 
-struct PlainStart {
-    WorkerProc proc;
-    void* param;
-};
-
-unsigned __stdcall PlainThreadMain(void* record) {
-    const PlainStart start = *static_cast<PlainStart*>(record);
-    delete static_cast<PlainStart*>(record);
-    return start.proc(start.param);
-}
-
 // Waits for `handle` until `deadline` (a GetTickCount value).
 bool WaitUntil(HANDLE handle, DWORD deadline) {
     const DWORD now = GetTickCount();
@@ -39,17 +28,6 @@ bool WaitUntil(HANDLE handle, DWORD deadline) {
 }
 
 }  // namespace
-
-bool StartWorkerThread(WorkerProc proc, void* param) {
-    auto* record = new PlainStart{proc, param};
-    const uintptr_t handle = _beginthreadex(nullptr, 0, &PlainThreadMain, record, 0, nullptr);
-    if (handle == 0) {
-        delete record;
-        return false;
-    }
-    CloseHandle(reinterpret_cast<HANDLE>(handle));
-    return true;
-}
 
 bool WaitHandlingSentMessages(HANDLE event, DWORD timeoutMs) {
     const DWORD end = GetTickCount() + timeoutMs;

@@ -3,7 +3,7 @@
 // beside the session record and the contact list, starts every worker and
 // stops them all at the end, before those two are freed.
 //  - Who starts: whoever holds the group (the main window, the login window,
-//    a worker starting the next one), from any thread.
+//    a chat window's send, a worker starting the next one), from any thread.
 //  - Who stops: the group's owner, all at once with StopAll; or whoever keeps
 //    the CWorker that Start handed back, that one alone.
 //  - What a worker may touch: what its body captured, which the group's owner
@@ -11,11 +11,6 @@
 // Every worker has a stop signal of its own, bound to its thread: raising it
 // ends the worker's pauses and breaks off the request it has open at once.
 #include <windows.h>
-
-// A thread outside the group, started with one pointer; it is not joined and
-// gets no stop signal (the chat window's sends end by themselves).
-using WorkerProc = unsigned (*)(void* param);
-bool StartWorkerThread(WorkerProc proc, void* param);
 
 // Waits until `event` is set or the time is up, handling meanwhile the
 // messages that other threads send to this thread's windows (a worker may be

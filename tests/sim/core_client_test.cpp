@@ -125,15 +125,15 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   EXPECT_TRUE(keysMatchServer());
 
   // The loop's first cycles move the keys along with the service's.
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(RunSyncCycle(session, FirstSyncHeaders(), nullptr), SyncOutcome::Done);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(RunSyncCycle(session, session.CurrentLogin(), FirstSyncHeaders(), nullptr), SyncOutcome::Done);
   EXPECT_TRUE(keysMatchServer());
-  EXPECT_EQ(SyncCheck(session), SyncCheckResult::NoNews);
+  EXPECT_EQ(SyncCheck(session, session.CurrentLogin()), SyncCheckResult::NoNews);
 
   // Several messages in one sync answer, every one delivered in order.
   const std::string text = u8"你好，\"老朋友\" \\ 第一行\n第二行";
   Control("/api/messages", {{"messages", {{{"from", contacts[4]["userName"]}, {"content", text}},
                                           {{"from", contacts[5]["userName"]}, {"content", "second"}}}}});
-  EXPECT_EQ(SyncCheck(session), SyncCheckResult::News);
+  EXPECT_EQ(SyncCheck(session, session.CurrentLogin()), SyncCheckResult::News);
   std::vector<SyncedMessage> messages;
   ASSERT_TRUE(SyncMessages(session, messages));
   ASSERT_EQ(messages.size(), 2u);
@@ -146,18 +146,18 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
 
   // A send: the text arrives exactly; a refused send gives 0.
   const std::string typed = u8"回复 \"引号\" \\ 反斜杠\r\n下一行";
-  EXPECT_EQ(SendTextMessage(session, contacts[4]["userName"], Local(typed)), 1);
+  EXPECT_EQ(SendTextMessage(session, session.CurrentLogin(), contacts[4]["userName"], Local(typed)), 1);
   const nlohmann::json sent = Control("/api/sent")["sent"];
   EXPECT_EQ(sent.back()["content"], typed);
   EXPECT_EQ(sent.back()["to"], contacts[4]["userName"]);
   EXPECT_EQ(sent.back()["from"], account["self"]["userName"]);
   EXPECT_TRUE(keysMatchServer()) << "the follow-up sync moved the keys";
   Control("/api/refuse-sends", {{"count", 1}});
-  EXPECT_EQ(SendTextMessage(session, contacts[4]["userName"], "x"), 0);
+  EXPECT_EQ(SendTextMessage(session, session.CurrentLogin(), contacts[4]["userName"], "x"), 0);
 
   // The session ends.
   Control("/api/logout", nlohmann::json::object());
-  EXPECT_EQ(SyncCheck(session), SyncCheckResult::SessionEnded);
+  EXPECT_EQ(SyncCheck(session, session.CurrentLogin()), SyncCheckResult::SessionEnded);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void LogIn(CWebSession& s) {
     s.uin = "2183";
     s.sid = "sid1";
     s.userName = "@me";
-    s.StoreSyncKeys({"1", "2", "3"});
+    s.BeginLogin({"1", "2", "3"});
 }
 
 std::string After(const std::string& text, const std::string& marker, char stop) {
@@ -32,7 +32,7 @@ TEST(SendTextMessage, SendsTheTextAsValidJsonThenSyncsOnce) {
     LogIn(s.session);
     s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
     s.fake->Answer(kSyncAnswer3);
-    ASSERT_EQ(SendTextMessage(s.session, "@you", "他说\"你好\"\r\nC:\\路径\t!"), 1);
+    ASSERT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "他说\"你好\"\r\nC:\\路径\t!"), 1);
 
     ASSERT_EQ(s.fake->requests.size(), 2u);
     const RecordedRequest& send = s.fake->requests[0];
@@ -73,7 +73,7 @@ TEST(SendTextMessage, RefusalsAndFailuresGiveZeroAndKeepTheKeys) {
         FakeSession s;
         LogIn(s.session);
         s.fake->script.assign(c.answers.begin(), c.answers.end());
-        EXPECT_EQ(SendTextMessage(s.session, c.recipient, "hi"), c.result) << c.name;
+        EXPECT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), c.recipient, "hi"), c.result) << c.name;
         EXPECT_EQ(s.fake->requests.size(), c.requests) << c.name;
         EXPECT_EQ(s.session.ReadSyncKeys().key1, c.key1) << c.name;
     }
@@ -111,7 +111,7 @@ TEST(SendTextMessage, MessagesOfTheFollowUpSyncAreHandedOn) {
     s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
     s.fake->Answer(SyncAnswer(SyncMessage("9", "@you", "reply"), 101, 102, 103));
     std::vector<SyncedMessage> arrived;
-    ASSERT_EQ(SendTextMessage(s.session, "@you", "hi", [&](const SyncedMessage& m) { arrived.push_back(m); }), 1);
+    ASSERT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "hi", [&](const SyncedMessage& m) { arrived.push_back(m); }), 1);
     ASSERT_EQ(arrived.size(), 1u);
     EXPECT_EQ(arrived[0].fromUserName, "@you");
     EXPECT_EQ(arrived[0].content, "reply");
@@ -122,9 +122,62 @@ TEST(SendTextMessage, FollowUpIsLeftOutWhileAnotherSyncCycleRuns) {
     LogIn(s.session);
     s.fake->Answer("{\"Ret\": 0}");
     std::lock_guard<std::mutex> running(s.session.syncCycleLock);
-    EXPECT_EQ(SendTextMessage(s.session, "@you", "hi"), 1);
+    EXPECT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "hi"), 1);
     EXPECT_EQ(s.fake->requests.size(), 1u);
     EXPECT_EQ(s.session.ReadSyncKeys().key1, "1");
+}
+
+// The service ends the session while a send is on its way and the user logs
+// in again (the window thread rewrites the session's strings and keys): the
+// send still names the login it began in, and neither it nor its follow-up
+// sync moves the new login's keys or hands on what the old login's sync
+// brought.
+TEST(SendTextMessage, ASendOutlivingItsLoginNamesItAndLeavesTheNextLoginAlone) {
+    const struct Case {
+        const char* name;
+        const char* endsDuring;  // the request during which the new login begins
+        std::size_t requests;
+    } cases[] = {
+        {"during the send", "webwxsendmsg", 1},         // no follow-up for an ended login
+        {"during the follow-up sync", "webwxsync", 2},  // its answer is not taken
+    };
+    for (const Case& c : cases) {
+        FakeSession s;
+        LogIn(s.session);
+        const LoginIdentity login = s.session.CurrentLogin();
+        s.fake->observe = [&](const RecordedRequest& r) {
+            if (r.path.find(c.endsDuring) != std::string::npos) {
+                s.session.EndLogin();
+                s.session.uin = "9000";
+                s.session.sid = "sid2";
+                s.session.userName = "@new";
+                s.session.BeginLogin({"7", "8", "9"});
+            }
+        };
+        s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
+        s.fake->Answer(SyncAnswer(SyncMessage("5", "@you", "old"), 101, 102, 103));
+        std::vector<SyncedMessage> arrived;
+        EXPECT_EQ(SendTextMessage(s.session, login, "@you", "hi", [&](const SyncedMessage& m) { arrived.push_back(m); }),
+                  1)
+            << c.name;
+        ASSERT_EQ(s.fake->requests.size(), c.requests) << c.name;
+        for (const RecordedRequest& r : s.fake->requests) {
+            EXPECT_NE(r.path.find("sid=sid1&"), std::string::npos) << c.name << ": " << r.path;
+            EXPECT_NE(r.body.find("\"Uin\":2183,\"Sid\":\"sid1\""), std::string::npos) << c.name << ": " << r.body;
+        }
+        EXPECT_NE(s.fake->requests[0].body.find("\"FromUserName\":\"@me\""), std::string::npos) << c.name;
+        const SyncKeys keys = s.session.ReadSyncKeys();
+        EXPECT_EQ(keys.key1 + keys.key2 + keys.key3, "789") << c.name;
+        EXPECT_TRUE(arrived.empty()) << c.name;
+        // The new login's own cycles go on.
+        s.fake->observe = nullptr;
+        s.fake->script.clear();
+        s.fake->Answer(SyncAnswer(SyncMessage("6", "@you", "new"), 11, 12, 13));
+        std::vector<SyncedMessage> messages;
+        ASSERT_TRUE(SyncMessages(s.session, messages)) << c.name;
+        EXPECT_NE(s.fake->requests.back().body.find("\"Uin\":9000,\"Sid\":\"sid2\""), std::string::npos) << c.name;
+        EXPECT_EQ(s.session.ReadSyncKeys().key1, "11") << c.name;
+    }
 }
 
 TEST(SyncMessages, NoMessageAndFailure) {

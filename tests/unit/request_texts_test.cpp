@@ -84,12 +84,9 @@ TEST(RequestUrls, LoginAndContactTemplates) {
 }
 
 TEST(RequestBodies, SendAndSyncTemplates) {
-    CWebSession session(nullptr);
-    session.uin = "2183";
-    session.sid = "s\"id";
-    session.userName = "@me";
+    const LoginIdentity login{1, "2183", "s\"id", "@me", ""};
     EXPECT_EQ(SendPath("a/b c", "123"), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=a/b%20c&r=123");
-    EXPECT_EQ(SendBody(session, "@you", "hi \"x\"\r\n", "123"),
+    EXPECT_EQ(SendBody(login, "@you", "hi \"x\"\r\n", "123"),
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"s\\\"id\",\"DeviceID\":\"e829323553833479\"},"
               "\"Msg\":{\"FromUserName\":\"@me\",\"ToUserName\":\"@you\",\"Type\":1,"
               "\"Content\":\"hi \\\"x\\\"\\r\\n\",\"ClientMsgId\":123,\"LocalID\":123}}");
@@ -138,12 +135,9 @@ TEST(RequestTexts, RealShapedValuesGoOutByteForByte) {
         EXPECT_EQ(ConfirmPollUrl(uuid, "17000000005"),
                   "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=0&_=17000000005");
 
-        CWebSession session(nullptr);
-        session.uin = uin;
-        session.sid = sid;
-        session.userName = me;
+        const LoginIdentity login{1, uin, sid, me, ""};
         EXPECT_EQ(SendPath(sid, stamp), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid + "&r=" + stamp);
-        EXPECT_EQ(SendBody(session, peer, "hi", stamp),
+        EXPECT_EQ(SendBody(login, peer, "hi", stamp),
                   "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + sid +
                       "\",\"DeviceID\":\"e829323553833479\"},\"Msg\":{\"FromUserName\":\"" + me +
                       "\",\"ToUserName\":\"" + peer + "\",\"Type\":1,\"Content\":\"hi\",\"ClientMsgId\":" + stamp +

@@ -33,7 +33,7 @@ struct LoopRun {
     LoopRun() {
         s.session.uin = "2183";
         s.session.sid = "sid1";
-        s.session.StoreSyncKeys({"1", "2", "3"});
+        s.session.BeginLogin({"1", "2", "3"});
         s.fake->otherwise = [this](const RecordedRequest&) {
             stop.Stop();
             return ScriptedAnswer{false, ""};
@@ -278,11 +278,11 @@ TEST(SyncCycle, CyclesNeverOverlapAndEveryMessageIsHandedOnOnce) {
     auto service = std::make_unique<ByKeyService>();
     ByKeyService* fake = service.get();
     CWebSession session(std::move(service));
-    session.StoreSyncKeys({"0", "0", "0"});
+    session.BeginLogin({"0", "0", "0"});
     std::vector<std::string> handedOn;
     auto cycles = [&] {
         for (int i = 0; i < 25; ++i) {
-            RunSyncCycle(session, SyncHeaders(), [&](const SyncedMessage& m) { handedOn.push_back(m.content); });
+            RunSyncCycle(session, session.CurrentLogin(), SyncHeaders(), [&](const SyncedMessage& m) { handedOn.push_back(m.content); });
         }
     };
     std::thread other(cycles);

@@ -12,6 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/taskbar_flash.h"
 #include "unread/unread_messages.h"
+#include "ui/worker_thread.h"
 
 #include "chat_test_support.h"
 #include "res/resource.h"
@@ -45,9 +46,11 @@ protected:
         m_fake.session.sid = "sid1";
         m_fake.session.uin = "77";
         m_fake.session.userName = "@me";
+        m_fake.session.BeginLogin({"1", "2", "3"});
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
     }
     void TearDown() override {
+        m_workers.StopAll(2000);
         for (HWND window : m_opened) {
             if (IsWindow(window)) {
                 ::DestroyWindow(window);
@@ -63,6 +66,7 @@ protected:
                    const std::string& displayName = "红姐") {
         auto* chat = new CCountedChatDlg;
         chat->m_pSession = &m_fake.session;
+        chat->m_pWorkers = &m_workers;
         chat->m_contactKey = key;
         chat->m_displayName = displayName;
         chat->m_userName = userName;
@@ -110,6 +114,7 @@ protected:
 
     CTempProgramFolder m_folder;
     CFakeSession m_fake;
+    CWorkerGroup m_workers;  // the sends
     UnreadMessages* m_pUnread = nullptr;  // what Open gives the window
     bool m_inBackground = false;
     std::vector<std::string> m_boxes;
@@ -346,6 +351,7 @@ private:
     explicit CHeldSendSession(std::unique_ptr<CHeldSendTransport> t) : transport(t.get()), session(std::move(t)) {
         session.nickName = "我自己";
         session.userName = "@me";
+        session.BeginLogin({"1", "2", "3"});
     }
 };
 
@@ -396,8 +402,26 @@ TEST_F(ChatSendHeldTest, WindowClosedWhileItsSendIsOnItsWayStillGetsTheRecord) {
     EXPECT_EQ(stored[0].header.rfind("我自己（", 0), 0u);
 }
 
-TEST_F(ChatDlgTest, NoSendBeforeTheOwnProfileHasCome) {
-    m_fake.session.userName.clear();
+// The program's end breaks the send off within the one wait; no window is
+// told (no failure box holds the end up) and nothing is stored.
+TEST_F(ChatSendHeldTest, TheEndBreaksOffASendOnItsWayWithinTheOneWait) {
+    CChatDlg* chat = StartSend("没发完");
+    EXPECT_TRUE(PumpUntil([&] { return m_held.transport->Sends() == 0 && !IsWindowEnabled(chat->GetDlgItem(IDOK)); }));
+    const DWORD before = GetTickCount();
+    EXPECT_TRUE(m_workers.StopAll(1000));
+    EXPECT_LT(GetTickCount() - before, 1000u);
+    PumpUntil([] { return false; }, 300);  // a box would be posted to the window
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(LoadChatHistory("2183").empty());
+    EXPECT_FALSE(IsWindowEnabled(chat->GetDlgItem(IDC_CHAT_INPUT))) << "no outcome reached the window";
+    SetEvent(m_held.transport->released);  // the request's helper, left behind, may end
+    chat->DestroyWindow();
+}
+
+// Before the own profile has come, and once the session has ended, no login
+// is current: there is no sender to send as.
+TEST_F(ChatDlgTest, NoSendWhileNoLoginIsCurrent) {
+    m_fake.session.EndLogin();
     CChatDlg* chat = Open("2183");
     SetInput(chat, "太早了");
     {

@@ -76,6 +76,7 @@ struct SyncCheckThreadTest : ::testing::Test {
         session = std::make_unique<CWebSession>(std::move(transport));
         session->sid = "sid1";
         session->uin = "77";
+        session->BeginLogin({"1", "2", "3"});
         ASSERT_TRUE(main.Create(nullptr));
     }
     void TearDown() override {
