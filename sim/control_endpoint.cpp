@@ -296,6 +296,17 @@ void MountControl(httplib::Server &server, Context &ctx) {
     service.HoldSends(body.value("hold", true));
     Reply(res, Json{{"ok", true}});
   });
+  // {"part": "contacts"|"profile", "hold": true|false}: the contact directory
+  // (webwxgetcontact) or the profile (webwxinit) waits for the release.
+  server.Post("/api/hold-loading", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    const std::string part = body.value("part", "");
+    if (part != "contacts" && part != "profile") return Refuse(res, "part: contacts or profile", 400);
+    service.HoldLoading(part == "contacts" ? Service::LoadingPart::Contacts : Service::LoadingPart::Profile,
+                        body.value("hold", true));
+    Reply(res, Json{{"ok", true}});
+  });
   server.Post("/api/logout", [&service](const httplib::Request &, httplib::Response &res) {
     if (!service.LogOut()) return Refuse(res, "no logged-in session");
     Reply(res, Json{{"ok", true}});

@@ -351,6 +351,18 @@ void Service::HoldSends(bool hold) {
   changed_.notify_all();
 }
 
+void Service::HoldLoading(LoadingPart part, bool hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  (part == LoadingPart::Contacts ? holdContacts_ : holdProfile_) = hold;
+  changed_.notify_all();
+}
+
+void Service::WaitWhileLoadingHeld(LoadingPart part) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool &held = part == LoadingPart::Contacts ? holdContacts_ : holdProfile_;
+  changed_.wait(lock, [&] { return stopping_ || !held; });
+}
+
 void Service::HeadStarted(const std::string &userName) {
   std::unique_lock<std::mutex> lock(mutex_);
   maxHeadsInFlight_ = std::max(maxHeadsInFlight_, ++headsInFlight_);

@@ -129,6 +129,11 @@ class Service {
   // own; every send. Released ones go on at once.
   void HoldHeads(bool hold, const std::string &userName);
   void HoldSends(bool hold);
+  // The contact directory or the profile answered as slowly as a real
+  // service with a long list may: held until released.
+  enum class LoadingPart { Contacts, Profile };
+  void HoldLoading(LoadingPart part, bool hold);
+  void WaitWhileLoadingHeld(LoadingPart part);
   // The head image request of `userName` from start to answer: waits while
   // it is held, counts the requests in flight meanwhile. End with HeadDone.
   void HeadStarted(const std::string &userName);
@@ -183,7 +188,7 @@ class Service {
   std::chrono::milliseconds headDelay_{0};
   std::chrono::milliseconds latency_{0};
   HandedOut handedOut_;
-  bool holdAllHeads_ = false, holdSends_ = false;
+  bool holdAllHeads_ = false, holdSends_ = false, holdContacts_ = false, holdProfile_ = false;
   std::vector<std::string> heldHeads_;  // user names
   int headsInFlight_ = 0, maxHeadsInFlight_ = 0, sendsHeld_ = 0;
   uint64_t nextMsgId_ = 0;

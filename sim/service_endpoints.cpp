@@ -162,11 +162,13 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     res.set_content(NewLoginPageAnswer(*grant), "text/plain");
   }));
   server.Get(kApi + "webwxgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    ctx.service.WaitWhileLoadingHeld(Service::LoadingPart::Contacts);
     if (!ReturnedValues(ctx, req).ExpectSessionCookies().ok() || !HasSession(ctx, req))
       return res.set_content(NotLoggedInAnswer(), kJson);
     res.set_content(ContactListAnswer(ctx.service.AccountCopy(), ctx.service.SessionSkey()), kJson);
   }));
   server.Get(kApi + "webwxinit", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    ctx.service.WaitWhileLoadingHeld(Service::LoadingPart::Profile);
     if (!ReturnedValues(ctx, req).ExpectSessionCookies().ok() || !HasSession(ctx, req))
       return res.set_content(NotLoggedInAnswer(), kJson);
     res.set_content(InitAnswer(ctx.service.AccountCopy(), ctx.service.CurrentKeys(), ctx.service.SessionSkey()), kJson);

@@ -1,23 +1,17 @@
 """The program against a service that misbehaves as real networks do: no
-spinning, nothing lost or shown twice, and an end within two seconds, with
-long polls held as long as the real service holds them (25 s).
+spinning and nothing lost or shown twice, with long polls held as long as
+the real service holds them (25 s). The end in each state: test_end.py.
 
 Each class is one program start; its tests run in the order of their numbers.
 """
 import time
 import unittest
-from pathlib import Path
 
 from harness.flow import Flow, wait_for
 from harness.session import LOGIN_TITLE, ProtocolChecked, Session, chat_title, display_name, log_in, wait_loaded
 from harness.sim import api_name
 
-IDYES = 6
-WM_CLOSE = 0x10
 HOLD_MS = 25000  # as long as the real service holds a long poll
-# The end is due within 2 s; what is measured here also holds Wine's own end of
-# the process and the driver's click going through, so it gets half a second more.
-END_WITHIN_S = 2.5
 
 
 def requests_named(sim, name, since):
@@ -29,31 +23,9 @@ def last_seq(sim):
     return records[-1]["seq"] if records else 0
 
 
-def seconds_to_end(run, end_it):
-    """From the moment `end_it()` has made its click or post (the driver, a
-    Wine program of its own, has then ended) until this run's vesk.exe is gone
-    (polled every 20 ms); None when it is still there after 10 s."""
-    pid = run.program_pid()
-    assert pid is not None, "vesk.exe is not running"
-    end_it()
-    start = time.monotonic()
-    while Path(f"/proc/{pid}").exists():
-        if time.monotonic() - start > 10:
-            return None
-        time.sleep(0.02)
-    return time.monotonic() - start
-
-
-def close_question_yes(session):
-    """Asks the close question; the returned call answers it Yes."""
-    session.driver.one("command", "main", 1010)
-    wait_for(lambda: session.driver.message_box("关闭"), 20, "the close question")
-    return lambda: session.driver.one("message-box", "关闭", IDYES)
-
-
 class HeldPolls(ProtocolChecked):
     """Logged in with every long poll held 25 s; a message sent while the
-    program logs in; failing and cut syncs; then the end while a poll is held."""
+    program logs in; failing and cut syncs."""
 
     @classmethod
     def setUpClass(cls):
@@ -112,20 +84,10 @@ class HeldPolls(ProtocolChecked):
         self.assertEqual(self.history().count("被截断后重来"), 1)
         self.assertNotIn("  ", self.view(), "no empty message")
 
-    def test_4_yes_to_the_close_question_ends_the_program_within_two_seconds_while_a_poll_is_held(self):
-        since = last_seq(self.sim)
-        wait_for(lambda: requests_named(self.sim, "synccheck", since), 30, "a sync check in flight")
-        time.sleep(1)  # the service holds it for 25 s
-        elapsed = seconds_to_end(self.s.run, close_question_yes(self.s))
-        print(f"\n  end while a poll is held: {elapsed:.2f} s", flush=True)
-        self.assertIsNotNone(elapsed, "vesk.exe did not end")
-        self.assertLess(elapsed, END_WITHIN_S)
-
 
 class LoginPollsAnsweredAtOnce(ProtocolChecked):
     """A service that does not hold the login poll (an error page at once):
-    the polls keep their pace; closing the login window while the scan poll is
-    held ends the program within two seconds."""
+    the polls keep their pace."""
 
     @classmethod
     def setUpClass(cls):
@@ -150,41 +112,6 @@ class LoginPollsAnsweredAtOnce(ProtocolChecked):
         self.assertLessEqual(len(polls), 6)
         times = [p["timeMs"] for p in polls]
         self.assertTrue(all(b - a >= 950 for a, b in zip(times, times[1:])), times)
-
-    def test_2_closing_the_login_window_while_the_scan_poll_is_held_ends_within_two_seconds(self):
-        sim = self.session.sim
-        sim.clear_faults()
-        since = last_seq(sim)
-        wait_for(lambda: requests_named(sim, "login", since), 10, "a held scan poll")
-        time.sleep(1)
-        elapsed = seconds_to_end(self.session.run,
-                                 lambda: self.session.driver.one("post", LOGIN_TITLE, WM_CLOSE, 0, 0))
-        print(f"\n  end while logging in: {elapsed:.2f} s", flush=True)
-        self.assertIsNotNone(elapsed, "vesk.exe did not end")
-        self.assertLess(elapsed, END_WITHIN_S)
-
-
-class EndWhileLoading(ProtocolChecked):
-    """Head images that come slowly: the close question's Yes while they are
-    still coming ends the program within two seconds."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.flow = Flow()
-        cls.session = cls.flow.step("start", lambda: Session(
-            "endloading", contacts=8, hold_ms=HOLD_MS, prepare=lambda sim, folder, account: sim.head_delay(3000)))
-        if cls.session:
-            log_in(cls.flow, cls.session)
-
-    def test_yes_during_the_loading_ends_the_program_within_two_seconds(self):
-        self.flow.get(self, "main window")
-        sim = self.session.sim
-        # Head images still coming (each held 3 s by the service).
-        wait_for(lambda: any(api_name(r) == "webwxgeticon" for r in sim.requests()), 20, "a head image asked for")
-        elapsed = seconds_to_end(self.session.run, close_question_yes(self.session))
-        print(f"\n  end while loading: {elapsed:.2f} s", flush=True)
-        self.assertIsNotNone(elapsed, "vesk.exe did not end")
-        self.assertLess(elapsed, END_WITHIN_S)
 
 
 if __name__ == "__main__":

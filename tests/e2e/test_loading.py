@@ -153,32 +153,5 @@ class HeadImagesHeldBack(ProtocolChecked):
         self.assertEqual(self.file(self.contacts[2]), EARLIER_IMAGE)
 
 
-class EndWhileImagesCome(ProtocolChecked):
-    """The program is closed while head images are still coming: it ends,
-    and no half-written image is left."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.flow = flow = Flow()
-        cls.session = s = flow.step("start", lambda: Session("loading-end", contacts=400,
-                                                             prepare=lambda sim, f, a: sim.head_delay(100)))
-        if not s:
-            return
-        log_in(flow, s)
-        flow.step("some stored", lambda: wait_for(
-            lambda: len(list((s.folder / "heads").glob("*.jpg"))) > 16, 60, "some images stored"))
-        flow.step("close", lambda: s.driver.one("command", "main", 1010))
-        flow.step("question", lambda: wait_for(lambda: s.driver.message_box("关闭"), 20, "the close question"))
-        flow.step("yes", lambda: s.driver.one("message-box", "关闭", 6))
-        flow.step("ended", lambda: wait_for(lambda: not s.run.running(), 20, "vesk.exe to end"))
-        flow.step("images", lambda: len(list((s.folder / "heads").glob("*.jpg"))))
-        flow.step("temporary files", lambda: list((s.folder / "heads").glob("*.tmp")))
-
-    def test_the_program_ends_and_leaves_no_temporary_file(self):
-        self.assertTrue(self.flow.get(self, "ended"))
-        self.assertLess(self.flow.get(self, "images"), 401, "it ended while images were still coming")
-        self.assertEqual(self.flow.get(self, "temporary files"), [])
-
-
 if __name__ == "__main__":
     unittest.main()

@@ -8,7 +8,8 @@
 // post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, gdi-self-check, paint-time, responsive, and
 // the waits wait-window, wait-code, wait-text and wait-rows (timed inside the
-// desktop, for the benchmark).
+// desktop, for the benchmark). post and a message-box click tell when they
+// posted (postedAt).
 //
 // Windows are named by their exact title (also with a chat window's "(N) "
 // in front), or "main" for the main window (the program's top-level window
@@ -43,6 +44,18 @@ std::string Utf8(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
                         nullptr, nullptr);
     return out;
+}
+
+// The wall clock's time in seconds since 1970, to the microsecond: Wine
+// reads the same clock as the test outside, so a test can time what follows
+// a click from the moment it was posted.
+std::string UnixSeconds() {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    const ULONGLONG ticks = (ULONGLONG(now.dwHighDateTime) << 32 | now.dwLowDateTime) - 116444736000000000ULL;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llu.%06llu", ticks / 10000000ULL, ticks % 10000000ULL / 10ULL);
+    return text;
 }
 
 // "hex:" texts carry what a command line would mangle (quotes, backslashes,
@@ -586,7 +599,7 @@ int Run(const std::vector<std::wstring>& args) {
         }
         PostMessageW(w, static_cast<UINT>(number(2)), static_cast<WPARAM>(number(3)),
                      static_cast<LPARAM>(number(4)));
-        Print("{\"ok\":true}");
+        Print("{\"ok\":true,\"postedAt\":" + UnixSeconds() + "}");
         return 0;
     }
     if (command == L"tray-click") {  // the notification icon's left click, as the shell sends it
@@ -626,12 +639,14 @@ int Run(const std::vector<std::wstring>& args) {
         std::wstring texts;
         EnumChildWindows(box, CollectStaticTexts, reinterpret_cast<LPARAM>(&texts));
         HWND owner = GetWindow(box, GW_OWNER);
-        Print("{\"ok\":true,\"text\":" + Json(texts) + ",\"owner\":" +
-              std::to_string(reinterpret_cast<UINT_PTR>(owner)) + "}");
+        std::string posted;
         if (args.size() > 2) {
             HWND button = GetDlgItem(box, number(2));
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(number(2), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            posted = ",\"postedAt\":" + UnixSeconds();
         }
+        Print("{\"ok\":true,\"text\":" + Json(texts) + ",\"owner\":" +
+              std::to_string(reinterpret_cast<UINT_PTR>(owner)) + posted + "}");
         return 0;
     }
     if (command == L"clipboard") {  // the clipboard's text

@@ -138,6 +138,10 @@ class Sim:
     def hold_sends(self, hold=True):
         return self._call("POST", "/api/hold-sends", {"hold": hold})
 
+    def hold_loading(self, part, hold=True):
+        """Holds back the contact directory ("contacts") or the profile ("profile")."""
+        return self._call("POST", "/api/hold-loading", {"part": part, "hold": hold})
+
     def logout(self):
         return self._call("POST", "/api/logout")
 

@@ -1,0 +1,190 @@
+"""The end of the program within two seconds in every state it can be in:
+logging in, loading, long-polling, sending. Each row of the table below is
+one program start brought to its state against vesk-sim holding the request
+of that state as a real service does (a long poll 25 s, a long contact list
+or profile late, a send stalled); then the user ends it (the close
+question's Yes, or closing the login window). The time runs from the moment
+the driver posted that click (its wall clock, which under Wine is ours) to
+the moment vesk.exe is gone. After the end no head image is left half
+written and every history file is whole.
+"""
+import re
+import time
+import unittest
+from pathlib import Path
+
+from harness.flow import Flow, wait_for
+from harness.session import (LOGIN_TITLE, SCANNED, ProtocolChecked, Session, accepted, chat_title, display_name,
+                             log_in, wait_loaded, wait_qr_shown)
+from harness.sim import api_name
+
+IDOK = 1
+IDYES = 6
+WM_CLOSE = 0x10
+HOLD_MS = 25000  # as long as the real service holds a long poll
+END_WITHIN_S = 2.0
+# A history record: the header (name and time) and the content, each ending in CR LF.
+HEADER = re.compile(r"^.+（\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}）$")
+
+
+def requests_named(sim, name):
+    return [r for r in sim.requests() if api_name(r) == name]
+
+
+def gone(pid):
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().split(") ", 1)[1].startswith("Z")
+    except (OSError, IndexError):
+        return True
+
+
+def seconds_to_end(run, click):
+    """From the moment `click()` posted its click (the driver's postedAt)
+    until this run's vesk.exe is gone, polled every 10 ms; None after 10 s."""
+    pid = run.program_pid()
+    assert pid is not None, "vesk.exe is not running"
+    posted = click()["postedAt"]
+    while not gone(pid):
+        if time.time() - posted > 10:
+            return None
+        time.sleep(0.01)
+    return time.time() - posted
+
+
+# --- how each state is reached -------------------------------------------------
+
+def wait_held(s, name):
+    """Until a request of that name has reached the service (which holds it), and a moment more."""
+    wait_for(lambda: requests_named(s.sim, name), 60, f"a {name} request held by the service")
+    time.sleep(1)
+    return True
+
+
+def scan_poll_held(flow, s):
+    flow.step("login window", lambda: s.driver.wait_window(LOGIN_TITLE, timeout=90))
+    flow.step("qr shown", lambda: wait_qr_shown(s))
+    flow.step("held", lambda: wait_held(s, "login"))
+
+
+def contacts_held(flow, s):
+    flow.step("login window", lambda: s.driver.wait_window(LOGIN_TITLE, timeout=90))
+    flow.step("qr shown", lambda: wait_qr_shown(s))
+    flow.step("scan", lambda: accepted(s.sim.scan(), "scan"))
+    flow.step("scanned status", lambda: s.wait_text(LOGIN_TITLE, 1010, SCANNED))
+    flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))
+    flow.step("held", lambda: wait_held(s, "webwxgetcontact"))
+
+
+def profile_held(flow, s):
+    log_in(flow, s)
+    flow.step("held", lambda: wait_held(s, "webwxinit"))
+
+
+def images_coming(flow, s):
+    log_in(flow, s)
+    flow.step("held", lambda: wait_for(lambda: len(list((s.folder / "heads").glob("*.jpg"))) > 16, 60,
+                                       "some head images stored while the rest still come"))
+
+
+def message_stored(flow, s):
+    """Logged in and loaded, with one message shown and stored, so that a history is open for writing."""
+    contact = s.account["contacts"][1]
+    log_in(flow, s)
+    wait_loaded(flow, s)
+    flow.step("message", lambda: s.sim.queue({"from": contact["userName"], "content": "结束前收到的"}))
+    flow.step("message stored", lambda: wait_for(
+        lambda: "结束前收到的" in s.text(chat_title(display_name(contact)), 2222), 60, "the message in its chat window"))
+    return chat_title(display_name(contact))
+
+
+def sync_check_held(flow, s):
+    message_stored(flow, s)
+    flow.step("held", lambda: wait_held(s, "synccheck"))
+
+
+def send_held(flow, s):
+    title = message_stored(flow, s)
+    flow.step("hold sends", lambda: s.sim.hold_sends(True))
+    flow.step("typed", lambda: s.driver.one("set-text", title, 1008, "hex:" + "结束时还在发".encode("utf-8").hex()))
+    flow.step("send", lambda: s.driver.one("command", title, IDOK))
+    flow.step("held", lambda: wait_for(lambda: s.sim.state()["sendsHeld"] == 1, 30, "the send held by the service"))
+
+
+# --- how the user ends it ----------------------------------------------------------
+
+def close_login_window(s):
+    return s.driver.one("post", LOGIN_TITLE, WM_CLOSE, 0, 0)
+
+
+def yes_to_the_close_question(s):
+    s.driver.one("command", "main", 1010)
+    wait_for(lambda: s.driver.message_box("关闭"), 20, "the close question")
+    return s.driver.one("message-box", "关闭", IDYES)
+
+
+# name, what the service holds back, how the state is reached, how the user ends it
+STATES = [
+    ("LoggingInScanPollHeld", dict(), scan_poll_held, close_login_window),
+    ("LoggingInContactListHeld", dict(prepare=lambda sim, f, a: sim.hold_loading("contacts")), contacts_held,
+     close_login_window),
+    ("LoadingProfileHeld", dict(prepare=lambda sim, f, a: sim.hold_loading("profile")), profile_held,
+     yes_to_the_close_question),
+    ("LoadingHeadImagesComing", dict(contacts=400, prepare=lambda sim, f, a: sim.head_delay(100)), images_coming,
+     yes_to_the_close_question),
+    ("LongPollHeld", dict(), sync_check_held, yes_to_the_close_question),
+    ("SendHeld", dict(), send_held, yes_to_the_close_question),
+]
+
+
+class EndChecks:
+    """One row of the table: its program start, brought to its state, ended."""
+    start = {}
+    reach = end = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = flow = Flow()
+        options = {"contacts": 6, "hold_ms": HOLD_MS, **cls.start}
+        cls.session = s = flow.step("start", lambda: Session(cls.__name__.lower(), **options))
+        if not s:
+            return
+        cls.reach(flow, s)
+        flow.step("ended after", lambda: seconds_to_end(s.run, lambda: cls.end(s)))
+        flow.step("head images", lambda: sorted(p.name for p in (s.folder / "heads").glob("*")))
+        flow.step("histories", lambda: {p.name: p.read_bytes() for p in (s.folder / "chat").glob("*.rec")})
+
+    def test_1_the_program_ends_within_two_seconds_of_the_click(self):
+        elapsed = self.flow.get(self, "ended after")
+        self.assertIsNotNone(elapsed, "vesk.exe was still there 10 s after the click")
+        print(f"\n  {type(self).__name__}: ended {elapsed:.2f} s after the click", flush=True)
+        self.assertLessEqual(elapsed, END_WITHIN_S)
+
+    def test_2_no_head_image_is_left_half_written(self):
+        names = self.flow.get(self, "head images")
+        self.assertEqual([n for n in names if not n.endswith(".jpg")], [])
+        if type(self).__name__.endswith("HeadImagesComing"):
+            self.assertLess(len(names), 401, "it ended while images were still coming")
+
+    def test_3_every_history_file_is_whole(self):
+        for name, data in self.flow.get(self, "histories").items():
+            text = data.decode("gb18030")  # a record cut inside a character fails here
+            self.assertTrue(text.endswith("\r\n"), name)
+            lines = text.split("\r\n")[:-1]
+            self.assertEqual(len(lines) % 2, 0, f"{name}: every header has its content")
+            for header in lines[0::2]:
+                self.assertRegex(header, HEADER, name)
+        if type(self).__name__ in ("EndWhileLongPollHeld", "EndWhileSendHeld"):
+            contents = [c for data in self.flow.get(self, "histories").values()
+                        for c in data.decode("gb18030").split("\r\n")[1::2]]
+            self.assertEqual(contents.count("结束前收到的"), 1)
+
+
+for _name, _start, _reach, _end in STATES:
+    globals()[f"EndWhile{_name}"] = type(f"EndWhile{_name}", (EndChecks, ProtocolChecked), {
+        "start": _start, "reach": staticmethod(_reach), "end": staticmethod(_end),
+        "__doc__": f"The end while {_reach.__name__.replace('_', ' ')}.",
+    })
+
+
+if __name__ == "__main__":
+    unittest.main()
