@@ -11,8 +11,8 @@ namespace {
 void RunChatSend(ChatSend& send, const StopSignal& stop) {
     // What the follow-up sync brings is delivered at once, under the sync
     // cycle's lock, so that it never comes after a later cycle's messages.
-    send.accepted = SendTextMessage(*send.session, send.login, send.toUserName, send.text,
-                                    [](const SyncedMessage& m) { DeliverIncomingMessage(GetAppMainWindowHandle(), m); }) != 0;
+    const auto deliver = [](const SyncedMessage& m) { DeliverIncomingMessage(GetAppMainWindowHandle(), m); };
+    send.accepted = SendTextMessage(*send.session, send.login, send.toUserName, send.text, deliver) != 0;
     if (send.accepted) {
         send.header = FormatHistoryHeader(send.login.nickName, ReadClock());
     }
@@ -30,5 +30,6 @@ void RunChatSend(ChatSend& send, const StopSignal& stop) {
 }  // namespace
 
 bool StartChatSend(CWorkerGroup& workers, const ChatSend& send) {
-    return workers.Start([send = ChatSend(send)](const StopSignal& stop) mutable { RunChatSend(send, stop); }) != nullptr;
+    const auto body = [send = ChatSend(send)](const StopSignal& stop) mutable { RunChatSend(send, stop); };
+    return workers.Start(body) != nullptr;
 }

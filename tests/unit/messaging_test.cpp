@@ -111,7 +111,8 @@ TEST(SendTextMessage, MessagesOfTheFollowUpSyncAreHandedOn) {
     s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
     s.fake->Answer(SyncAnswer(SyncMessage("9", "@you", "reply"), 101, 102, 103));
     std::vector<SyncedMessage> arrived;
-    ASSERT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "hi", [&](const SyncedMessage& m) { arrived.push_back(m); }), 1);
+    const auto collect = [&](const SyncedMessage& m) { arrived.push_back(m); };
+    ASSERT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "hi", collect), 1);
     ASSERT_EQ(arrived.size(), 1u);
     EXPECT_EQ(arrived[0].fromUserName, "@you");
     EXPECT_EQ(arrived[0].content, "reply");
@@ -157,9 +158,8 @@ TEST(SendTextMessage, ASendOutlivingItsLoginNamesItAndLeavesTheNextLoginAlone) {
         s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
         s.fake->Answer(SyncAnswer(SyncMessage("5", "@you", "old"), 101, 102, 103));
         std::vector<SyncedMessage> arrived;
-        EXPECT_EQ(SendTextMessage(s.session, login, "@you", "hi", [&](const SyncedMessage& m) { arrived.push_back(m); }),
-                  1)
-            << c.name;
+        const auto collect = [&](const SyncedMessage& m) { arrived.push_back(m); };
+        EXPECT_EQ(SendTextMessage(s.session, login, "@you", "hi", collect), 1) << c.name;
         ASSERT_EQ(s.fake->requests.size(), c.requests) << c.name;
         for (const RecordedRequest& r : s.fake->requests) {
             EXPECT_NE(r.path.find("sid=sid1&"), std::string::npos) << c.name << ": " << r.path;
