@@ -12,6 +12,7 @@ import re
 import time
 import unittest
 from pathlib import Path
+from typing import Callable, NamedTuple
 
 from harness.flow import Flow, wait_for
 from harness.session import (LOGIN_TITLE, SCANNED, ProtocolChecked, Session, accepted, chat_title, display_name,
@@ -122,34 +123,42 @@ def yes_to_the_close_question(s):
     return s.driver.one("message-box", "关闭", IDYES)
 
 
-# name, what the service holds back, how the state is reached, how the user ends it
+class State(NamedTuple):
+    name: str
+    start: dict          # the session's options: what the service holds back
+    reach: Callable      # brings the run to the state
+    end: Callable        # the user's click; gives the driver's answer
+    images_still_coming: bool = False  # at the end
+    received: bool = False  # a message was stored before the end
+
+
 STATES = [
-    ("LoggingInScanPollHeld", dict(), scan_poll_held, close_login_window),
-    ("LoggingInContactListHeld", dict(prepare=lambda sim, f, a: sim.hold_loading("contacts")), contacts_held,
-     close_login_window),
-    ("LoadingProfileHeld", dict(prepare=lambda sim, f, a: sim.hold_loading("profile")), profile_held,
-     yes_to_the_close_question),
-    ("LoadingHeadImagesComing", dict(contacts=400, prepare=lambda sim, f, a: sim.head_delay(100)), images_coming,
-     yes_to_the_close_question),
-    ("LongPollHeld", dict(), sync_check_held, yes_to_the_close_question),
-    ("SendHeld", dict(), send_held, yes_to_the_close_question),
+    State("LoggingInScanPollHeld", {}, scan_poll_held, close_login_window),
+    State("LoggingInContactListHeld", {"prepare": lambda sim, f, a: sim.hold_loading("contacts")}, contacts_held,
+          close_login_window),
+    State("LoadingProfileHeld", {"prepare": lambda sim, f, a: sim.hold_loading("profile")}, profile_held,
+          yes_to_the_close_question),
+    State("LoadingHeadImagesComing", {"contacts": 400, "prepare": lambda sim, f, a: sim.head_delay(100)},
+          images_coming, yes_to_the_close_question, images_still_coming=True),
+    State("LongPollHeld", {}, sync_check_held, yes_to_the_close_question, received=True),
+    State("SendHeld", {}, send_held, yes_to_the_close_question, received=True),
 ]
 
 
 class EndChecks:
     """One row of the table: its program start, brought to its state, ended."""
-    start = {}
-    reach = end = None
+    state = None
 
     @classmethod
     def setUpClass(cls):
         cls.flow = flow = Flow()
-        options = {"contacts": 6, "hold_ms": HOLD_MS, **cls.start}
+        state = cls.state
+        options = {"contacts": 6, "hold_ms": HOLD_MS, **state.start}
         cls.session = s = flow.step("start", lambda: Session(cls.__name__.lower(), **options))
         if not s:
             return
-        cls.reach(flow, s)
-        flow.step("ended after", lambda: seconds_to_end(s.run, lambda: cls.end(s)))
+        state.reach(flow, s)
+        flow.step("ended after", lambda: seconds_to_end(s.run, lambda: state.end(s)))
         flow.step("head images", lambda: sorted(p.name for p in (s.folder / "heads").glob("*")))
         flow.step("histories", lambda: {p.name: p.read_bytes() for p in (s.folder / "chat").glob("*.rec")})
 
@@ -162,7 +171,7 @@ class EndChecks:
     def test_2_no_head_image_is_left_half_written(self):
         names = self.flow.get(self, "head images")
         self.assertEqual([n for n in names if not n.endswith(".jpg")], [])
-        if type(self).__name__.endswith("HeadImagesComing"):
+        if self.state.images_still_coming:
             self.assertLess(len(names), 401, "it ended while images were still coming")
 
     def test_3_every_history_file_is_whole(self):
@@ -173,17 +182,15 @@ class EndChecks:
             self.assertEqual(len(lines) % 2, 0, f"{name}: every header has its content")
             for header in lines[0::2]:
                 self.assertRegex(header, HEADER, name)
-        if type(self).__name__ in ("EndWhileLongPollHeld", "EndWhileSendHeld"):
+        if self.state.received:
             contents = [c for data in self.flow.get(self, "histories").values()
                         for c in data.decode("gb18030").split("\r\n")[1::2]]
             self.assertEqual(contents.count("结束前收到的"), 1)
 
 
-for _name, _start, _reach, _end in STATES:
-    globals()[f"EndWhile{_name}"] = type(f"EndWhile{_name}", (EndChecks, ProtocolChecked), {
-        "start": _start, "reach": staticmethod(_reach), "end": staticmethod(_end),
-        "__doc__": f"The end while {_reach.__name__.replace('_', ' ')}.",
-    })
+for _state in STATES:
+    globals()[f"EndWhile{_state.name}"] = type(f"EndWhile{_state.name}", (EndChecks, ProtocolChecked), {
+        "state": _state, "__doc__": f"The end while {_state.reach.__name__.replace('_', ' ')}."})
 
 
 if __name__ == "__main__":
