@@ -62,9 +62,8 @@ void CVeskDlg::RebindChatWindows() {
         return;
     }
     std::vector<RowContact> rows;
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        rows.push_back({m_list.GetItemText(row, 2), m_list.GetItemText(row, 1),
-                        RowDisplayName(m_list.GetItemText(row, 0))});
+    for (int row = 0; const ContactRow* contact = m_list.RowAt(row); ++row) {
+        rows.push_back({contact->userName, contact->uin, RowDisplayName(contact->column0)});
     }
     for (const ChatToRebind& chat : m_chatsToRebind) {
         const int row = FindContactAgain(rows, chat.contact);
