@@ -3,6 +3,7 @@
 #include "contacts/row_model.h"
 #include "text/gb18030.h"
 #include "ui/dpi.h"
+#include "ui/text_line.h"
 #include "unread/unread_messages.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ const int kTextIndent = 45;    // the names start right of the head image
 const int kImageRight = 36;    // the head image ends here, in client coordinates
 const int kImageMargin = 2;    // above and below the head image
 const int kNameColumnWidth = 240;
-// A name longer than the row ends in "…".
-const UINT kTextFormat = DT_SINGLELINE | DT_LEFT | DT_END_ELLIPSIS;
 const int kBadgeGap = 4;       // between the names and the unread badge
 
 HFONT CreateRowFont(int height, int width, int weight, bool italic) {
@@ -243,11 +242,11 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     }
     HGDIOBJ oldFont = SelectObject(dc, m_nameFont);
     if (!names.remark.empty()) {
-        DrawProgramText(dc, names.nickname, &textRect, kTextFormat | DT_TOP);
+        DrawTextLine(dc, names.nickname, textRect, LineAlign::Top);
         SelectObject(dc, m_remarkFont);
-        DrawProgramText(dc, names.remark, &textRect, kTextFormat | DT_BOTTOM);
+        DrawTextLine(dc, names.remark, textRect, LineAlign::Bottom);
     } else {
-        DrawProgramText(dc, names.nickname, &textRect, kTextFormat | DT_VCENTER);
+        DrawTextLine(dc, names.nickname, textRect, LineAlign::Middle);
     }
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldText);

@@ -39,33 +39,11 @@ void CRichEditCtrl::ReplaceSelInFormat(const std::string& text, CHARFORMATW form
     const std::wstring wide = Gb18030ToWide(text);
     const std::wstring& emojiFace = EmojiFontFace();
     const std::wstring textFace = format.szFaceName;
-    // Runs of emoji and of other text, each put in with its face; a surrogate
-    // pair is one character.
-    std::size_t runStart = 0;
-    bool runIsEmoji = false;
-    const auto put = [&](std::size_t end) {
-        if (end == runStart) {
-            return;
-        }
-        const std::wstring& face = runIsEmoji && !emojiFace.empty() ? emojiFace : textFace;
+    // Runs of emoji and of other text, each put in with its face.
+    for (const TextRun& run : SplitEmojiRuns(std::wstring_view(wide))) {
+        const std::wstring& face = run.emoji && !emojiFace.empty() ? emojiFace : textFace;
         lstrcpynW(format.szFaceName, face.c_str(), LF_FACESIZE);
         SetSelectionCharFormat(format);
-        SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.substr(runStart, end - runStart).c_str()));
-        runStart = end;
-    };
-    for (std::size_t at = 0; at < wide.size();) {
-        char32_t c = wide[at];
-        std::size_t length = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && at + 1 < wide.size() && wide[at + 1] >= 0xDC00 && wide[at + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(wide[at + 1]) - 0xDC00);
-            length = 2;
-        }
-        const bool emoji = IsEmojiCodePoint(c);
-        if (emoji != runIsEmoji) {
-            put(at);
-            runIsEmoji = emoji;
-        }
-        at += length;
+        SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.substr(run.begin, run.end - run.begin).c_str()));
     }
-    put(wide.size());
 }

@@ -29,11 +29,6 @@ bool AppendMenuText(HMENU menu, UINT flags, UINT_PTR id, const std::string& text
     return ::AppendMenuW(menu, flags, id, Gb18030ToWide(text).c_str()) != 0;
 }
 
-int DrawProgramText(HDC dc, const std::string& text, RECT* rect, UINT format) {
-    const std::wstring wide = Gb18030ToWide(text);
-    return ::DrawTextW(dc, wide.c_str(), int(wide.size()), rect, format);
-}
-
 void CopyToWideField(wchar_t* field, std::size_t capacity, const std::string& text) {
     if (capacity == 0) {
         return;

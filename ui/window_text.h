@@ -1,10 +1,11 @@
 #pragma once
 // Text across the window boundary. The program's text is GB18030; every
 // window is a Unicode window and takes and gives UTF-16. Whatever puts text
-// into a window or reads it back (titles, statics, list rows and their
-// drawing, the message view, the input box, menus, message boxes, the tray)
-// converts here or with Gb18030ToWide / WideToGb18030, and calls the W
-// function, so that no text depends on the system's code page.
+// into a window or reads it back (titles, statics, list rows, the message
+// view, the input box, menus, message boxes, the tray) converts here or with
+// Gb18030ToWide / WideToGb18030, and calls the W function, so that no text
+// depends on the system's code page. Lines the program draws itself go
+// through DrawTextLine (ui/text_line.h).
 #include <windows.h>
 
 #include <string>
@@ -23,9 +24,6 @@ int MessageBoxText(HWND owner, const std::string& text, const std::string& capti
 
 // A menu item with the program's text.
 bool AppendMenuText(HMENU menu, UINT flags, UINT_PTR id, const std::string& text);
-
-// Draws the program's text as DrawTextW does.
-int DrawProgramText(HDC dc, const std::string& text, RECT* rect, UINT format);
 
 // Copies `text` into a fixed UTF-16 field of `capacity` units (the tray's
 // tip and balloon texts), cut before a character that does not fit whole.

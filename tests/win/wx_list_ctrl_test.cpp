@@ -194,6 +194,8 @@ TEST_F(WXListCtrlTest, RowDrawing) {
         {"selected", "Alice||||", true, ODS_SELECTED, kSelectedBack, false},
         {"selected with focus", "Alice||||Boss", false, ODS_SELECTED | ODS_FOCUS, kSelectedBack, true},
         {"nickname with the separator twice", "A||||B||||", false, 0, kNormalBack, true},
+        {"emoji nickname, selected", Utf8ToGb18030(u8"孙涛👍🏽||||"), true, ODS_SELECTED, kSelectedBack, false},
+        {"emoji in both names", Utf8ToGb18030(u8"🐱||||老板😀"), false, 0, kNormalBack, true},
     };
     for (const Case& c : cases) {
         AddRow(c.column0, "1", "@u", c.withHead ? m_head : "C:\\no such folder\\none.jpg");
