@@ -34,12 +34,14 @@ int LineTop(const RECT& rect, int height, LineAlign align) {
     return rect.top;
 }
 
-// The device context's font with the emoji face, at the same height and
-// style; emoji keep their own proportions.
-HFONT CreateEmojiFontLike(HDC dc) {
+// The device context's font with the emoji face, in its style and at the
+// size of its letters (not of its line: emoji fonts have a tall one); emoji
+// keep their own proportions.
+HFONT CreateEmojiFontLike(HDC dc, const TEXTMETRICW& text) {
     LOGFONTW font{};
     GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
     lstrcpynW(font.lfFaceName, EmojiFontFace().c_str(), LF_FACESIZE);
+    font.lfHeight = -(text.tmHeight - text.tmInternalLeading);
     font.lfWidth = 0;
     font.lfCharSet = DEFAULT_CHARSET;
     return CreateFontIndirectW(&font);
@@ -112,9 +114,9 @@ void DrawTextLine(HDC dc, const std::string& text, const RECT& rect, LineAlign a
     }
 
     HGDIOBJ textFont = GetCurrentObject(dc, OBJ_FONT);
-    HFONT emojiFont = CreateEmojiFontLike(dc);
     TEXTMETRICW textMetrics{}, emojiMetrics{};
     GetTextMetricsW(dc, &textMetrics);
+    HFONT emojiFont = CreateEmojiFontLike(dc, textMetrics);
     SelectObject(dc, emojiFont);
     GetTextMetricsW(dc, &emojiMetrics);
 

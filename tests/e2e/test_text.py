@@ -6,6 +6,7 @@ Each class is one program start; the windows' texts are read back as UTF-16.
 """
 import html
 import subprocess
+import time
 import unittest
 
 from harness.flow import Flow, beyond_gbk, wait_for
@@ -13,6 +14,8 @@ from harness.session import (LOGGED_IN, LOGIN_TITLE, ProtocolChecked, Session, c
                              wait_loaded)
 
 IDOK = 1
+ROW_BACK = (245, 245, 245)
+TEXT_LEFT = 45  # the names start there in a row, right of the head image
 INCOMING = "喵～ 🐱😀👍 表情测试 ☀★ é ü ©"
 REPLY = "回复 👍🏽☀️ 𠀀 é ü\r\n第二行 😀"
 
@@ -26,6 +29,26 @@ def phone_page(session, contact):
     return [html.unescape(item.split("</li>", 1)[0].split(">", 1)[1]) for item in chat.split("<li")[1:]]
 
 
+def emoji_at_the_end(contact):
+    """The single emoji beyond the BMP a nickname ends with, or None."""
+    name = contact["nickName"]
+    return name[-1] if not contact["remarkName"] and ord(name[-1]) >= 0x1F000 and ord(name[-2]) < 0x1F000 else None
+
+
+def right_end_of_the_name(screenshot, row, columns=10):
+    """The last `columns` columns of ink of a row's names on the screenshot,
+    as rows of RGB bytes: where the nickname's last character is drawn."""
+    x, y, width, height = row["x"] + TEXT_LEFT, row["y"] + 3, row["width"] - TEXT_LEFT - 4, row["height"] - 6
+    raw = subprocess.run(["convert", str(screenshot), "-crop", f"{width}x{height}+{x}+{y}", "+repage", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    lines = [raw[i * width * 3:(i + 1) * width * 3] for i in range(height)]
+    inked = [c for c in range(width) if any(tuple(line[c * 3:c * 3 + 3]) != ROW_BACK for line in lines)]
+    if not inked:
+        return None
+    end = inked[-1] + 1
+    return [line[(end - columns) * 3:end * 3] for line in lines]
+
+
 class EveryCharacterChecks:
     name = "text"
     locale = None
@@ -33,12 +56,21 @@ class EveryCharacterChecks:
     @classmethod
     def setUpClass(cls):
         cls.flow = Flow()
-        cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=12, locale=cls.locale))
+        cls.session = cls.flow.step("start", lambda: Session(cls.name, contacts=40, locale=cls.locale))
         s = cls.session
         if not s:
             return
         log_in(cls.flow, s)
         wait_loaded(cls.flow, s)
+        # Two rows whose nicknames end in different emoji, both on the screen.
+        first_of_each = {}
+        for row, contact in zip(cls.flow.seen.get("rows") or [], s.account["contacts"]):
+            first_of_each.setdefault(emoji_at_the_end(contact), row)
+        cls.emoji_rows = [row for emoji, row in first_of_each.items() if emoji][:2]
+        cls.flow.step("emoji rows shown", lambda: s.driver.one("show-row", cls.emoji_rows[1]["row"]))
+        cls.flow.step("emoji rows", lambda: (time.sleep(0.5), s.driver.rows()[1])[1])
+        cls.flow.step("rows screenshot", lambda: s.screenshot(f"e2e-{cls.name}-rows"))
+        cls.flow.step("rows back at the top", lambda: s.driver.one("show-row", 0))
         cls.contact = next(c for c in s.account["contacts"] if beyond_gbk(c["nickName"]))
         title = chat_title(display_name(cls.contact))
         cls.flow.step("incoming", lambda: s.sim.queue({"from": cls.contact["userName"], "content": INCOMING}))
@@ -68,6 +100,20 @@ class EveryCharacterChecks:
         contacts = self.session.account["contacts"]
         self.assertEqual(rows, [c["nickName"] + "||||" + c["remarkName"] for c in contacts])
         self.assertTrue(any(beyond_gbk(r) for r in rows), "no name with emoji in the list")
+
+    def test_rows_draw_their_emoji_not_boxes(self):
+        """Drawn as boxes (one per UTF-16 unit), every emoji beyond the BMP
+        looks the same: the ends of two names with different emoji differ."""
+        shown = self.seen("emoji rows")
+        screenshot = self.seen("rows screenshot")
+        ends = []
+        for wanted in self.emoji_rows[:2]:
+            row = shown[wanted["row"]]
+            self.assertFalse(row["selected"])
+            end = right_end_of_the_name(screenshot, row)
+            self.assertIsNotNone(end, row["col0"])
+            ends.append(end)
+        self.assertNotEqual(ends[0], ends[1], [r["col0"] for r in self.emoji_rows[:2]])
 
     def test_title_and_view_show_the_emoji(self):
         self.assertTrue(self.seen("chat window")["visible"])

@@ -31,13 +31,17 @@ struct CLineCanvas : CMemoryCanvas {
     CLineCanvas() : CMemoryCanvas(kWidth, kHeight, kBack) {
         m_font = CreateFontW(22, 8, 0, 0, 400, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, FF_SWISS, L"微软雅黑");
+        m_old = SelectObject(dc(), m_font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc(), &metrics);
+        // The emoji face at the size of the letters, in their own proportions.
         LOGFONTW emoji{};
         GetObjectW(m_font, sizeof emoji, &emoji);
         lstrcpynW(emoji.lfFaceName, EmojiFontFace().c_str(), LF_FACESIZE);
+        emoji.lfHeight = -(metrics.tmHeight - metrics.tmInternalLeading);
         emoji.lfWidth = 0;
         emoji.lfCharSet = DEFAULT_CHARSET;
         m_emojiFont = CreateFontIndirectW(&emoji);
-        m_old = SelectObject(dc(), m_font);
         SetBkColor(dc(), kBack);
         SetTextColor(dc(), RGB(0, 0, 0));
     }
