@@ -1,5 +1,5 @@
 """Takes the README's pictures: the login window, the main window with its
-filled list and a chat window, each cut out of the private display; the main
+filled list (a row with emoji in view) and a chat window, each cut out of the private display; the main
 and chat windows again at 144 DPI (150 %); the list with an unread badge and
 the notice balloon from the tray icon.
 
@@ -40,9 +40,16 @@ def take(out, dpi):
         wait_loaded(flow, s)
         if flow.stopped:
             sys.exit(flow.stopped)
+        # Nicknames and messages with emoji, as most users have them: the
+        # list scrolled to the third nickname that ends in an emoji beyond
+        # the BMP, so that it shows two, then back at its top.
+        contacts = s.account["contacts"]
+        ending_in_emoji = [i for i, c in enumerate(contacts) if ord(c["nickName"][-1]) >= 0x1F000]
+        s.driver.one("show-row", ending_in_emoji[2])
+        time.sleep(0.5)  # the rows are drawn
         cut(s, s.driver.window("main"), out / f"main-window{suffix}.png")
-        # A nickname and messages with emoji, as most users have them.
-        friend = next(c for c in s.account["contacts"] if not c["remarkName"] and beyond_gbk(c["nickName"]))
+        s.driver.one("show-row", 0)
+        friend = next(c for c in contacts if not c["remarkName"] and beyond_gbk(c["nickName"]))
         title = chat_title(display_name(friend))
         s.sim.queue({"from": friend["userName"], "content": "今晚一起吃饭吗？七点，老地方 🍜😋"})
         chat = s.driver.wait_window(title, timeout=30)
