@@ -107,6 +107,7 @@ BOOL CVeskDlg::OnInitDialog() {
     m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
     FitContactList();
 
+    m_nickname.SubclassDlgItem(IDC_NICKNAME, m_hWnd);
     m_nicknameFont = CreateBandFont(25, 10, 800, false, "微软雅黑");
     SendDlgItemMessageW(m_hWnd, IDC_NICKNAME, WM_SETFONT, reinterpret_cast<WPARAM>(m_nicknameFont), TRUE);
     m_signatureFont = CreateBandFont(15, 7, 0, true, "宋体");

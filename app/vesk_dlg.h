@@ -12,6 +12,7 @@
 #include "protocol/head_image_fetcher.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
+#include "ui/text_line_static.h"
 #include "ui/worker_thread.h"
 #include "unread/unread_messages.h"
 
@@ -30,6 +31,7 @@ public:
 
     int m_bLoggedIn = 0;
     CWXListCtrl m_list;  // control 1111
+    CTextLineStatic m_nickname;  // control 1003
     CWebSession m_session;
     // Every worker of the program; all of them are stopped before the
     // session and the list go.

@@ -174,8 +174,9 @@ TEST(Resources, MainWindowTemplate) {
     EXPECT_EQ(t.face, L"MS Shell Dlg");
     EXPECT_EQ(t.pointSize, 9);
     ExpectItems(t, {
-        // Texts longer than their statics end in "…".
-        Item(IDC_NICKNAME, kStatic, L"", kChild | WS_GROUP | SS_LEFT | SS_ENDELLIPSIS, 60, 3, 49, 13),
+        // Texts longer than their statics end in "…"; the nickname is drawn
+        // by the program, its emoji in the emoji font.
+        Item(IDC_NICKNAME, kStatic, L"", kChild | WS_GROUP | SS_OWNERDRAW, 60, 3, 49, 13),
         Item(IDC_SIGNATURE, kStatic, L"", kChild | WS_GROUP | SS_LEFT | SS_EDITCONTROL | SS_ENDELLIPSIS, 64, 21, 85,
              35),
         Item(IDC_MINIMIZE, kStatic, L"#137", kChild | SS_ICON | SS_NOTIFY, 109, 0, 20, 20, WS_EX_TRANSPARENT),

@@ -6,7 +6,12 @@
 #include "ui/text_line.h"
 
 #include "text/gb18030.h"
+#include "ui/dialog.h"
 #include "ui/emoji_font.h"
+#include "ui/text_line_static.h"
+#include "ui/window_text.h"
+
+#include "res/resource.h"
 
 #include "test_windows.h"
 
@@ -198,4 +203,52 @@ TEST(TextLine, TextAsDrawTextWDrawsItAndEmojiNotAsBoxes) {
     const int name = drawn.TextWidth(L"孙涛", false);
     EXPECT_EQ(DifferentPixels(drawn, byDrawText, 0, name), 0);
     EXPECT_GT(DifferentPixels(drawn, byDrawText, name, kWidth), 20);
+}
+
+// The main window's nickname is such a line: its static draws its text with
+// DrawTextLine, in the font it was given, on the brush and in the colour its
+// parent gives (as the system's statics do).
+TEST(TextLine, TheNicknameStaticDrawsItsTextInItsFontAndColours) {
+    const COLORREF pink = RGB(255, 0, 128), band = RGB(20, 200, 20);
+    struct CBand : CDialogBase {
+        CBand() : CDialogBase(IDD_MAIN) {}
+        const MessageMap& GetMessageMap() const override {
+            static const MessageMap map = {MapMessage(WM_CTLCOLORSTATIC, &CBand::OnCtlColor)};
+            return map;
+        }
+        LRESULT OnCtlColor(WPARAM wParam, LPARAM) {
+            SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 128));
+            return reinterpret_cast<LRESULT>(brush);
+        }
+        HBRUSH brush = CreateSolidBrush(RGB(20, 200, 20));
+    } dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    CTextLineStatic nickname;
+    ASSERT_TRUE(nickname.SubclassDlgItem(IDC_NICKNAME, dialog.GetSafeHwnd()));
+    CLineCanvas fonts;
+    MoveWindow(nickname.GetSafeHwnd(), 0, 0, kWidth, kHeight, FALSE);
+    SendMessageW(nickname.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts.m_font), FALSE);
+    const std::string text = Utf8ToGb18030(u8"青岚🐱");
+    nickname.SetWindowText(text);
+    EXPECT_EQ(nickname.GetWindowText(), text);
+
+    CMemoryCanvas drawn(kWidth, kHeight, RGB(0, 0, 0)), expected(kWidth, kHeight, RGB(0, 0, 0));
+    SendMessageW(nickname.GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn.dc()), PRF_CLIENT);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(expected.dc(), &all, dialog.brush);
+    SelectObject(expected.dc(), fonts.m_font);
+    SetTextColor(expected.dc(), pink);
+    SetBkMode(expected.dc(), TRANSPARENT);
+    DrawTextLine(expected.dc(), text, all, LineAlign::Top);
+    EXPECT_EQ(DifferentPixels(drawn, expected), 0);
+    EXPECT_EQ(drawn.Pixel(kWidth - 1, kHeight - 1), band);
+    int pinkInk = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            pinkInk += drawn.Pixel(x, y) == pink;
+        }
+    }
+    EXPECT_GT(pinkInk, 20);
+    dialog.DestroyWindow();
+    DeleteObject(dialog.brush);
 }
