@@ -266,7 +266,8 @@ def main():
         row("confirm -> all rows shown", "74-86 s", secs(f["filled"]), "<= 1 s")
         row("confirm -> first sync check sent", "74-86 s", secs(f["syncCheck"]), "<= 1.5 s")
         row("confirm -> the first screenful of rows has its images", "74-86 s", secs(f["screenful"]), "<= 1 s")
-        row("confirm -> every head image stored and drawn", "74-86 s", secs(f["allImages"]), "<= 8 s")
+        row("confirm -> every head image stored (a row on screen is redrawn as its image lands)", "74-86 s",
+            secs(f["allImages"]), "<= 8 s")
         row("second start of the same account: all images drawn", "same as first",
             f"with the rows, {secs(again['filled'])} after the confirm ({again['earlier']} earlier images "
             f"on disk; the visible rows draw in {again['paintList']:.1f} ms; the new ones all in after "
