@@ -48,6 +48,16 @@ std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory) {
     return rows;
 }
 
+std::vector<HeadImageJob> HeadImageJobsOf(std::vector<std::string>&& headImgUrls,
+                                          const std::vector<ContactRow>& rows) {
+    std::vector<HeadImageJob> jobs;
+    jobs.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        jobs.push_back({i < headImgUrls.size() ? std::move(headImgUrls[i]) : std::string(), rows[i].headPath});
+    }
+    return jobs;
+}
+
 void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const StopSignal& stop) {
     // The profile also gives the sync keys the sync check starts with: its
     // first try runs while the list fills, so that messages can arrive at
@@ -58,12 +68,17 @@ void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const Stop
         return FetchOwnProfile(session, own);
     });
     {
-        ContactDirectory directory;
-        ReadContactDirectory(directory);
-        std::vector<ContactRow> rows = ContactRowsOf(directory);
-        ContactRowsRead read{&directory, &rows};
+        std::vector<ContactRow> rows;
+        std::vector<HeadImageJob> headImages;
+        {
+            ContactDirectory directory;
+            ReadContactDirectory(directory);
+            rows = ContactRowsOf(directory);
+            headImages = HeadImageJobsOf(std::move(directory.headImgUrls), rows);
+        }  // gone before the list and the images take theirs: a smaller peak of memory
+        ContactRowsRead read{&rows, &headImages};
         SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&read));
-    }  // what the list did not take goes now, not when the profile has come
+    }
 
     // Without it there are no keys to check with: it is asked again after a
     // growing pause rather than a loop started that cannot work.

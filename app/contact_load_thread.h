@@ -5,6 +5,7 @@
 // pause while it cannot be had, for the main window (WM_CONTACTS_LOADED).
 // No head image is waited for.
 #include "protocol/contact_directory.h"
+#include "protocol/head_image_fetcher.h"
 
 #include "contacts/wx_list_ctrl.h"
 
@@ -23,3 +24,7 @@ void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const Stop
 // name, column 1 the Uin, column 2 the user name, and its head-image path.
 // An entry that a shorter list of the directory lacks reads as empty.
 std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory);
+// The head image of each row: the directory's URL (moved out of it; none
+// where the list is shorter) and the row's file.
+std::vector<HeadImageJob> HeadImageJobsOf(std::vector<std::string>&& headImgUrls,
+                                          const std::vector<ContactRow>& rows);

@@ -56,18 +56,13 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
 
 LRESULT CVeskDlg::OnContactRows(WPARAM, LPARAM lParam) {
     const auto& read = *reinterpret_cast<const ContactRowsRead*>(lParam);
-    StartHeadImages(*read.directory, *read.rows);
+    StartHeadImages(std::move(*read.headImages));
     m_list.FillRows(std::move(*read.rows));
     return 0;
 }
 
-void CVeskDlg::StartHeadImages(const ContactDirectory& directory, const std::vector<ContactRow>& rows) {
+void CVeskDlg::StartHeadImages(std::vector<HeadImageJob> jobs) {
     MakeDirectory(HeadsFolder());
-    std::vector<HeadImageJob> jobs;
-    jobs.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        jobs.push_back({i < directory.headImgUrls.size() ? directory.headImgUrls[i] : std::string(), rows[i].headPath});
-    }
     // The rows on screen first; one more for a row cut at the bottom.
     const auto top = std::size_t(std::max<LRESULT>(0, m_list.SendMessage(LVM_GETTOPINDEX)));
     const auto shown = std::size_t(std::max<LRESULT>(0, m_list.SendMessage(LVM_GETCOUNTPERPAGE))) + 1;

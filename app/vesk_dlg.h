@@ -63,7 +63,7 @@ private:
     // The loading after the login (post_login.cpp)
     LRESULT OnLoggedIn(WPARAM, LPARAM);
     LRESULT OnContactRows(WPARAM, LPARAM);
-    void StartHeadImages(const ContactDirectory& directory, const std::vector<ContactRow>& rows);
+    void StartHeadImages(std::vector<HeadImageJob> jobs);
     LRESULT OnHeadImagesLanded(WPARAM, LPARAM);
     void DrawOwnHead();
     LRESULT OnContactsLoaded(WPARAM, LPARAM);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct ContactDirectory;
+struct HeadImageJob;
 struct ContactRow;
 
 // The login has completed; lParam is the login window's CWindow.
@@ -71,9 +71,9 @@ struct CChatBinding {
     std::string userName;     // the row's user name: sends go there
 };
 
-// lParam of WM_CONTACT_ROWS: the directory and its rows, which the main
-// window takes over (moves away).
+// lParam of WM_CONTACT_ROWS: the rows and their head images, in the same
+// order, which the main window takes over (moves away).
 struct ContactRowsRead {
-    const ContactDirectory* directory;
     std::vector<ContactRow>* rows;
+    std::vector<HeadImageJob>* headImages;
 };

@@ -1,7 +1,7 @@
 // Filling the contact list after the login: one row per Uin with the row
-// model's three columns and the head-image path; lists of unequal lengths
-// never read past an end, a missing entry reads as empty; the first row of a
-// user name is the one found for it.
+// model's three columns, the head-image path and the head image's job; lists
+// of unequal lengths never read past an end, a missing entry reads as empty;
+// the first row of a user name is the one found for it.
 #include "app/contact_load_thread.h"
 #include "contacts/wx_list_ctrl.h"
 #include "ui/dialog.h"
@@ -71,6 +71,16 @@ TEST(ContactRows, OneRowPerUinNeverPastTheEndOfAList) {
             EXPECT_EQ(list.FindRowOfUserName(c.expectedRows[row][2]), first);
         }
         EXPECT_EQ(list.RowAt(int(c.expectedRows.size())), nullptr);
+
+        // Each row's head image: its URL while the URL list lasts, its file.
+        const std::size_t half = c.directory.headImgUrls.size() / 2;
+        std::vector<std::string> urls(c.directory.headImgUrls.begin(), c.directory.headImgUrls.begin() + half);
+        const std::vector<HeadImageJob> jobs = HeadImageJobsOf(std::move(urls), ContactRowsOf(c.directory));
+        ASSERT_EQ(jobs.size(), c.expectedRows.size());
+        for (std::size_t row = 0; row < jobs.size(); ++row) {
+            EXPECT_EQ(jobs[row].url, row < half ? "/icon" : "") << "row " << row;
+            EXPECT_EQ(jobs[row].path, HeadImagePath(c.expectedRows[row][1])) << "row " << row;
+        }
         parent.DestroyWindow();
     }
 }
