@@ -11,31 +11,31 @@
 #include "protocol/message_kinds.h"
 #include "res/resource.h"
 
-void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& synced) {
+const CWXListCtrl* ContactListOf(HWND mainWindow) {
+    return dynamic_cast<const CWXListCtrl*>(CWindow::FromHandle(GetDlgItem(mainWindow, IDC_CONTACT_LIST)));
+}
+
+void DeliverIncomingMessage(HWND mainWindow, const CWXListCtrl& contacts, const SyncedMessage& synced) {
     const std::optional<std::string> content = ShownText(synced.msgType, synced.content);
     if (!content) {
         return;
     }
     const std::string& fromUserName = synced.fromUserName;
-    const auto* list = dynamic_cast<const CWXListCtrl*>(CWindow::FromHandle(GetDlgItem(mainWindow, IDC_CONTACT_LIST)));
-    if (list == nullptr) {
-        return;
-    }
     // The first row of the user name (case counts, in full); none: dropped.
-    const int row = list->FindRowOfUserName(fromUserName);
-    if (row < 0) {
+    int row = -1;
+    const std::optional<ContactRow> contact = contacts.FindContactOfUserName(fromUserName, &row);
+    if (!contact) {
         return;
     }
-    auto message = std::make_unique<CIncomingMsg>(
-        CIncomingMsg{RowDisplayName(list->GetItemText(row, 0)), fromUserName, *content});
+    auto message = std::make_unique<CIncomingMsg>(CIncomingMsg{RowDisplayName(contact->column0), fromUserName, *content});
     const LPARAM record = reinterpret_cast<LPARAM>(message.get());
     HWND chat = FindChatWindow(fromUserName);
     if ((chat != nullptr && SendMessageA(chat, WM_CHAT_INCOMING, 0, record) == kMessageTaken) ||
-        SendMessageA(mainWindow, WM_CHAT_OPEN_INCOMING, WPARAM(row), record) == kMessageTaken) {
+        (mainWindow != nullptr && SendMessageA(mainWindow, WM_CHAT_OPEN_INCOMING, WPARAM(row), record) == kMessageTaken)) {
         message.release();  // the receiver's now
         return;
     }
-    StoreUndelivered(*message, list->GetItemText(row, 1));
+    StoreUndelivered(*message, contact->uin);
 }
 
 void StoreUndelivered(const CIncomingMsg& message, const std::string& contactKey) {

@@ -10,15 +10,23 @@
 
 #include "protocol/messaging.h"
 
+class CWXListCtrl;
 struct CIncomingMsg;
 
-// Runs on the sync-check thread; every hand-off is a SendMessage. A window
-// found that goes before it gets the message leaves it to the main window,
-// which opens one anew; a message that no window takes is stored in the
-// contact's history, shown when its window opens next. Nothing is lost and
-// no record is left behind.
+// The main window's contact list, whose rows a delivery reads; nullptr when
+// there is none. Asked on the window thread, while the main window is there:
+// the list object itself lives until the process ends.
+const CWXListCtrl* ContactListOf(HWND mainWindow);
+
+// Runs on a worker (the sync check, a send's follow-up sync); every hand-off
+// is a SendMessage. The sender's row is read from `contacts` itself, so a
+// message still comes through while the program ends and the windows have
+// gone (`mainWindow` may be nullptr then). A window found that goes before it
+// gets the message leaves it to the main window, which opens one anew; a
+// message that no window takes is stored in the contact's history, shown when
+// its window opens next. Nothing is lost and no record is left behind.
 // The text delivered is the one its kind shows (a marker for a picture ...).
-void DeliverIncomingMessage(HWND mainWindow, const SyncedMessage& message);
+void DeliverIncomingMessage(HWND mainWindow, const CWXListCtrl& contacts, const SyncedMessage& message);
 
 // Stores a message that reached no window in the history of `contactKey`
 // (the row's Uin), as its chat window would have.

@@ -9,11 +9,15 @@ bool CSyncCheckThread::Start(CWorkerGroup& workers, CWebSession* session, HWND m
     if (m_worker && !m_worker->Ended()) {
         return false;
     }
-    m_worker = workers.Start([session, mainWindow](const StopSignal& stop) {
+    const CWXListCtrl* contacts = ContactListOf(mainWindow);
+    if (contacts == nullptr) {
+        return false;
+    }
+    m_worker = workers.Start([session, mainWindow, contacts](const StopSignal& stop) {
         RunSyncCheckLoop(
             *session, stop,
-            [mainWindow](const SyncedMessage& message) {
-                DeliverIncomingMessage(mainWindow, message);
+            [mainWindow, contacts](const SyncedMessage& message) {
+                DeliverIncomingMessage(mainWindow, *contacts, message);
             },
             [mainWindow] { PostMessageA(mainWindow, WM_SESSION_ENDED, 0, 0); });
     });

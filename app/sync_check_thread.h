@@ -14,9 +14,10 @@ class CWorkerGroup;
 
 class CSyncCheckThread {
 public:
-    // Starts the thread; while it runs, later calls do nothing. A thread that
-    // has ended because the session ended is replaced by a new one. False if
-    // it could not start.
+    // Starts the thread, delivering to `mainWindow` and reading the senders'
+    // rows from its contact list; while it runs, later calls do nothing. A
+    // thread that has ended because the session ended is replaced by a new
+    // one. False if it could not start.
     bool Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow);
     bool Started() const { return m_worker != nullptr; }
 

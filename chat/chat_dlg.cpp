@@ -150,6 +150,7 @@ void CChatDlg::OnSend() {
     send.session = m_pSession;
     send.login = m_pSession->CurrentLogin();
     send.chatWindow = m_hWnd;
+    send.contacts = ContactListOf(GetAppMainWindowHandle());
     send.contactKey = m_contactKey;
     send.toUserName = m_userName;
     send.text = text;

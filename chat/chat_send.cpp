@@ -11,7 +11,11 @@ namespace {
 void RunChatSend(ChatSend& send, const StopSignal& stop) {
     // What the follow-up sync brings is delivered at once, under the sync
     // cycle's lock, so that it never comes after a later cycle's messages.
-    const auto deliver = [](const SyncedMessage& m) { DeliverIncomingMessage(GetAppMainWindowHandle(), m); };
+    const auto deliver = [&send](const SyncedMessage& m) {
+        if (send.contacts != nullptr) {
+            DeliverIncomingMessage(GetAppMainWindowHandle(), *send.contacts, m);
+        }
+    };
     send.accepted = SendTextMessage(*send.session, send.login, send.toUserName, send.text, deliver) != 0;
     if (send.accepted) {
         send.header = FormatHistoryHeader(send.login.nickName, ReadClock());

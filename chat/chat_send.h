@@ -18,6 +18,7 @@
 
 #include "protocol/web_session.h"
 
+class CWXListCtrl;
 class CWorkerGroup;
 
 // The outcome of a send; lParam of WM_CHAT_SENT. The receiver handles it
@@ -29,6 +30,7 @@ struct ChatSend {
     CWebSession* session = nullptr;
     LoginIdentity login;  // copied when the send starts
     HWND chatWindow = nullptr;
+    const CWXListCtrl* contacts = nullptr;  // the main window's list: the senders of what the sync brings
     std::string contactKey, toUserName, text;
     // The outcome.
     bool accepted = false;

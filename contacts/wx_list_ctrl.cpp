@@ -135,11 +135,11 @@ void CWXListCtrl::FillRows(std::vector<ContactRow> rows) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             m_rowOfUserName.emplace(rows[i].userName, int(m_rows.size() + i));  // the first row of a user name wins
         }
-    }
-    if (m_rows.empty()) {
-        m_rows = std::move(rows);
-    } else {
-        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        if (m_rows.empty()) {
+            m_rows = std::move(rows);
+        } else {
+            m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        }
     }
     // The rows are in before the control knows of them, so every drawing finds its row.
     SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()));
@@ -166,6 +166,17 @@ int CWXListCtrl::FindRowOfUserName(const std::string& userName) const {
     std::lock_guard<std::mutex> guard(m_userNamesLock);
     const auto found = m_rowOfUserName.find(userName);
     return found == m_rowOfUserName.end() ? -1 : found->second;
+}
+
+std::optional<ContactRow> CWXListCtrl::FindContactOfUserName(const std::string& userName, int* row) const {
+    std::lock_guard<std::mutex> guard(m_userNamesLock);
+    const auto found = m_rowOfUserName.find(userName);
+    if (found == m_rowOfUserName.end()) {
+        return std::nullopt;
+    }
+    const ContactRow& contact = m_rows[std::size_t(found->second)];
+    *row = found->second;
+    return ContactRow{contact.column0, contact.uin, contact.userName, std::string()};
 }
 
 void CWXListCtrl::HeadImageLanded(int row) {
@@ -282,9 +293,9 @@ void CWXListCtrl::DrawHeadImage(HDC dc, const std::string& path, const RECT& rec
 
 void CWXListCtrl::RemoveAllRows() {
     SendMessage(LVM_DELETEALLITEMS);
-    m_rows.clear();  // after the control's rows: no drawing asks for them now
     m_heads.clear();
     std::lock_guard<std::mutex> guard(m_userNamesLock);
+    m_rows.clear();  // after the control's rows: no drawing asks for them now
     m_rowOfUserName.clear();
 }
 

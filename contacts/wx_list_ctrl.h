@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     // The first row whose user name (column 2) is exactly this one, or -1.
     // Any thread may ask: the rows' user names are kept beside the rows.
     int FindRowOfUserName(const std::string& userName) const;
+    // The same row with a copy of its name column and Uin, or nullopt. Any
+    // thread may ask, also once the control has gone (a message that comes
+    // while the program ends): the list's thread changes the rows only under
+    // the lock this takes.
+    std::optional<ContactRow> FindContactOfUserName(const std::string& userName, int* row) const;
 
     // A new image is in the file of this row: it is read anew and the rows
     // on screen that show that file are drawn again, nothing else.
@@ -104,6 +110,6 @@ private:
     std::map<std::string, CImageFile> m_heads;
     CUnreadBadge m_badge;
 
-    mutable std::mutex m_userNamesLock;
+    mutable std::mutex m_userNamesLock;  // over m_rowOfUserName, and m_rows while they change
     std::unordered_map<std::string, int> m_rowOfUserName;
 };

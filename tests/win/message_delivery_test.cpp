@@ -96,10 +96,10 @@ const Row kRows[] = {
 
 // Delivers on a worker thread, as the sync check does, pumping this thread's
 // windows until it is done.
-void DeliverFromWorker(HWND main, const SyncedMessage& message) {
+void DeliverFromWorker(HWND main, const CWXListCtrl& contacts, const SyncedMessage& message) {
     std::atomic<bool> done{false};
     std::thread syncCheck([&] {
-        DeliverIncomingMessage(main, message);
+        DeliverIncomingMessage(main, contacts, message);
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
@@ -155,7 +155,7 @@ TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
             ASSERT_TRUE(RegisterChatWindow(c.openChatUser, chat.GetSafeHwnd()));
         }
 
-        DeliverFromWorker(main.GetSafeHwnd(), SyncedMessage{c.sender, 1, "你好"});
+        DeliverFromWorker(main.GetSafeHwnd(), main.list, SyncedMessage{c.sender, 1, "你好"});
 
         if (c.expectedWindow == nullptr) {
             EXPECT_TRUE(log.empty());
@@ -189,14 +189,14 @@ TEST(MessageDelivery, AMessageForAWindowThatWentIsOpenedAnewOrStored) {
     ASSERT_TRUE(RegisterChatWindow("@b", goneWindow));
     gone.DestroyWindow();  // found by the lookup, gone before the message comes
 
-    DeliverFromWorker(main.GetSafeHwnd(), SyncedMessage{"@b", 1, "窗口刚关"});
+    DeliverFromWorker(main.GetSafeHwnd(), main.list, SyncedMessage{"@b", 1, "窗口刚关"});
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].window, "main");
     EXPECT_EQ(log[0].row, 1);
     EXPECT_EQ(log[0].content, "窗口刚关");
 
     main.opens = false;
-    DeliverFromWorker(main.GetSafeHwnd(), SyncedMessage{"@b", 1, "没有窗口"});
+    DeliverFromWorker(main.GetSafeHwnd(), main.list, SyncedMessage{"@b", 1, "没有窗口"});
     EXPECT_EQ(log.size(), 1u);
     const std::vector<ChatRecord> stored = LoadChatHistory("1002");
     ASSERT_EQ(stored.size(), 1u);
@@ -205,6 +205,27 @@ TEST(MessageDelivery, AMessageForAWindowThatWentIsOpenedAnewOrStored) {
     EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
     UnregisterChatWindow(goneWindow);
     main.DestroyWindow();
+}
+
+// While the program ends the windows go first; a message of an answer that
+// has come (its keys have moved past it) is stored all the same, from the
+// rows the list object still holds.
+TEST(MessageDelivery, AMessageThatComesAfterTheWindowsHaveGoneIsStored) {
+    CTempProgramFolder folder;
+    std::vector<Received> log;
+    CMainStandIn main;
+    main.log = &log;
+    ASSERT_TRUE(main.Create(nullptr));
+    FillRows(main.list);
+    main.DestroyWindow();
+
+    DeliverFromWorker(nullptr, main.list, SyncedMessage{"@c", 1, "最后一条"});
+    EXPECT_TRUE(log.empty());
+    const std::vector<ChatRecord> stored = LoadChatHistory("1003");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "最后一条");
+    EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
 }
 
 // The kind of a message decides what reaches the window: a marker for a
@@ -222,7 +243,7 @@ TEST(MessageDelivery, DeliversTheTextOfTheMessagesKind) {
         main.log = &log;
         ASSERT_TRUE(main.Create(nullptr));
         FillRows(main.list);
-        DeliverFromWorker(main.GetSafeHwnd(), c.first);
+        DeliverFromWorker(main.GetSafeHwnd(), main.list, c.first);
         if (c.second == nullptr) {
             EXPECT_TRUE(log.empty());
         } else {
