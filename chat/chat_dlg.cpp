@@ -181,7 +181,10 @@ LRESULT CChatDlg::OnSent(WPARAM, LPARAM lParam) {
     SetSending(false);
     if (!send.accepted) {
         // Told from the window's own queue: a box shown here would hold the
-        // worker, and the program's end that may be handling this send.
+        // worker, and the program's end that may be handling this send; and
+        // since a sent message is taken in any wait of this thread, it could
+        // open inside another handler, such as the one taking the sync
+        // check's next message, which would then wait for the user too.
         PostMessageA(m_hWnd, WM_CHAT_SEND_FAILED, 0, 0);
         return kChatSentHandled;  // the text stays for another try
     }

@@ -9,6 +9,7 @@ It prints its figures and never fails; tests/e2e/test_soak.py runs a short
 form and checks that nothing was lost, repeated or reordered.
 """
 import argparse
+import json
 import random
 import re
 import sys
@@ -22,6 +23,7 @@ from bench import private_memory  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
 from harness.sim import api_name  # noqa: E402
+from harness.wine_desktop import STATE  # noqa: E402
 
 KINDS = ["drop", "500", "empty", "garbage", "cut", "stall", "refuse"]
 MATCH = ["synccheck", "webwxsync", "webwxsendmsg"]
@@ -96,6 +98,28 @@ def poll_rate(records, start_ms, end_ms):
     return best / 5
 
 
+def keep_evidence(session, since_ms, name="soak-stuck"):
+    """What the run looked like when a wait failed: the requests since the
+    storm began, the windows, the faults, a screenshot (build/state)."""
+    pid = session.run.program_pid()
+    evidence = {
+        "requests": [(r["timeMs"], api_name(r)) for r in session.sim.requests() if r["timeMs"] >= since_ms],
+        "windows": session.driver.lines("windows"),
+        "faults": session.sim._call("GET", "/api/faults"),
+        "threads": len(list(Path(f"/proc/{pid}/task").iterdir())) if pid else None,
+    }
+    (STATE / f"{name}.json").write_text(json.dumps(evidence, indent=1, default=str))
+    session.screenshot(name)
+
+
+def answer_send_failures(d):
+    """The user answers each "发送失败" box; returns how many there were."""
+    answered = 0
+    while answered < 10 and d.one("message-box", "", IDOK).get("ok"):
+        answered += 1
+    return answered
+
+
 def soak(messages=300, faults=100, seed=9, say=print):
     rng = random.Random(seed)
     flow = Flow()
@@ -116,7 +140,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
         storm_start = sim.requests()[-1]["timeMs"]
         queued = {i: [] for i in range(SENDERS)}
         next_number = [0] * SENDERS
-        sent = closed = opened = 0
+        sent = failed = closed = opened = 0
         mid = None
         while sum(map(len, queued.values())) < messages or sum(sim.faults_injected().values()) < faults:
             batch = []
@@ -126,6 +150,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
                 text = f"soak {i} #{next_number[i]}"
                 queued[i].append(text)
                 batch.append({"from": contacts[i]["userName"], "content": text})
+            failed += answer_send_failures(d)
             step = rng.random()
             if step < 0.15:
                 # A send on its way while the batch comes.
@@ -156,8 +181,12 @@ def soak(messages=300, faults=100, seed=9, say=print):
         answering = time.time()
         sim.queue({"from": contacts[0]["userName"], "content": marker})
         # A request cut short by the storm may wait for its rest until the answer timeout (60 s).
-        wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 240, "the message after the storm",
-                 interval=0.05)
+        try:
+            wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 240,
+                     "the message after the storm", interval=0.05)
+        except Exception:
+            keep_evidence(session, storm_start)
+            raise
         recovery = time.time() - answering
         total = sum(map(len, queued.values()))
 
@@ -172,7 +201,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
         after = resources(session, titles)
         figures = count(queued, stored)
         figures.update(injected=injected, rate=poll_rate(sim.requests(), storm_start, storm_end),
-                       recovery=recovery, before=before, mid=mid or before, after=after, sent=sent,
+                       recovery=recovery, before=before, mid=mid or before, after=after, sent=sent, failed=failed,
                        closed=closed, open_at_end=opened)
         return figures
     finally:
@@ -196,7 +225,7 @@ def report(f, say=print):
     if None not in (b, m, a):
         say(f"private memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
             f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / per_k:+.2f} MiB per 1,000 messages after them)")
-    say(f"sends on their way meanwhile: {f['sent']}; chat windows closed {f['closed']} times, each opened "
+    say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
 
 

@@ -6,6 +6,7 @@
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_history.h"
+#include "chat/chat_send.h"
 #include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/message_box.h"
@@ -296,6 +297,64 @@ TEST_F(ChatDlgTest, RefusedSendShowsTheFailureKeepsTheTextAndStoresNothing) {
     EXPECT_EQ(Input(chat), "你好");
     EXPECT_EQ(chat->m_view.GetWindowText(), "");
     EXPECT_FALSE(m_folder.Exists("chat\\2183.rec"));
+}
+
+// The outcome of a send can come while the window's thread waits for a
+// window of another thread (a sent message is taken in any such wait; the
+// unread balloon waits for the shell, say). A failed send's box must not
+// open inside that wait: whatever the thread was doing, such as taking a
+// message from the sync check, would wait for the user with it.
+TEST_F(ChatDlgTest, AFailedSendsBoxNeverOpensInsideAWaitForAnotherWindow) {
+    CChatDlg* chat = Open("2183");
+    const HWND window = chat->GetSafeHwnd();
+    // A window of another thread that answers only after a while.
+    std::atomic<HWND> peer{nullptr};
+    std::atomic<bool> peerMayAnswer{false}, peerDone{false};
+    std::thread peerThread([&] {
+        HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        peer = own;
+        while (!peerMayAnswer) {
+            Sleep(5);
+        }
+        Sleep(300);
+        MSG msg;
+        while (!peerDone) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+        ::DestroyWindow(own);
+    });
+    while (peer == nullptr) {
+        Sleep(5);
+    }
+    ChatSend failed;
+    failed.chatWindow = window;
+    std::thread sendWorker([&] { ::SendMessageW(window, WM_CHAT_SENT, 0, reinterpret_cast<LPARAM>(&failed)); });
+    // The user comes to the box only later.
+    std::atomic<bool> answered{false};
+    std::string text;
+    std::thread user([&] {
+        Sleep(1500);
+        CMessageBoxAnswerer answerer(window);
+        while (!answerer.Answered()) {
+            Sleep(10);
+        }
+        text = answerer.Text();
+        answered = true;
+    });
+    Sleep(100);  // the outcome is on its way
+    peerMayAnswer = true;
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(peer, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0);
+    EXPECT_FALSE(answered) << "the wait for the other window ended only once the user had answered the box";
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, 6000));
+    peerDone = true;
+    user.join();
+    sendWorker.join();
+    peerThread.join();
+    EXPECT_EQ(text, "发送失败");
 }
 
 // The session ends: the window sends nothing (also when Enter presses 发送)
