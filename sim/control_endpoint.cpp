@@ -154,6 +154,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
                           {"time", m.time}});
     Reply(res, Json{{"sent", list}});
   });
+  // Messages of ended sessions that the client's keys never passed (it may
+  // have had them in the last answer it got, or never).
+  server.Get("/api/unconfirmed", [&service](const httplib::Request &, httplib::Response &res) {
+    Json list = Json::array();
+    for (const IncomingMessage &m : service.Unconfirmed())
+      list.push_back(Json{{"from", m.fromUserName}, {"content", m.content}});
+    Reply(res, Json{{"unconfirmed", list}});
+  });
   // What the phone sent as contacts, so that the page shows its conversations again after a reload.
   server.Get("/api/queued", [&service](const httplib::Request &, httplib::Response &res) {
     Json list = Json::array();

@@ -112,6 +112,7 @@ std::optional<LoginGrant> Service::CompleteLogin(const std::string &ticket,
   handedOut_.Add(ValueKind::Skey, s.skey);
   handedOut_.Add(ValueKind::DataTicket, s.dataTicket);
   s.generation = 0;
+  if (session_ && !session_->loggedOut) EndSession();
   session_ = s;  // a new login ends the one before
   changed_.notify_all();
   return LoginGrant{s.sid, std::to_string(account_.self.uin), s.dataTicket, s.skey, s.passTicket};
@@ -196,6 +197,7 @@ SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &key
     return a;
   }
   const std::optional<uint64_t> asked = GenerationOf(keys);
+  if (asked) Confirm(*asked);
   if (syncMode_ == SyncMode::ByKey && asked) {
     // Everything after what the asked keys have; the same keys bring it again.
     a.messages.assign(session_->log.begin() + session_->covered[*asked], session_->log.end());
@@ -224,6 +226,9 @@ SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid, const std::vector
     return g.value_or(session_->generation);
   };
   auto news = [&] { return gone() || Waiting(asked()) > 0; };
+  if (!keys.empty() && !gone()) {
+    if (const std::optional<uint64_t> g = GenerationOf(keys)) Confirm(*g);
+  }
   if (!news()) WaitFor(lock, news);
   if (gone()) return {"1101", "0"};
   return {"0", Waiting(asked()) > 0 ? "6" : "0"};
@@ -392,9 +397,23 @@ void Service::SetSyncMode(SyncMode mode) {
   changed_.notify_all();
 }
 
+void Service::Confirm(uint64_t g) {
+  session_->confirmed = std::max(session_->confirmed, session_->covered[g]);
+}
+
+void Service::EndSession() {
+  unconfirmed_.insert(unconfirmed_.end(), session_->log.begin() + session_->confirmed, session_->log.end());
+}
+
+std::vector<IncomingMessage> Service::Unconfirmed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unconfirmed_;
+}
+
 bool Service::LogOut() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!session_ || session_->loggedOut) return false;
+  EndSession();
   session_->loggedOut = true;
   changed_.notify_all();
   return true;

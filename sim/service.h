@@ -114,6 +114,9 @@ class Service {
   std::vector<SentMessage> Sent() const;
   // Every message queued for the client, in order, delivered or not.
   std::vector<IncomingMessage> Queued() const;
+  // Messages of sessions that ended before the client's keys had passed
+  // them: the client may have had them in its last answer, or never.
+  std::vector<IncomingMessage> Unconfirmed() const;
   // A fresh account of `count` contacts; the contacts at the indices of
   // `sharedUin` (each below count) all carry the Uin of the first of them,
   // as the service allows.
@@ -154,7 +157,12 @@ class Service {
     std::deque<IncomingMessage> queue;  // Once: not yet delivered
     std::vector<IncomingMessage> log;   // ByKey: every message, in order
     std::vector<size_t> covered{0};     // ByKey: per generation, how much of the log its keys have
+    size_t confirmed = 0;               // how much of the log the keys the client asked with have
   };
+  // The client asked with the keys of generation `g`: it has what they cover; the lock is held.
+  void Confirm(uint64_t g);
+  // The session is over: what the client had not confirmed is noted; the lock is held.
+  void EndSession();
   // The generation whose keys these are, or none; the lock is held.
   std::optional<uint64_t> GenerationOf(const std::vector<SyncKey> &keys) const;
   // Messages waiting for a client that holds generation `g`; the lock is held.
@@ -183,6 +191,7 @@ class Service {
   std::optional<Session> session_;
   std::vector<SentMessage> sent_;
   std::vector<IncomingMessage> queued_;
+  std::vector<IncomingMessage> unconfirmed_;
   int refuseSends_ = 0;
   SyncMode syncMode_ = SyncMode::ByKey;
   std::chrono::milliseconds headDelay_{0};

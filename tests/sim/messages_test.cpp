@@ -1,5 +1,7 @@
 // Sync keys, the message queue, the sync check and the send, as the
 // program's loop uses them.
+#include <algorithm>
+
 #include "protocol/messaging.h"
 #include "protocol/sync_answer.h"
 #include "protocol/value_scan.h"
@@ -188,6 +190,24 @@ TEST_F(MessagesTest, RefusedSendsAnswerWithoutRetZeroAndAreStillRecorded) {
   EXPECT_EQ(sent[sent.size() - 3]["accepted"], false);
   EXPECT_EQ(sent[sent.size() - 2]["accepted"], true);
   EXPECT_EQ(sent[sent.size() - 1]["accepted"], false);
+}
+
+// When a session ends, the messages the client's keys had not passed are
+// told apart (the client may have had them in its last answer, or never);
+// the ones its keys passed it had.
+TEST_F(MessagesTest, AnEndedSessionTellsWhichMessagesTheClientsKeysNeverPassed) {
+  ASSERT_EQ(Control("/api/sync-mode", {{"mode", "by-key"}})["ok"], true);
+  Control("/api/messages", {{"from", UserName(1)}, {"content", "had it"}});
+  const nlohmann::json before = State()["syncKeys"];
+  ASSERT_EQ(MessagesOf(Sync(before).body).size(), 1u);
+  Control("/api/messages", {{"from", UserName(1)}, {"content", "never had it"}});
+  EXPECT_NE(SyncCheck(State()["syncKeys"]).body.find("\"selector\":\"6\""), std::string::npos);
+  ASSERT_EQ(Control("/api/logout", nlohmann::json::object())["ok"], true);
+  const nlohmann::json ended = Control("/api/unconfirmed");
+  std::vector<std::string> unconfirmed;
+  for (const auto &m : ended["unconfirmed"]) unconfirmed.push_back(m["content"]);
+  EXPECT_EQ(std::count(unconfirmed.begin(), unconfirmed.end(), "never had it"), 1);
+  EXPECT_EQ(std::count(unconfirmed.begin(), unconfirmed.end(), "had it"), 0);
 }
 
 TEST_F(MessagesTest, LogOutEndsTheSessionForSyncCheckAndEveryApi) {
