@@ -114,6 +114,9 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
     }
+    // Drawn once the text is in and the view has moved, not at each step:
+    // a shown view draws itself at each insertion and each scroll.
+    m_view.SendMessage(WM_SETREDRAW, FALSE);
     m_view.SetSel(m_view.TextLength(), -1);
     m_view.ReplaceSelInFormat(text, format);
     if (reading) {
@@ -123,6 +126,8 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         // The last line at the bottom of the view.
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
     }
+    m_view.SendMessage(WM_SETREDRAW, TRUE);
+    InvalidateRect(view, nullptr, FALSE);
 }
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
