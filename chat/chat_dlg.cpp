@@ -32,6 +32,8 @@ const COLORREF kNotLoggedIn = RGB(128, 128, 128);
 const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 // Posted to itself when a send has failed: the box comes from the window's queue.
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
+// Posted to itself while the view's drawing is held: the view is drawn again.
+constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 // The view's margins in the client area, in pixels at 96 DPI.
@@ -56,6 +58,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_REBIND, &CChatDlg::OnRebind),
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
+        MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
@@ -114,9 +117,15 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
     }
-    // Drawn once the text is in and the view has moved, not at each step:
-    // a shown view draws itself at each insertion and each scroll.
-    m_view.SendMessage(WM_SETREDRAW, FALSE);
+    // A shown view draws itself at each insertion and each scroll; it is
+    // drawn instead once the thread comes back to its loop, after the
+    // messages that came meanwhile (a backlog after a network fault comes
+    // as one message after another).
+    if (!m_viewDrawHeld) {
+        m_viewDrawHeld = true;
+        m_view.SendMessage(WM_SETREDRAW, FALSE);
+        ::PostMessageW(m_hWnd, WM_CHAT_VIEW_DRAW, 0, 0);
+    }
     m_view.SetSel(m_view.TextLength(), -1);
     m_view.ReplaceSelInFormat(text, format);
     if (reading) {
@@ -126,8 +135,13 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         // The last line at the bottom of the view.
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
     }
+}
+
+LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
+    m_viewDrawHeld = false;
     m_view.SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(view, nullptr, FALSE);
+    InvalidateRect(m_view.GetSafeHwnd(), nullptr, FALSE);
+    return 0;
 }
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {

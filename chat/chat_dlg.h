@@ -49,6 +49,7 @@ private:
     void OnSend();
     LRESULT OnSent(WPARAM, LPARAM);
     LRESULT OnSendFailed(WPARAM, LPARAM);
+    LRESULT OnViewDraw(WPARAM, LPARAM);
     void SetSending(bool sending);
     void OnCloseCommand();
     LRESULT OnClose(WPARAM, LPARAM);
@@ -68,5 +69,6 @@ private:
     int m_titleCount = 0;  // the unread count the title shows
 
     bool m_sending = false;
+    bool m_viewDrawHeld = false;  // the view draws nothing until WM_CHAT_VIEW_DRAW comes
     HWND m_focusBeforeSend = nullptr;
 };
