@@ -118,6 +118,13 @@ class ProgramRun:
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+        # Until the server has gone: a program started while it is going
+        # down is not started ("ShellExecuteEx 失败").
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=15)
+        except subprocess.TimeoutExpired:
+            pass
         try:
             self.process.wait(timeout=15)
         except subprocess.TimeoutExpired:
