@@ -20,8 +20,10 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 from bench import private_memory  # noqa: E402
+from harness.driver import DriverError  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
-from harness.session import Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
+from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, display_name,  # noqa: E402
+                             log_in, wait_loaded)
 from harness.sim import api_name  # noqa: E402
 from harness.wine_desktop import STATE  # noqa: E402
 
@@ -58,9 +60,12 @@ def stored_tokens(folder, contact):
     return [line for line in lines[1::2] if TOKEN.match(line)]
 
 
-def count(queued, stored):
-    """Per contact: queued in order; stored as the history holds them."""
-    figures = {"queued": 0, "once": 0, "lost": 0, "twice": 0, "out_of_order": 0}
+def count(queued, stored, unconfirmed=frozenset()):
+    """Per contact: queued in order; stored as the history holds them. A
+    message of an ended session that the program's keys never passed and
+    that it does not hold is unreachable (not lost): the service kept it
+    from the program."""
+    figures = {"queued": 0, "once": 0, "lost": 0, "unreachable": 0, "twice": 0, "out_of_order": 0}
     for contact, texts in queued.items():
         got = stored.get(contact, [])
         figures["queued"] += len(texts)
@@ -68,7 +73,8 @@ def count(queued, stored):
         for text in got:
             seen[text] = seen.get(text, 0) + 1
         figures["once"] += sum(1 for t in texts if seen.get(t) == 1)
-        figures["lost"] += sum(1 for t in texts if t not in seen)
+        figures["lost"] += sum(1 for t in texts if t not in seen and t not in unconfirmed)
+        figures["unreachable"] += sum(1 for t in texts if t not in seen and t in unconfirmed)
         figures["twice"] += sum(n - 1 for n in seen.values() if n > 1)
         numbers = [int(TOKEN.match(t).group(2)) for t in got]
         figures["out_of_order"] += sum(1 for a, b in zip(numbers, numbers[1:]) if b < a)
@@ -77,7 +83,8 @@ def count(queued, stored):
 
 def poll_rate(records, start_ms, end_ms):
     """The largest number of sync checks and syncs a second in any 5 s window
-    of the storm; a send's own follow-up sync is the user's, not the poll's."""
+    of the storm, and where that window begins; a send's own follow-up sync
+    is the user's, not the poll's."""
     times = []
     after_send = False
     for r in records:
@@ -90,12 +97,13 @@ def poll_rate(records, start_ms, end_ms):
             continue
         if name in ("synccheck", "webwxsync") and start_ms <= r["timeMs"] <= end_ms:
             times.append(r["timeMs"])
-    best, first = 0, 0
+    best, first, where = 0, 0, start_ms
     for last, t in enumerate(times):
         while times[first] < t - 5000:
             first += 1
-        best = max(best, last - first + 1)
-    return best / 5
+        if last - first + 1 > best:
+            best, where = last - first + 1, times[first]
+    return best / 5, where
 
 
 def keep_evidence(session, since_ms, name="soak-stuck"):
@@ -113,11 +121,36 @@ def keep_evidence(session, since_ms, name="soak-stuck"):
 
 
 def answer_send_failures(d):
-    """The user answers each "发送失败" box; returns how many there were."""
+    """The user answers each "发送失败" box; returns how many there were. (A
+    click the driver gave no word about is not repeated: a box it missed is
+    there to be found the next time.)"""
     answered = 0
-    while answered < 10 and d.one("message-box", "", IDOK).get("ok"):
+    while answered < 10 and d.message_box("") is not None:
+        try:
+            d.one("message-box", "", IDOK)
+        except DriverError:
+            break
         answered += 1
     return answered
+
+
+def log_in_again(session):
+    """After the service ended the session: the user answers the program's
+    box, scans the new code and confirms on the phone, as at the first login."""
+    d, sim = session.driver, session.sim
+    old = sim.state()
+    box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
+    assert box["text"] == "登录已失效，请重新扫码登录。", box
+    d.one("message-box", "青岚", IDOK)
+    wait_for(lambda: (lambda u: u and u != old["uuid"])(sim.state()["uuid"]), 60, "a new login page")
+    wait_for(lambda: d.window(LOGIN_TITLE) and d.window(LOGIN_TITLE)["visible"], 30, "the login window")
+    accepted(sim.scan(), "scan")
+    session.wait_text(LOGIN_TITLE, 1010, SCANNED, timeout=30)
+    since = sim.requests()[-1]["seq"]
+    accepted(sim.confirm(), "confirm")
+    wait_for(lambda: sim.state()["loggedIn"], 60, "the new session")
+    wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests(since)), 120,
+             "the new session's first sync check")
 
 
 def soak(messages=300, faults=100, seed=9, say=print):
@@ -127,6 +160,8 @@ def soak(messages=300, faults=100, seed=9, say=print):
     try:
         log_in(flow, session)
         wait_loaded(flow, session)
+        if flow.stopped:
+            raise RuntimeError(f"the login: {flow.stopped}")
         sim, d = session.sim, session.driver
         contacts = session.account["contacts"][:SENDERS]
         titles = [chat_title(display_name(c)) for c in contacts]
@@ -136,21 +171,39 @@ def soak(messages=300, faults=100, seed=9, say=print):
             d.wait_window(title, timeout=60)
         before = resources(session, titles)
 
-        sim.schedule_faults(seed, 0.8, KINDS, MATCH, limit=faults, stall_ms=1000, refuse_ms=1000)
+        # Faults are drawn until the storm ends, so that the recovery is
+        # measured from the last of them; besides, the service ends the
+        # session now and then (a logout after 25 faults, then every 50).
+        sim.schedule_faults(seed, 0.8, KINDS, MATCH, stall_ms=1000, refuse_ms=1000)
         storm_start = sim.requests()[-1]["timeMs"]
         queued = {i: [] for i in range(SENDERS)}
         next_number = [0] * SENDERS
-        sent = failed = closed = opened = 0
+        sent = failed = closed = opened = logouts = logouts_asked = 0
+        rounds_since_send = 10
         mid = None
-        while sum(map(len, queued.values())) < messages or sum(sim.faults_injected().values()) < faults:
-            batch = []
+
+        def faults_so_far():
+            return sum(sim.faults_injected().values())
+
+        def queue(batch):
+            """Queues the batch, logging in again first when the service has ended the session."""
+            nonlocal logouts
+            while not sim.queue(*batch).get("ok"):
+                if not sim.state()["loggedOut"]:
+                    raise RuntimeError("vesk-sim refused the messages")
+                log_in_again(session)
+                logouts += 1
+
+        while sum(map(len, queued.values())) < messages or faults_so_far() < faults:
+            batch, texts = [], []
             for _ in range(rng.randint(1, 5)):
                 i = rng.randrange(SENDERS)
                 next_number[i] += 1
-                text = f"soak {i} #{next_number[i]}"
-                queued[i].append(text)
-                batch.append({"from": contacts[i]["userName"], "content": text})
-            failed += answer_send_failures(d)
+                texts.append((i, f"soak {i} #{next_number[i]}"))
+                batch.append({"from": contacts[i]["userName"], "content": texts[-1][1]})
+            if rounds_since_send < 10:  # a failed send's box comes soon after it
+                failed += answer_send_failures(d)
+            rounds_since_send += 1
             step = rng.random()
             if step < 0.15:
                 # A send on its way while the batch comes.
@@ -159,17 +212,26 @@ def soak(messages=300, faults=100, seed=9, say=print):
                     d.one("set-text", titles[i], 1008, "hex:" + f"reply {sent}".encode().hex())
                     d.one("post", titles[i], 0x111, IDOK, 0)
                     sent += 1
+                    rounds_since_send = 0
             elif step < 0.25:
                 # A chat window closed: the contact's next message opens it anew.
                 i = rng.randrange(SENDERS)
                 if d.window(titles[i]):
                     d.one("post", titles[i], WM_CLOSE, 0, 0)
                     closed += 1
-            sim.queue(*batch)
+            if faults_so_far() >= 25 + 50 * logouts_asked:
+                # The next sync check ends the session at the service.
+                sim.fault("logout", match="synccheck")
+                logouts_asked += 1
+            queue(batch)
+            for i, text in texts:
+                queued[i].append(text)
             if mid is None and sum(map(len, queued.values())) >= min(1000, messages // 2):
                 mid = resources(session, titles)
             time.sleep(rng.uniform(0.1, 0.6))
+        failed += answer_send_failures(d)
         sim.schedule_faults(seed, 0, KINDS, MATCH)
+        sim.clear_faults()  # a logout not yet taken
         storm_end = time.time() * 1000
         injected = sim.faults_injected()
         wait_for(lambda: not sim._call("GET", "/api/faults")["refusing"], 10, "the ports to answer")
@@ -179,7 +241,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
         marker = f"soak 0 #{next_number[0]}"
         queued[0].append(marker)
         answering = time.time()
-        sim.queue({"from": contacts[0]["userName"], "content": marker})
+        queue([{"from": contacts[0]["userName"], "content": marker}])
         # A request cut short by the storm may wait for its rest until the answer timeout (60 s).
         try:
             wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 240,
@@ -188,19 +250,32 @@ def soak(messages=300, faults=100, seed=9, say=print):
             keep_evidence(session, storm_start)
             raise
         recovery = time.time() - answering
-        total = sum(map(len, queued.values()))
+        # The requests around the storm's end, to see what the recovery waited for.
+        (STATE / "soak-recovery.json").write_text(json.dumps(
+            {"stormEndMs": storm_end, "markerQueuedMs": answering * 1000, "storedAfterS": recovery,
+             "requests": [(r["timeMs"], api_name(r)) for r in sim.requests() if r["timeMs"] >= storm_end - 10000]},
+            indent=1))
+        # Messages queued to a session that ended before the program's keys
+        # had passed them: the service never gives them to the new session.
+        unconfirmed = {m["content"] for m in sim._call("GET", "/api/unconfirmed")["unconfirmed"]}
+        total = sum(1 for texts in queued.values() for t in texts if t not in unconfirmed)
 
         def stored_all():
             got = {i: stored_tokens(session.folder, contacts[i]) for i in range(SENDERS)}
-            return got if sum(len(set(v)) for v in got.values()) >= total else None
+            return got if sum(len(set(v) - unconfirmed) for v in got.values()) >= total else None
         wait_for(stored_all, 240, "every queued message stored", interval=0.2)
         time.sleep(3)  # anything twice would have come by now
         stored = {i: stored_tokens(session.folder, contacts[i]) for i in range(SENDERS)}
         for title in titles:
             opened += 1 if d.window(title) else 0
         after = resources(session, titles)
-        figures = count(queued, stored)
-        figures.update(injected=injected, rate=poll_rate(sim.requests(), storm_start, storm_end),
+        figures = count(queued, stored, unconfirmed)
+        requests = sim.requests()
+        rate, worst = poll_rate(requests, storm_start, storm_end)
+        (STATE / "soak-worst-window.json").write_text(json.dumps(
+            [(r["timeMs"] - worst, api_name(r)) for r in requests if worst - 2000 <= r["timeMs"] <= worst + 7000],
+            indent=1))
+        figures.update(logouts=logouts, injected=injected, rate=rate,
                        recovery=recovery, before=before, mid=mid or before, after=after, sent=sent, failed=failed,
                        closed=closed, open_at_end=opened)
         return figures
@@ -213,6 +288,8 @@ def report(f, say=print):
     say(f"messages queued:            {f['queued']}")
     say(f"delivered exactly once:     {f['once']}")
     say(f"lost / duplicated / out of order: {f['lost']} / {f['twice']} / {f['out_of_order']}")
+    say(f"sessions ended by the service: {f['logouts']}, each logged in again; messages queued to an ended "
+        f"session that it never handed over (not counted as lost): {f['unreachable']}")
     say("faults injected:            " + ", ".join(f"{k} {v}" for k, v in f["injected"].items() if v) +
         f" (total {sum(f['injected'].values())})")
     say(f"poll requests a second, largest 5 s window of the storm: {f['rate']:.1f}")
