@@ -41,11 +41,14 @@ def resources(session, titles):
     same program. (Wine gives no handle count of another process; the Linux
     process's descriptors, its files and sockets, stand in for its handles.)"""
     d = session.driver
-    for title in titles:
-        if d.window(title):
+
+    def all_closed():
+        # A message still on its way opens its window again: closed again.
+        still_open = [title for title in titles if d.window(title)]
+        for title in still_open:
             d.one("post", title, WM_CLOSE, 0, 0)
-    wait_for(lambda: not any(d.window(title) for title in titles), 30, "every chat window to close")
-    time.sleep(1)
+        return not still_open
+    wait_for(lambda: all_closed() and (time.sleep(1) or all_closed()), 120, "every chat window to close")
     r = d.one("resources", "main")
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
@@ -106,12 +109,12 @@ def poll_rate(records, start_ms, end_ms):
     return best / 5, where
 
 
-def keep_evidence(session, since_ms, name="soak-stuck"):
-    """What the run looked like when a wait failed: the requests since the
-    storm began, the windows, the faults, a screenshot (build/state)."""
+def keep_evidence(session, name="soak-stuck"):
+    """What the run looked like when it failed: the requests, the windows,
+    the faults, a screenshot (build/state)."""
     pid = session.run.program_pid()
     evidence = {
-        "requests": [(r["timeMs"], api_name(r)) for r in session.sim.requests() if r["timeMs"] >= since_ms],
+        "requests": [(r["timeMs"], api_name(r)) for r in session.sim.requests()[-2000:]],
         "windows": session.driver.lines("windows"),
         "faults": session.sim._call("GET", "/api/faults"),
         "threads": len(list(Path(f"/proc/{pid}/task").iterdir())) if pid else None,
@@ -179,7 +182,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
         queued = {i: [] for i in range(SENDERS)}
         next_number = [0] * SENDERS
         sent = failed = closed = opened = logouts = logouts_asked = 0
-        rounds_since_send = 10
+        rounds_since_send = 3
         mid = None
 
         def faults_so_far():
@@ -201,7 +204,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
                 next_number[i] += 1
                 texts.append((i, f"soak {i} #{next_number[i]}"))
                 batch.append({"from": contacts[i]["userName"], "content": texts[-1][1]})
-            if rounds_since_send < 10:  # a failed send's box comes soon after it
+            if rounds_since_send < 3:  # a failed send's box comes soon after it
                 failed += answer_send_failures(d)
             rounds_since_send += 1
             step = rng.random()
@@ -243,12 +246,8 @@ def soak(messages=300, faults=100, seed=9, say=print):
         answering = time.time()
         queue([{"from": contacts[0]["userName"], "content": marker}])
         # A request cut short by the storm may wait for its rest until the answer timeout (60 s).
-        try:
-            wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 240,
-                     "the message after the storm", interval=0.05)
-        except Exception:
-            keep_evidence(session, storm_start)
-            raise
+        wait_for(lambda: marker in stored_tokens(session.folder, contacts[0]), 240,
+                 "the message after the storm", interval=0.05)
         recovery = time.time() - answering
         # The requests around the storm's end, to see what the recovery waited for.
         (STATE / "soak-recovery.json").write_text(json.dumps(
@@ -279,6 +278,12 @@ def soak(messages=300, faults=100, seed=9, say=print):
                        recovery=recovery, before=before, mid=mid or before, after=after, sent=sent, failed=failed,
                        closed=closed, open_at_end=opened)
         return figures
+    except Exception:
+        try:
+            keep_evidence(session)
+        except Exception as e:  # noqa: BLE001 - the run's own failure is the one to report
+            say(f"(no evidence kept: {e})")
+        raise
     finally:
         session.close()
 
