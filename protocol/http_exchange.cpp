@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,12 +16,13 @@
 
 namespace {
 
-// One request of a thread whose stop signal is bound. It runs on a helper
-// thread, and the worker waits for its answer or its stop, whichever comes
-// first: a request blocked in the platform (which closing a handle does not
-// always wake) is then left behind at once. The helper holds a share of the
-// transport and writes only into the job, so it may finish or time out on
-// its own after the worker has gone on.
+// One request of a thread whose stop signal is bound, or with a time for its
+// answer. It runs on a helper thread, and the caller waits for its answer,
+// its stop or its time, whichever comes first: a request blocked in the
+// platform (which closing a handle does not always wake) is then left behind
+// at once. The helper holds a share of the transport and writes only into
+// the job, so it may finish or time out on its own after the caller has
+// gone on.
 struct Job {
     std::mutex lock;
     std::condition_variable changed;
@@ -94,25 +96,31 @@ Helpers& RequestHelpers() {
     return *helpers;
 }
 
-bool Request(CWebSession& session, const Call& call, std::string& answer) {
+bool Request(CWebSession& session, const Call& call, std::string& answer,
+             std::optional<std::chrono::milliseconds> answerTime = std::nullopt) {
     answer.clear();
     const std::shared_ptr<HttpTransport> transport = session.internetSession;
     if (!transport) {
         return false;
     }
     const StopSignal* stop = ThreadStopSignal();
-    if (stop == nullptr) {
+    if (stop == nullptr && !answerTime) {
         return call(*transport, answer);
     }
-    if (stop->Stopped()) {
+    if (stop != nullptr && stop->Stopped()) {
         return false;
     }
     auto job = std::make_shared<Job>();
-    const int subscription = stop->Subscribe([job] {
+    const int subscription = stop == nullptr ? 0 : stop->Subscribe([job] {
         std::lock_guard<std::mutex> guard(job->lock);
         job->stopped = true;
         job->changed.notify_all();
     });
+    const auto unsubscribe = [stop, subscription] {
+        if (stop != nullptr) {
+            stop->Unsubscribe(subscription);
+        }
+    };
     const bool started = RequestHelpers().Run([job, transport, call] {
         std::string received;
         const bool ok = call(*transport, received);
@@ -123,23 +131,35 @@ bool Request(CWebSession& session, const Call& call, std::string& answer) {
         job->changed.notify_all();
     });
     if (!started) {
-        stop->Unsubscribe(subscription);
-        return !stop->Stopped() && call(*transport, answer);
+        unsubscribe();
+        return (stop == nullptr || !stop->Stopped()) && call(*transport, answer);
     }
     bool ok = false;
     {
         std::unique_lock<std::mutex> guard(job->lock);
-        job->changed.wait(guard, [&job] { return job->done || job->stopped; });
+        const auto ended = [&job] { return job->done || job->stopped; };
+        if (answerTime) {
+            job->changed.wait_for(guard, *answerTime, ended);
+        } else {
+            job->changed.wait(guard, ended);
+        }
         if (job->done && !job->stopped) {
             ok = job->ok;
             answer = std::move(job->answer);
         }
     }
-    stop->Unsubscribe(subscription);
+    unsubscribe();
     if (!ok) {
         answer.clear();
     }
     return ok;
+}
+
+Call PostCall(const std::string& host, const std::string& objectPath, const std::string& headers,
+              const std::string& body) {
+    return [host, objectPath, headers, body](HttpTransport& t, std::string& received) {
+        return t.Post(host, objectPath, headers, body, received);
+    };
 }
 
 }  // namespace
@@ -164,12 +184,13 @@ bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind ki
 
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
               const std::string& headers, const std::string& body, std::string& answer) {
-    return Request(
-        session,
-        [host, objectPath, headers, body](HttpTransport& t, std::string& received) {
-            return t.Post(host, objectPath, headers, body, received);
-        },
-        answer);
+    return Request(session, PostCall(host, objectPath, headers, body), answer);
+}
+
+bool HttpPostWithin(CWebSession& session, const std::string& host, const std::string& objectPath,
+                    const std::string& headers, const std::string& body, std::string& answer,
+                    std::chrono::milliseconds answerTime) {
+    return Request(session, PostCall(host, objectPath, headers, body), answer, answerTime);
 }
 
 bool HttpOpen(CWebSession& session, const std::string& url, std::string& location) {

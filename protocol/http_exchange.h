@@ -3,6 +3,7 @@
 // False means the request could not be made (no connection, refused, broken,
 // timed out, or the thread's stop signal was raised meanwhile); the
 // session's fields are then left as they were.
+#include <chrono>
 #include <string>
 
 #include "platform/http_transport.h"
@@ -20,6 +21,12 @@ bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind ki
 // POST `body` with exactly the header set `headers` to `host` ("host[:port]").
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
               const std::string& headers, const std::string& body, std::string& answer);
+
+// HttpPost, but an answer that has not come within `answerTime` counts as
+// none (false); the request is left to end on its own.
+bool HttpPostWithin(CWebSession& session, const std::string& host, const std::string& objectPath,
+                    const std::string& headers, const std::string& body, std::string& answer,
+                    std::chrono::milliseconds answerTime);
 
 // GET an URL without following a redirect or reading the body; `location`
 // receives where a redirect answer points (absolute), or nothing. Cookies

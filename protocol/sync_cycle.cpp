@@ -23,7 +23,8 @@ SyncOutcome RunSyncCycle(CWebSession& session, const LoginIdentity& login, const
     }
     const std::string body = SyncBody(login.uin, login.sid, session.ReadSyncKeys());
     std::string answer;
-    if (!HttpPost(session, CurrentEndpoints().webHost, SyncPath(login.sid, stamp), headers, body, answer)) {
+    if (!HttpPostWithin(session, CurrentEndpoints().webHost, SyncPath(login.sid, stamp), headers, body, answer,
+                        session.syncAnswerTime)) {
         return SyncOutcome::Failed;
     }
     SyncKeys keys;

@@ -10,6 +10,7 @@
 // for a login takes a LoginIdentity copied while the login is current and
 // never reads the strings again: a send may outlive its login, and a new
 // login rewrites them.
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,10 @@ public:
     // the ids of the messages handed on so far.
     std::mutex syncCycleLock;
     RecentIds deliveredIds;
+    // The service answers a sync at once; one whose answer has not come by
+    // then went into a network that lost it, and the cycle goes on without
+    // it rather than hold the lock until the transport gives up.
+    std::chrono::milliseconds syncAnswerTime{15000};
 
 private:
     void StoreSyncKeysLocked(const std::vector<std::string>& values);

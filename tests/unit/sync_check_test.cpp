@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <thread>
 
@@ -294,6 +296,49 @@ TEST(SyncCycle, CyclesNeverOverlapAndEveryMessageIsHandedOnOnce) {
     for (std::size_t i = 0; i < handedOn.size(); ++i) {
         EXPECT_EQ(handedOn[i], std::to_string(i));
     }
+}
+
+// A sync whose answer the network lost (nothing more comes, the connection
+// stays open) fails once its time is up: the keys stay, nothing is handed
+// on, and the next cycle runs at once instead of waiting behind it. The
+// answer, should it come after all, is dropped with its request.
+TEST(SyncCycle, ASyncWhoseAnswerDoesNotComeInTimeFailsAndFreesTheCycle) {
+    FakeSession s;
+    s.session.syncAnswerTime = milliseconds(200);
+    s.session.sid = "sid1";
+    s.session.BeginLogin({"1", "2", "3"});
+    // Shared with the request left behind, which may end after the test.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable released;
+        bool answerMayCome = false;
+        int posts = 0;
+    };
+    const auto gate = std::make_shared<Gate>();
+    s.fake->otherwise = [gate](const RecordedRequest&) -> ScriptedAnswer {
+        std::unique_lock<std::mutex> guard(gate->lock);
+        if (gate->posts++ == 0) {
+            gate->released.wait_for(guard, std::chrono::seconds(10), [&] { return gate->answerMayCome; });
+            return {true, SyncAnswer(SyncMessage("1", "@a", "late"), 7, 8, 9)};
+        }
+        return {true, SyncAnswer(SyncMessage("2", "@a", "next"), 10, 11, 12)};
+    };
+    std::vector<std::string> handedOn;
+    const auto deliver = [&](const SyncedMessage& m) { handedOn.push_back(m.content); };
+    const auto started = std::chrono::steady_clock::now();
+    const LoginIdentity login = s.session.CurrentLogin();
+    EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(s.session.ReadSyncKeys().key1, "1");
+    EXPECT_TRUE(handedOn.empty());
+    {
+        std::lock_guard<std::mutex> guard(gate->lock);
+        gate->answerMayCome = true;
+    }
+    gate->released.notify_all();
+    EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver, false), SyncOutcome::Done);
+    EXPECT_EQ(handedOn, std::vector<std::string>{"next"});
+    EXPECT_EQ(s.session.ReadSyncKeys().key1, "10");
 }
 
 TEST(RecentIds, KeepsTheNewestThousand) {
