@@ -121,7 +121,7 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM lParam) {
         SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, own->profile.nickName);
         SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, own->profile.signature);
         RebindChatWindows();  // after a session ended: the windows can send again
-        m_syncCheck.Start(m_workers, &m_session, m_hWnd);
+        m_syncCheck.Start(m_workers, &m_session, m_hWnd, m_list);
     }
     return 0;
 }

@@ -5,15 +5,12 @@
 #include "protocol/sync_check.h"
 #include "ui/worker_thread.h"
 
-bool CSyncCheckThread::Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow) {
+bool CSyncCheckThread::Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow,
+                             const CWXListCtrl& contacts) {
     if (m_worker && !m_worker->Ended()) {
         return false;
     }
-    const CWXListCtrl* contacts = ContactListOf(mainWindow);
-    if (contacts == nullptr) {
-        return false;
-    }
-    m_worker = workers.Start([session, mainWindow, contacts](const StopSignal& stop) {
+    m_worker = workers.Start([session, mainWindow, contacts = &contacts](const StopSignal& stop) {
         RunSyncCheckLoop(
             *session, stop,
             [mainWindow, contacts](const SyncedMessage& message) {

@@ -9,16 +9,17 @@
 #include <memory>
 
 class CWebSession;
+class CWXListCtrl;
 class CWorker;
 class CWorkerGroup;
 
 class CSyncCheckThread {
 public:
     // Starts the thread, delivering to `mainWindow` and reading the senders'
-    // rows from its contact list; while it runs, later calls do nothing. A
-    // thread that has ended because the session ended is replaced by a new
-    // one. False if it could not start.
-    bool Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow);
+    // rows from `contacts` (its list, which outlives the thread); while it
+    // runs, later calls do nothing. A thread that has ended because the
+    // session ended is replaced by a new one. False if it could not start.
+    bool Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow, const CWXListCtrl& contacts);
     bool Started() const { return m_worker != nullptr; }
 
     // Asks the loop to stop (its request in flight breaks off) and waits up

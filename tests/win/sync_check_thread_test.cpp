@@ -4,6 +4,7 @@
 // window once, with the loop ended.
 #include "app/sync_check_thread.h"
 #include "app/window_messages.h"
+#include "contacts/wx_list_ctrl.h"
 #include "protocol/web_session.h"
 #include "ui/dialog.h"
 #include "ui/worker_thread.h"
@@ -88,13 +89,14 @@ struct SyncCheckThreadTest : ::testing::Test {
     CLongPollTransport* fake = nullptr;
     std::unique_ptr<CWebSession> session;
     CMainStandIn main;
+    CWXListCtrl contacts;
     CWorkerGroup workers;
 };
 
 TEST_F(SyncCheckThreadTest, StopBreaksOffTheLongPollAndTheThreadEnds) {
     CSyncCheckThread thread;
-    ASSERT_TRUE(thread.Start(workers, session.get(), main.GetSafeHwnd()));
-    EXPECT_FALSE(thread.Start(workers, session.get(), main.GetSafeHwnd()));  // once per run
+    ASSERT_TRUE(thread.Start(workers, session.get(), main.GetSafeHwnd(), contacts));
+    EXPECT_FALSE(thread.Start(workers, session.get(), main.GetSafeHwnd(), contacts));  // once per run
     ASSERT_TRUE(PumpUntil([this] { return fake->checks > 0; }));
 
     const DWORD before = GetTickCount();
@@ -107,7 +109,7 @@ TEST_F(SyncCheckThreadTest, StopBreaksOffTheLongPollAndTheThreadEnds) {
 TEST_F(SyncCheckThreadTest, SessionEndedByTheServiceIsToldOnceAndTheLoopEnds) {
     fake->checkAnswer = "window.synccheck={\"retcode\":\"1101\",\"selector\":\"0\"}";
     CSyncCheckThread thread;
-    ASSERT_TRUE(thread.Start(workers, session.get(), main.GetSafeHwnd()));
+    ASSERT_TRUE(thread.Start(workers, session.get(), main.GetSafeHwnd(), contacts));
     ASSERT_TRUE(PumpUntil([this] { return main.sessionEnded > 0; }));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(main.sessionEnded, 1);
