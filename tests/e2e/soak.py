@@ -36,10 +36,11 @@ TOKEN = re.compile(r"^soak (\d+) #(\d+)$")
 
 
 def resources(session, titles):
-    """File descriptors, GDI objects and private memory of the program, taken
-    with every chat window closed, so that the start and the end compare the
-    same program. (Wine gives no handle count of another process; the Linux
-    process's descriptors, its files and sockets, stand in for its handles.)"""
+    """Handles, file descriptors, GDI objects and private memory of the
+    program, taken with every chat window closed, so that the start and the
+    end compare the same program. The handles are the driver's count from the
+    system's handle list; the Linux process's descriptors (its files and
+    sockets) are printed beside them."""
     d = session.driver
 
     def all_closed():
@@ -52,7 +53,8 @@ def resources(session, titles):
     r = d.one("resources", "main")
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
-    return {"handles": descriptors, "gdi": r.get("gdiTable"), "private": private_memory(session.run)}
+    return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
+            "private": private_memory(session.run)}
 
 
 def stored_tokens(folder, contact):
@@ -299,7 +301,7 @@ def report(f, say=print):
         f" (total {sum(f['injected'].values())})")
     say(f"poll requests a second, largest 5 s window of the storm: {f['rate']:.1f}")
     say(f"recovery after the faults end (a message sent then, until stored): {f['recovery']:.1f} s")
-    for what, label in (("handles", "file descriptors (for handles)"), ("gdi", "GDI objects")):
+    for what, label in (("handles", "handles"), ("descriptors", "file descriptors"), ("gdi", "GDI objects")):
         b, a = f["before"][what], f["after"][what]
         say(f"{label}: start {b}, end {a}" + (f" ({(a - b) / per_k:+.1f} per 1,000 messages)" if None not in (a, b)
                                                else ""))
