@@ -68,16 +68,31 @@ def end(run, driver, window):
         run.close()
 
 
-def private_memory(run):
-    """Private memory (clean and dirty pages of its own) of the program's
-    Linux process, in bytes. Wine gives no private figure for another process."""
+def memory_fields(run):
+    """The smaps_rollup fields of the program's Linux process, in bytes."""
     pid = run.program_pid()
     try:
         rollup = Path(f"/proc/{pid}/smaps_rollup").read_text() if pid else ""
     except OSError:
-        return None
+        return {}
     fields = dict(line.split(":", 1) for line in rollup.splitlines() if ":" in line)
-    return sum(int(fields.get(k, "0 kB").split()[0]) * 1024 for k in ("Private_Clean", "Private_Dirty")) or None
+    return {k: int(v.split()[0]) * 1024 for k, v in fields.items() if v.strip().endswith("kB")}
+
+
+def private_memory(run):
+    """Private memory (clean and dirty pages of its own) of the program's
+    Linux process, in bytes. Wine gives no private figure for another process.
+    Pages of a library count as private only while no other process maps
+    them, so this figure grows when no other Wine program runs."""
+    fields = memory_fields(run)
+    return sum(fields.get(k, 0) for k in ("Private_Clean", "Private_Dirty")) or None
+
+
+def anonymous_memory(run):
+    """The program's own memory that no file backs (heap, stacks, written
+    pages), in bytes: unlike the private figure, independent of what other
+    processes map."""
+    return memory_fields(run).get("Anonymous") or None
 
 
 def start_to_window(xvfb, program, title, endpoints, n):
@@ -139,6 +154,7 @@ def fill_list(xvfb, sim, contacts, n, folder=None):
         figures["syncCheck"] = checks[0]["timeMs"] / 1000 - confirmed if checks else None
         figures["resources"] = driver.one("resources", "main")
         figures["private"] = private_memory(run)
+        figures["anonymous"] = anonymous_memory(run)
         figures["paintList"] = driver.one("paint-time", "main", 1111, 20)["medianMs"]
         figures["paintWindow"] = driver.one("paint-time", "main", 0, 20)["medianMs"]
         figures["delivery"] = delivery_time(run, driver, sim, contacts[-1])
@@ -257,7 +273,7 @@ def main():
             print(f"the slow-network run failed: {e}", flush=True)
 
         f = {k: median([x[k] for x in fills]) for k in ("filled", "profile", "syncCheck", "screenful", "allImages",
-                                                        "private", "paintList", "paintWindow")}
+                                                        "private", "anonymous", "paintList", "paintWindow")}
         print()
         print("| figure | today | now | target |")
         print("|---|---|---|---|")
@@ -280,6 +296,8 @@ def main():
         print()
         print(f"start -> login window shown (the code follows): {vesk_window / trivial:.2f} "
               f"({vesk_window * 1000:.0f} ms / {trivial * 1000:.0f} ms)")
+        print(f"anonymous memory (heap, stacks, written pages), list filled: {mib(f['anonymous'])} "
+              f"({mib(big['anonymous'])} with {BIG})")
         print(f"head-image requests in flight at most: {in_flight}")
         print(f"the {BIG}-contact list: rows shown {secs(big['filled'])} after the confirm, first sync check "
               f"{secs(big['syncCheck'])}, every head image {secs(big['allImages'])}")
