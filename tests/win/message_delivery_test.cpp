@@ -173,16 +173,34 @@ TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
     }
 }
 
-// A window found that is gone when the message comes leaves it to the main
-// window, which opens one anew; one that no window takes is stored in the
-// contact's history all the same.
-TEST(MessageDelivery, AMessageForAWindowThatWentIsOpenedAnewOrStored) {
+// A main window with its rows over a program folder of its own, whose
+// history files the tests read back.
+struct MessageDeliveryStoring : ::testing::Test {
+    void SetUp() override {
+        main.log = &log;
+        ASSERT_TRUE(main.Create(nullptr));
+        FillRows(main.list);
+    }
+    void TearDown() override { main.DestroyWindow(); }
+
+    // The contact's history holds exactly this one message, from "红姐".
+    void ExpectStoredOnce(const std::string& uin, const std::string& text) {
+        const std::vector<ChatRecord> stored = LoadChatHistory(uin);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_FALSE(stored[0].own);
+        EXPECT_EQ(stored[0].text, text);
+        EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
+    }
+
     CTempProgramFolder folder;
     std::vector<Received> log;
     CMainStandIn main;
-    main.log = &log;
-    ASSERT_TRUE(main.Create(nullptr));
-    FillRows(main.list);
+};
+
+// A window found that is gone when the message comes leaves it to the main
+// window, which opens one anew; one that no window takes is stored in the
+// contact's history all the same.
+TEST_F(MessageDeliveryStoring, AMessageForAWindowThatWentIsOpenedAnewOrStored) {
     CChatStandIn gone;
     ASSERT_TRUE(gone.Create(nullptr));
     const HWND goneWindow = gone.GetSafeHwnd();
@@ -198,34 +216,19 @@ TEST(MessageDelivery, AMessageForAWindowThatWentIsOpenedAnewOrStored) {
     main.opens = false;
     DeliverFromWorker(main.GetSafeHwnd(), main.list, SyncedMessage{"@b", 1, "没有窗口"});
     EXPECT_EQ(log.size(), 1u);
-    const std::vector<ChatRecord> stored = LoadChatHistory("1002");
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_FALSE(stored[0].own);
-    EXPECT_EQ(stored[0].text, "没有窗口");
-    EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
+    ExpectStoredOnce("1002", "没有窗口");
     UnregisterChatWindow(goneWindow);
-    main.DestroyWindow();
 }
 
 // While the program ends the windows go first; a message of an answer that
 // has come (its keys have moved past it) is stored all the same, from the
 // rows the list object still holds.
-TEST(MessageDelivery, AMessageThatComesAfterTheWindowsHaveGoneIsStored) {
-    CTempProgramFolder folder;
-    std::vector<Received> log;
-    CMainStandIn main;
-    main.log = &log;
-    ASSERT_TRUE(main.Create(nullptr));
-    FillRows(main.list);
+TEST_F(MessageDeliveryStoring, AMessageThatComesAfterTheWindowsHaveGoneIsStored) {
     main.DestroyWindow();
 
     DeliverFromWorker(nullptr, main.list, SyncedMessage{"@c", 1, "最后一条"});
     EXPECT_TRUE(log.empty());
-    const std::vector<ChatRecord> stored = LoadChatHistory("1003");
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_FALSE(stored[0].own);
-    EXPECT_EQ(stored[0].text, "最后一条");
-    EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
+    ExpectStoredOnce("1003", "最后一条");
 }
 
 // The kind of a message decides what reaches the window: a marker for a

@@ -103,7 +103,7 @@ class Sim:
                                                   "count": count, "ms": ms, "cutAt": cut_at})
 
     def schedule_faults(self, seed, rate, kinds, match, limit=-1, stall_ms=3000, refuse_ms=2000):
-        """Faults drawn from the seed for the requests whose path holds one of the texts in `match`."""
+        """Schedules faults, drawn from `seed`, for every request whose path contains one of the strings in `match`."""
         return self._call("POST", "/api/faults/schedule", {"seed": seed, "rate": rate, "kinds": list(kinds),
                                                            "match": list(match), "limit": limit,
                                                            "stallMs": stall_ms, "refuseMs": refuse_ms})
