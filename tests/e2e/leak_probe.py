@@ -24,7 +24,7 @@ sys.path.insert(0, str(HERE))
 
 from bench import private_memory  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
-from harness.session import Session, chat_title, display_name, log_in, wait_loaded  # noqa: E402
+from harness.session import Session, chat_title, close_chat_windows, display_name, log_in, wait_loaded  # noqa: E402
 
 WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 IDC_INPUT, IDC_TO_TRAY = 1008, 1009
@@ -43,15 +43,9 @@ class Probe:
 
     # --- what the program holds ------------------------------------------------------------
 
-    def close_chats(self):
-        for title in self.titles:
-            if self.d.window(title):
-                self.d.one("post", title, WM_CLOSE, 0, 0)
-        wait_for(lambda: not any(self.d.window(t) for t in self.titles), 30, "every chat window to close")
-
     def sample(self):
         """Taken with every chat window closed, after a moment to settle."""
-        self.close_chats()
+        close_chat_windows(self.d, self.titles)
         time.sleep(1.5)
         r = self.d.one("resources", "main")
         pid = self.s.run.program_pid()

@@ -22,7 +22,7 @@ sys.path.insert(0, str(HERE))
 from bench import private_memory  # noqa: E402
 from harness.driver import DriverError  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
-from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, display_name,  # noqa: E402
+from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, close_chat_windows, display_name,  # noqa: E402
                              log_in, wait_loaded)
 from harness.sim import api_name  # noqa: E402
 from harness.wine_desktop import STATE  # noqa: E402
@@ -42,14 +42,7 @@ def resources(session, titles):
     system's handle list; the Linux process's descriptors (its files and
     sockets) are printed beside them."""
     d = session.driver
-
-    def all_closed():
-        # A message still on its way opens its window again: closed again.
-        still_open = [title for title in titles if d.window(title)]
-        for title in still_open:
-            d.one("post", title, WM_CLOSE, 0, 0)
-        return not still_open
-    wait_for(lambda: all_closed() and (time.sleep(1) or all_closed()), 120, "every chat window to close")
+    close_chat_windows(d, titles)
     r = d.one("resources", "main")
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None

@@ -48,6 +48,21 @@ def without_unread_count(title):
     return re.sub(r"^\(\d+\) ", "", title)
 
 
+WM_CLOSE = 0x10
+
+
+def close_chat_windows(driver, titles, timeout=120):
+    """Closes the chat windows of these titles until none is open, also when a
+    message still on its way opens one again just after (looked at twice, a
+    second apart)."""
+    def all_closed():
+        still_open = [title for title in titles if driver.window(title)]
+        for title in still_open:
+            driver.one("post", title, WM_CLOSE, 0, 0)
+        return not still_open
+    wait_for(lambda: all_closed() and (time.sleep(1) or all_closed()), timeout, "every chat window to close")
+
+
 def display_name(contact):
     return contact["remarkName"] or contact["nickName"]
 
