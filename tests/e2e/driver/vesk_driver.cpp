@@ -6,10 +6,10 @@
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
 // post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
-// focus, red-pixels, resources, gdi-self-check, paint-time, responsive, and
-// the waits wait-window, wait-code, wait-text and wait-rows (timed inside the
-// desktop, for the benchmark). post and a message-box click tell when they
-// posted (postedAt).
+// focus, red-pixels, resources, gdi-self-check, paint-time, responsive,
+// close-when, and the waits wait-window, wait-code, wait-text and wait-rows
+// (timed inside the desktop, for the benchmark). post and a message-box click
+// tell when they posted (postedAt).
 //
 // Windows are named by their exact title (also with a chat window's "(N) "
 // in front), or "main" for the main window (the program's top-level window
@@ -747,6 +747,50 @@ int Run(const std::vector<std::wstring>& args) {
             return Fail(L"the text did not come");
         }
         Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
+        return 0;
+    }
+    if (command == L"close-when") {  // close-when CONTROL-ID TIMEOUT-MS NAME TEXT [NAME TEXT...]
+        // WM_CLOSE to each named window the moment its control holds its
+        // TEXT, so that the close meets what is still on its way to that
+        // window. The windows are the ones open when it starts; it tells
+        // when it watches, so that what it waits for may come only after.
+        struct Watched {
+            HWND window;
+            HWND control;
+            std::wstring text;
+            bool closed;
+        };
+        std::vector<Watched> watched;
+        std::string handles;
+        for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
+            HWND w = window(i);
+            HWND control = w != nullptr ? GetDlgItem(w, number(1)) : nullptr;
+            if (control == nullptr) {
+                return Fail(L"no such control");
+            }
+            const std::wstring& text = args[i + 1];
+            watched.push_back({w, control, text.rfind(L"hex:", 0) == 0 ? FromHexUtf8(text.substr(4)) : text, false});
+            handles += (handles.empty() ? "" : ",") + std::to_string(reinterpret_cast<UINT_PTR>(w));
+        }
+        if (watched.empty()) {
+            return Fail(L"no window to watch");
+        }
+        Print("{\"ok\":true,\"watching\":[" + handles + "]}");
+        const bool ok = WaitUntil(number(2), [&] {
+            bool all = true;
+            for (Watched& w : watched) {
+                if (!w.closed && TextOf(w.control).find(w.text) != std::wstring::npos) {
+                    PostMessageW(w.window, WM_CLOSE, 0, 0);
+                    w.closed = true;
+                }
+                all = all && w.closed;
+            }
+            return all;
+        });
+        if (!ok) {
+            return Fail(L"the text did not come");
+        }
+        Print("{\"ok\":true,\"closed\":[" + handles + "]}");
         return 0;
     }
     if (command == L"wait-rows") {  // wait-rows N TIMEOUT-MS: until the list holds N rows, then 1003 is set

@@ -48,6 +48,11 @@ class Driver:
     def one(self, *args):
         return self.lines(*args)[0]
 
+    def start(self, *args):
+        """A command left running while the test goes on (close-when), with
+        its own output file; see Watcher."""
+        return Watcher(self, args)
+
     def window(self, name):
         answer = self.one("window", name)
         return answer if answer.get("ok") else None
@@ -74,3 +79,46 @@ class Driver:
         if not lines or not lines[0].get("ok"):
             raise DriverError("no contact list")
         return lines[0], lines[1:]
+
+
+class Watcher:
+    """A driver command that runs beside the test: it prints a first line
+    once it watches, and its result when it ends."""
+
+    def __init__(self, driver, args):
+        self.driver, self.args = driver, args
+        self.out = driver.out.with_name(f"{driver.out.stem}-{args[0]}.out")
+        self._start()
+
+    def _start(self):
+        with open(self.out, "w") as out:
+            self.process = subprocess.Popen(["wine", self.driver.exe, "--desktop", self.driver.desktop,
+                                             *map(str, self.args)], env=self.driver.env, stdout=out,
+                                            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+
+    def lines(self):
+        text = self.out.read_text(encoding="utf-8", errors="replace")
+        return [json.loads(line) for line in text.splitlines() if line.startswith("{") and line.endswith("}")]
+
+    def watching(self, timeout=60):
+        """Its first line, once it watches; started again once when a run
+        ended having printed nothing (a Wine start that ended before it ran)."""
+        def first():
+            found = self.lines()
+            return found[0] if found else ("ended" if self.process.poll() is not None else None)
+        what = f"the driver to watch ({self.args[0]})"
+        line = wait_for(first, timeout, what, interval=0.05)
+        if line == "ended":
+            self._start()
+            line = wait_for(first, timeout, what, interval=0.05)
+        if line == "ended" or not line.get("ok"):
+            raise DriverError(f"driver gave no watching line for {self.args}: {line}")
+        return line
+
+    def result(self, timeout=60):
+        """Its last line, once it has ended."""
+        self.process.wait(timeout=timeout)
+        found = self.lines()
+        if not found or not found[-1].get("ok"):
+            raise DriverError(f"{self.args}: {found}")
+        return found[-1]
