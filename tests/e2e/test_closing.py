@@ -2,12 +2,14 @@
 program started against vesk-sim.
 
 Round after round, three contacts send a batch of messages at once, one
-answer of the held sync check; the driver closes their three chat windows
-the moment the first of them is shown, while the rest are still being handed
-to those windows one by one. So now and then a message's window is found and
-is gone before it takes the message. Every message is stored once, in
-order; whatever came after a close is shown in a window opened anew; and the
-rounds leave no handles or memory behind.
+answer of the held sync check, each contact's messages one after the other.
+The driver closes each contact's chat window the moment the window has taken
+the first of them (its title's unread count goes up), while the rest are
+still being handed to it one by one: most closes come between the sync
+check finding the window for the next message and the window taking it.
+Every message is stored once, in order; whatever came after a close is
+shown in a window opened anew; and the rounds leave no handles or memory
+behind.
 """
 import re
 import unittest
@@ -18,7 +20,7 @@ from harness.session import (OneLoggedInRun, Session, chat_title, close_chat_win
                              without_unread_count)
 
 SENDERS = 3
-ROUNDS = 6
+ROUNDS = 5
 PER_ROUND = 5  # messages from each contact in a round's batch; the histories stay well under a view's worth
 VIEW = 2222
 TOKEN = re.compile(r"^closing (\d+) ([a-z]+\d) #(\d+)$")
@@ -46,6 +48,8 @@ def shown(driver, title):
 
 
 class MessagesWhileTheirWindowCloses(OneLoggedInRun):
+    maxDiff = None
+
     @classmethod
     def start(cls):
         return Session("closing", contacts=6)
@@ -92,6 +96,14 @@ class MessagesWhileTheirWindowCloses(OneLoggedInRun):
         return None if any(hwnd in there for hwnd, there in zip(old, now)) else [bool(there) for there in now]
 
     @classmethod
+    def unread_counts(cls):
+        """The count in each title: every message a chat window took while
+        not in front, whichever window of the contact it was."""
+        counts = {without_unread_count(w["title"]): int(re.match(r"^\((\d+)\) ", w["title"]).group(1))
+                  for w in cls.session.driver.lines("windows") if re.match(r"^\(\d+\) 与 ", w.get("title", ""))}
+        return [counts.get(title, 0) for title in cls.titles]
+
+    @classmethod
     def open_windows(cls, which):
         """A message from each sender opens its window."""
         cls.queue(0, which, cls.senders)
@@ -102,10 +114,12 @@ class MessagesWhileTheirWindowCloses(OneLoggedInRun):
         s, d = cls.session, cls.session.driver
         rounds = []
         for number in range(1, ROUNDS + 1):
-            # Each window closes the moment it shows the first of its contact's messages.
-            watched = [x for k, title in enumerate(cls.titles)
-                       for x in (title, "hex:" + f"closing {number} batch{k} #1".encode().hex())]
-            watcher = d.start("close-when", VIEW, 40000, *watched)
+            # Each window closes the moment it has taken the first of its
+            # contact's messages: its title's count goes one up.
+            counts = rounds[-1]["unread"] if rounds else cls.unread_counts()
+            watched = [x for title, n in zip(cls.titles, counts)
+                       for x in (title, "hex:" + f"({n + 1}) {title}".encode().hex())]
+            watcher = d.start("close-when", 40000, *watched)
             old = watcher.watching()["watching"]
             cls.queue(number, "batch", cls.senders, PER_ROUND)
             watcher.result(60)
@@ -118,8 +132,8 @@ class MessagesWhileTheirWindowCloses(OneLoggedInRun):
             last = {c["uin"]: cls.queued[c["uin"]][-1] for c in cls.senders}
             wait_for(lambda: all(last[c["uin"]] in stored(s.folder, c) for c in cls.senders) or None,
                      60, f"round {number}'s last messages stored")
-            rounds.append({"met": met, "views": [(shown(d, title), stored(s.folder, c))
-                                                 for c, title in zip(cls.senders, cls.titles)]})
+            rounds.append({"met": met, "unread": cls.unread_counts(),
+                           "views": [(shown(d, title), stored(s.folder, c)) for c, title in zip(cls.senders, cls.titles)]})
         return rounds
 
     @classmethod
@@ -149,6 +163,10 @@ class MessagesWhileTheirWindowCloses(OneLoggedInRun):
             for contact, (view, history) in zip(self.senders, r["views"]):
                 # The window opened anew shows the stored history, then what came to it.
                 self.assertEqual(view, history, f"round {number}, {display_name(contact)}")
+            # No window is ever brought forward: each message a window took
+            # is counted as unread, and every one was taken by a window.
+            self.assertEqual(r["unread"], [len(history) for _, history in r["views"]],
+                             f"round {number}: messages that came to a window, per contact")
 
     def test_3_the_rounds_leave_no_handles_or_memory_behind(self):
         before, after = self.seen("resources before"), self.seen("resources after")

@@ -749,37 +749,38 @@ int Run(const std::vector<std::wstring>& args) {
         Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
         return 0;
     }
-    if (command == L"close-when") {  // close-when CONTROL-ID TIMEOUT-MS NAME TEXT [NAME TEXT...]
-        // WM_CLOSE to each named window the moment its control holds its
-        // TEXT, so that the close meets what is still on its way to that
-        // window. The windows are the ones open when it starts; it tells
-        // when it watches, so that what it waits for may come only after.
+    if (command == L"close-when") {  // close-when TIMEOUT-MS NAME TITLE [NAME TITLE...]
+        // WM_CLOSE to each named window the moment its title reads TITLE, so
+        // that the close meets what is still on its way to that window. The
+        // title of another process's window comes from the system, not from
+        // the window's thread, which the watching must not hold up. The
+        // windows are the ones open when it starts; it tells when it
+        // watches, so that what it waits for may come only after.
         struct Watched {
             HWND window;
-            HWND control;
-            std::wstring text;
+            std::wstring title;
             bool closed;
         };
         std::vector<Watched> watched;
         std::string handles;
-        for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
+        for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
             HWND w = window(i);
-            HWND control = w != nullptr ? GetDlgItem(w, number(1)) : nullptr;
-            if (control == nullptr) {
-                return Fail(L"no such control");
+            if (w == nullptr) {
+                return Fail(L"no such window");
             }
-            const std::wstring& text = args[i + 1];
-            watched.push_back({w, control, text.rfind(L"hex:", 0) == 0 ? FromHexUtf8(text.substr(4)) : text, false});
+            const std::wstring& title = args[i + 1];
+            watched.push_back({w, title.rfind(L"hex:", 0) == 0 ? FromHexUtf8(title.substr(4)) : title, false});
             handles += (handles.empty() ? "" : ",") + std::to_string(reinterpret_cast<UINT_PTR>(w));
         }
         if (watched.empty()) {
             return Fail(L"no window to watch");
         }
         Print("{\"ok\":true,\"watching\":[" + handles + "]}");
-        const bool ok = WaitUntil(number(2), [&] {
+        const bool ok = WaitUntil(number(1), [&] {
             bool all = true;
             for (Watched& w : watched) {
-                if (!w.closed && TextOf(w.control).find(w.text) != std::wstring::npos) {
+                wchar_t title[256] = {};
+                if (!w.closed && GetWindowTextW(w.window, title, 256) > 0 && w.title == title) {
                     PostMessageW(w.window, WM_CLOSE, 0, 0);
                     w.closed = true;
                 }
@@ -788,7 +789,7 @@ int Run(const std::vector<std::wstring>& args) {
             return all;
         });
         if (!ok) {
-            return Fail(L"the text did not come");
+            return Fail(L"the title did not come");
         }
         Print("{\"ok\":true,\"closed\":[" + handles + "]}");
         return 0;
