@@ -1,6 +1,7 @@
 #include "chat/chat_dlg.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
@@ -15,7 +16,9 @@
 #include "protocol/user_profile.h"
 #include "protocol/web_session.h"
 #include "res/resource.h"
+#include "text/rtf_document.h"
 #include "ui/dpi.h"
+#include "ui/emoji_font.h"
 #include "ui/main_window.h"
 #include "ui/taskbar_flash.h"
 #include "unread/notice_texts.h"
@@ -36,6 +39,13 @@ constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
+const char kFace[] = "宋体";
+// Records put in at once: on opening, and each time the user scrolls to the
+// top of the view. A view holding more than kMostRecordsHeld while the user
+// does not read in it keeps about a page: under Wine each record held costs
+// memory that the heap keeps after the window has gone.
+const std::size_t kPageRecords = 200;
+const std::size_t kMostRecordsHeld = 4 * kPageRecords;
 // The view's margins in the client area, in pixels at 96 DPI.
 const int kViewMargin = 10;
 const int kViewBottomMargin = 120;
@@ -44,6 +54,12 @@ const int kViewBottomMargin = 120;
 long ViewPosition(CRichEditCtrl2& view) {
     GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
     return long(view.SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length)));
+}
+
+// The two pieces a record is shown as: its header, and its text indented.
+std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text) {
+    return {{header + "\r\n", own ? kOwnHeader : kIncomingHeader, int(kHeaderTwips), kFace},
+            {"  " + text + "\r\n", own ? kOwnContent : kIncomingContent, int(kContentTwips), kFace}};
 }
 
 }  // namespace
@@ -59,6 +75,8 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
+        MapMessage(WM_CHAT_VIEW_AT_TOP, &CChatDlg::OnViewAtTop),
+        MapMessage(WM_CHAT_VIEW_CLEARED, &CChatDlg::OnViewCleared),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
         MapMessage(WM_CLOSE, &CChatDlg::OnClose),
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
@@ -90,9 +108,9 @@ BOOL CChatDlg::OnInitDialog() {
     SetWindowText(ChatWindowTitle(m_displayName));
     RegisterChatWindow(m_userName, m_hWnd);
 
-    for (const ChatRecord& record : LoadChatHistory(m_contactKey)) {
-        ShowRecord(record.own, record.header, record.text);
-    }
+    const ChatHistoryPage last = LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords);
+    m_held.Reset(last.first + last.records.size());
+    PutInAbove(last);
     // Else the focus goes to "发送(&S)"; setting it would also activate the window.
     return m_openInBackground ? FALSE : TRUE;
 }
@@ -117,16 +135,11 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
         m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
     }
-    // A shown view draws itself at each insertion and each scroll; it is
-    // drawn instead once the thread comes back to its loop, after the
-    // messages that came meanwhile (a backlog after a network fault comes
-    // as one message after another).
-    if (!m_viewDrawHeld) {
-        m_viewDrawHeld = true;
-        m_view.SendMessage(WM_SETREDRAW, FALSE);
-        ::PostMessageW(m_hWnd, WM_CHAT_VIEW_DRAW, 0, 0);
-    }
-    m_view.SetSel(m_view.TextLength(), -1);
+    HoldViewDrawing();
+    m_changingView = true;
+    // The end as the control keeps it, not counted through the text.
+    const long end = ViewPosition(m_view);
+    m_view.SetSel(end, end);
     m_view.ReplaceSelInFormat(text, format);
     if (reading) {
         m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
@@ -134,6 +147,19 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
     } else {
         // The last line at the bottom of the view.
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+    }
+    m_changingView = false;
+}
+
+// A shown view draws itself at each insertion and each scroll; it is drawn
+// instead once the thread comes back to its loop, after the messages that
+// came meanwhile (a backlog after a network fault comes as one message after
+// another).
+void CChatDlg::HoldViewDrawing() {
+    if (!m_viewDrawHeld) {
+        m_viewDrawHeld = true;
+        m_view.SendMessage(WM_SETREDRAW, FALSE);
+        ::PostMessageW(m_hWnd, WM_CHAT_VIEW_DRAW, 0, 0);
     }
 }
 
@@ -145,8 +171,87 @@ LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
 }
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
-    AppendText(header + "\r\n", own ? kOwnHeader : kIncomingHeader, kHeaderTwips);
-    AppendText("  " + text + "\r\n", own ? kOwnContent : kIncomingContent, kContentTwips);
+    const long before = ViewPosition(m_view);
+    for (const RtfRun& piece : RecordPieces(own, header, text)) {
+        AppendText(piece.text, piece.colour, piece.heightTwips);
+    }
+    m_held.PutBelow(ViewPosition(m_view) - before);
+    // The oldest go from the view only while the user is not reading in it,
+    // and page back in from the file when scrolled to.
+    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd()) {
+        return;
+    }
+    const long cut = m_held.DropOldest(kPageRecords);
+    m_changingView = true;
+    m_view.SetSel(0, cut);
+    m_view.ReplaceSel("", false);
+    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+    m_changingView = false;
+    if (m_loggedOutLineAt >= 0) {
+        m_loggedOutLineAt -= cut;
+    }
+}
+
+void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
+    if (page.records.empty()) {
+        return;
+    }
+    std::vector<RtfRun> runs;
+    for (const ChatRecord& record : page.records) {
+        for (RtfRun& piece : RecordPieces(record.own, record.header, record.text)) {
+            runs.push_back(std::move(piece));
+        }
+    }
+    const bool wasEmpty = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    CHARRANGE selection{};
+    POINT scroll{};
+    m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+    HoldViewDrawing();
+    m_changingView = true;
+    const long before = ViewPosition(m_view);
+    m_view.SetSel(0, 0);
+    m_view.ReplaceSelWithRtf(RtfDocument(runs, WideToGb18030(EmojiFontFace())));
+    const long added = ViewPosition(m_view) - before;
+    m_held.PutAbove(page.records.size(), added);
+    if (m_loggedOutLineAt >= 0) {
+        m_loggedOutLineAt += added;
+    }
+    if (wasEmpty) {
+        const long end = ViewPosition(m_view);
+        m_view.SetSel(end, end);
+        m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);  // the last line at the bottom, as after an append
+    } else {
+        // What the user saw stays in place: below the new text by its height.
+        POINT now{};
+        POINTL top{}, below{};
+        m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&now));
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), 0);
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), added);
+        scroll.y += below.y - top.y;
+        selection.cpMin += added;
+        selection.cpMax += added;
+        m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+    }
+    m_changingView = false;
+}
+
+LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
+    if (!m_changingView && m_held.NextOlder() > 0) {
+        PutInAbove(LoadChatHistoryPage(m_contactKey, m_held.NextOlder(), kPageRecords));
+    }
+    return 0;
+}
+
+// The history is gone; a grey line the user was shown stays true.
+LRESULT CChatDlg::OnViewCleared(WPARAM, LPARAM) {
+    m_held.Reset(0);
+    if (m_loggedOutLineAt >= 0) {
+        m_loggedOutLineAt = -1;
+        ShowLoggedOutLine();
+    }
+    return 0;
 }
 
 void CChatDlg::OnSend() {
@@ -244,9 +349,13 @@ LRESULT CChatDlg::OnLoggedOut(WPARAM, LPARAM) {
         return 0;
     }
     EnableWindow(GetDlgItem(IDOK), FALSE);
+    ShowLoggedOutLine();
+    return 0;
+}
+
+void CChatDlg::ShowLoggedOutLine() {
     m_loggedOutLineAt = ViewPosition(m_view);
     AppendText(std::string(kNotLoggedInLine) + "\r\n", kNotLoggedIn, kContentTwips);  // shown, never stored
-    return 0;
 }
 
 LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {

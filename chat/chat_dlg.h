@@ -1,6 +1,8 @@
 #pragma once
 // A chat window: the conversation with one contact. The message view shows
-// the stored history first; typed texts are sent on a worker (input and
+// the latest records of the stored history first, put in at once, and older
+// pages above them as the user scrolls to its top; it drops the oldest again
+// once it holds many and the user is not reading in it. Typed texts are sent on a worker (input and
 // "发送" disabled meanwhile, the window otherwise working) and, once
 // accepted, shown and stored; incoming messages (WM_CHAT_INCOMING) are
 // shown and stored. One that comes while the window is not in front stays unread, counted in
@@ -10,11 +12,13 @@
 // when its window is gone. When the session ends it sends nothing and says
 // so in a grey line at the end of the view, until the main window binds it
 // to the contact's row of the new session.
+#include "chat/held_records.h"
 #include "chat/rich_edit_ctrl2.h"
 #include "ui/dialog.h"
 
 #include <string>
 
+struct ChatHistoryPage;
 class CWebSession;
 class CWorkerGroup;
 class UnreadMessages;
@@ -50,6 +54,8 @@ private:
     LRESULT OnSent(WPARAM, LPARAM);
     LRESULT OnSendFailed(WPARAM, LPARAM);
     LRESULT OnViewDraw(WPARAM, LPARAM);
+    LRESULT OnViewAtTop(WPARAM, LPARAM);
+    LRESULT OnViewCleared(WPARAM, LPARAM);
     void SetSending(bool sending);
     void OnCloseCommand();
     LRESULT OnClose(WPARAM, LPARAM);
@@ -64,6 +70,14 @@ private:
     // The title, with "(N) " in front while N messages are unread.
     void ShowUnreadCount(int count);
     void ShowRecord(bool own, const std::string& header, const std::string& text);
+    // Puts the page's records in above what the view holds, in one go; the
+    // reader's selection and place in the text stay where they were.
+    void PutInAbove(const ChatHistoryPage& page);
+    // The view's drawing is held until the thread is back in its loop.
+    void HoldViewDrawing();
+    void ShowLoggedOutLine();
+    HeldRecords m_held;   // which records of the history the view holds
+    bool m_changingView = false;  // the view's scrolls are the window's own
     // Where the grey "not logged in" line begins in the view, while it is shown.
     long m_loggedOutLineAt = -1;
     int m_titleCount = 0;  // the unread count the title shows

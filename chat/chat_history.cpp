@@ -1,5 +1,7 @@
 #include "chat/chat_history.h"
 
+#include <algorithm>
+
 #include "platform/file_system.h"
 #include "protocol/file_io.h"
 #include "protocol/file_name.h"
@@ -82,6 +84,60 @@ std::vector<ChatRecord> LoadChatHistory(const std::string& key) {
         return {};
     }
     return ParseChatHistory(text);
+}
+
+void ChatRecordStarts::Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (m_lineBegins) {
+            if (m_headerNext) {
+                m_starts.push_back(m_size + i);
+            }
+            m_headerNext = !m_headerNext;
+            m_lineBegins = false;
+        }
+        const std::size_t lf = bytes.find('\n', i);
+        if (lf == std::string_view::npos) {
+            break;
+        }
+        i = lf;
+        m_lineBegins = true;
+    }
+    m_size += bytes.size();
+}
+
+ChatHistoryPage LoadChatHistoryPage(const std::string& key, std::size_t before, std::size_t count) {
+    // Pieces small enough that a long history never has to be held whole.
+    constexpr std::size_t kPiece = 256 * 1024;
+    const std::string path = ChatHistoryPath(key);
+    if (path.empty()) {
+        return {};
+    }
+    ChatRecordStarts starts;
+    std::string piece;
+    std::size_t fileSize = 0;
+    do {
+        if (!ReadFilePart(path, starts.Size(), kPiece, piece, fileSize)) {
+            return {};
+        }
+        starts.Feed(piece);
+    } while (!piece.empty() && starts.Size() < fileSize);
+    // Bytes appended meanwhile belong to records after those counted.
+    const std::vector<std::size_t>& at = starts.Starts();
+    const std::size_t end = std::min(before, at.size());
+    ChatHistoryPage page;
+    page.first = end - std::min(count, end);
+    if (page.first == end) {
+        return page;
+    }
+    const std::size_t from = at[page.first];
+    const std::size_t to = end < at.size() ? at[end] : starts.Size();
+    std::string text;
+    if (!ReadFilePart(path, from, to - from, text, fileSize)) {
+        return {};
+    }
+    page.records = ParseChatHistory(text);
+    page.records.resize(std::min(page.records.size(), end - page.first));
+    return page;
 }
 
 void DeleteChatHistory(const std::string& key) {

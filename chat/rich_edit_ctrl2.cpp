@@ -27,13 +27,43 @@ void CRichEditCtrl2::RunMenuCommand(UINT command) {
             }
             SetWindowText("");
             DeleteChatHistory(m_contactKey);
+            ::SendMessageW(GetParent(m_hWnd), WM_CHAT_VIEW_CLEARED, 0, 0);
             break;
     }
 }
 
 const CWindow::MessageMap& CRichEditCtrl2::GetMessageMap() const {
-    static const MessageMap map = {MapMessage(WM_RBUTTONUP, &CRichEditCtrl2::OnRButtonUp)};
+    static const MessageMap map = {
+        MapMessage(WM_RBUTTONUP, &CRichEditCtrl2::OnRButtonUp),
+        MapMessage(WM_VSCROLL, &CRichEditCtrl2::OnVScroll),
+        MapMessage(WM_MOUSEWHEEL, &CRichEditCtrl2::OnWheelOrKey),
+        MapMessage(WM_KEYDOWN, &CRichEditCtrl2::OnWheelOrKey),
+    };
     return map;
+}
+
+// The control scrolls first. A thumb still being dragged tells nothing
+// until it is let go: the text must not move under the mouse.
+LRESULT CRichEditCtrl2::OnVScroll(WPARAM wParam, LPARAM) {
+    const LRESULT result = Default();
+    if (LOWORD(wParam) != SB_THUMBTRACK) {
+        TellParentIfAtTop();
+    }
+    return result;
+}
+
+LRESULT CRichEditCtrl2::OnWheelOrKey(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    TellParentIfAtTop();
+    return result;
+}
+
+void CRichEditCtrl2::TellParentIfAtTop() {
+    POINT scroll{};
+    SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+    if (scroll.y == 0) {
+        ::SendMessageW(GetParent(m_hWnd), WM_CHAT_VIEW_AT_TOP, 0, 0);
+    }
 }
 
 // Not passed on to the control: the menu is all a right click does here.

@@ -1,10 +1,18 @@
 #pragma once
 // The message view of a chat window: a read-only rich edit with a context
 // menu on the right button — copy, select all, and clear, which asks first and
-// then also deletes the contact's history file.
+// then also deletes the contact's history file. It holds only the latest part
+// of a long history: it tells its parent when the user has scrolled to its
+// top, where older records can be put in.
 #include "ui/rich_edit.h"
 
 #include <string>
+
+// Sent to the view's parent once a scroll, a wheel turn or a key has left the
+// view's first line at its top.
+constexpr UINT WM_CHAT_VIEW_AT_TOP = WM_USER + 125;
+// Sent to the view's parent once the view has been cleared.
+constexpr UINT WM_CHAT_VIEW_CLEARED = WM_USER + 126;
 
 class CRichEditCtrl2 : public CRichEditCtrl {
 public:
@@ -26,4 +34,7 @@ protected:
 
 private:
     LRESULT OnRButtonUp(WPARAM, LPARAM);
+    LRESULT OnVScroll(WPARAM, LPARAM);
+    LRESULT OnWheelOrKey(WPARAM, LPARAM);
+    void TellParentIfAtTop();
 };

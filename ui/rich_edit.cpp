@@ -1,5 +1,8 @@
 #include "ui/rich_edit.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "text/emoji.h"
 #include "ui/emoji_font.h"
 
@@ -14,6 +17,16 @@ const wchar_t* LoadedControlClass() {
         return LoadLibraryW(L"riched20.dll") != nullptr ? RICHEDIT_CLASSW : nullptr;
     }();
     return name;
+}
+
+// Hands the control the next bytes of the document.
+DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG most, LONG* given) {
+    auto* rest = reinterpret_cast<std::string_view*>(cookie);
+    const std::size_t n = std::min(rest->size(), std::size_t(most));
+    std::copy_n(rest->data(), n, buffer);
+    rest->remove_prefix(n);
+    *given = LONG(n);
+    return 0;
 }
 
 }  // namespace
@@ -46,4 +59,11 @@ void CRichEditCtrl::ReplaceSelInFormat(const std::string& text, CHARFORMATW form
         SetSelectionCharFormat(format);
         SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.substr(run.begin, run.end - run.begin).c_str()));
     }
+}
+
+bool CRichEditCtrl::ReplaceSelWithRtf(const std::string& rtf) {
+    std::string_view rest(rtf);
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rest), 0, &ReadRtf};
+    SendMessage(EM_STREAMIN, SF_RTF | SFF_SELECTION, reinterpret_cast<LPARAM>(&stream));
+    return stream.dwError == 0 && rest.empty();
 }

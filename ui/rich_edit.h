@@ -36,6 +36,9 @@ public:
     // like Wine's, draws them as boxes in a text font); every other character
     // keeps the format's face.
     void ReplaceSelInFormat(const std::string& text, CHARFORMATW format);
+    // Replaces the selection with an RTF document (text/rtf_document.h) in one
+    // stream; false when the control refused it.
+    bool ReplaceSelWithRtf(const std::string& rtf);
     bool SetSelectionCharFormat(CHARFORMATW& format) {
         return SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;
     }

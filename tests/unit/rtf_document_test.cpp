@@ -1,0 +1,59 @@
+// The RTF document of a view's runs: the tables of faces and colours, the
+// three characters RTF reserves, every other non-ASCII character as its
+// UTF-16 units, line breaks as paragraph ends, emoji in the emoji face, and
+// bytes that begin no character. Narrow literals are GB18030.
+#include "text/rtf_document.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kHead = "{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0{\\fonttbl";
+
+// The body of a document: what follows its colour table.
+std::string Body(const std::string& document) {
+    const std::size_t at = document.find("}\n");
+    return at == std::string::npos ? document : document.substr(at + 2);
+}
+
+TEST(RtfDocument, TablesHoldEachFaceAndColourOnce) {
+    const std::string document = RtfDocument({{"a", 0x0000FF, 200, "宋体"},
+                                              {"b", 0x505050, 220, "宋体"},
+                                              {"c", 0x0000FF, 200, "Arial"}},
+                                             "");
+    EXPECT_EQ(document, kHead + "{\\f0\\fnil\\fcharset134 \\u23435?\\u20307?;}{\\f1\\fnil\\fcharset134 Arial;}}"
+                                "{\\colortbl;\\red255\\green0\\blue0;\\red80\\green80\\blue80;}\n"
+                                "\\cf1\\fs20\\f0 a\\cf2\\fs22\\f0 b\\cf1\\fs20\\f1 c}");
+    EXPECT_EQ(RtfDocument({}, ""), "");
+}
+
+TEST(RtfDocument, TextIsWrittenSoThatAnyReaderGetsTheSameCharacters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"reserved characters", "\\{a}", "\\\\\\{a\\}"},
+        {"tab", "a\tb", "a\\tab b"},
+        {"line breaks: CR LF, lone LF, lone CR", "a\r\nb\nc\rd\r\n", "a\\par\nb\\par\nc\\par\nd\\par\n"},
+        {"GBK characters as signed UTF-16 units", "你好", "\\u20320?\\u22909?"},
+        {"a four-byte form beyond the BMP as a surrogate pair", "\x95\x32\x82\x36", "\\u-10176?\\u-9216?"},
+        {"a four-byte form in the BMP", "\x81\x30\x84\x38", "\\u169?"},  // ©
+        {"bytes that begin no character", "a\xFF" "b\x81", "a?b?"},
+        {"control characters", std::string("a\x01\x7F", 3), "a\\u1?\\u127?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Body(RtfDocument({{c.text, 0, 220, "F"}}, "")), "\\cf1\\fs22\\f0 " + c.body + "}") << c.name;
+    }
+}
+
+TEST(RtfDocument, EmojiGoInTheEmojiFaceWhereThereIsOne) {
+    const std::string text = "好😀👍🏽a";  // 👍🏽: one picture, its skin tone in the same run
+    EXPECT_EQ(Body(RtfDocument({{text, 0, 200, "宋体"}}, "Symbola")),
+              "\\cf1\\fs20\\f0 \\u22909?\\f1 \\u-10179?\\u-8704?\\u-10179?\\u-9139?\\u-10180?\\u-8195?\\f0 a}");
+    EXPECT_EQ(Body(RtfDocument({{text, 0, 200, "宋体"}}, "")),
+              "\\cf1\\fs20\\f0 \\u22909?\\f0 \\u-10179?\\u-8704?\\u-10179?\\u-9139?\\u-10180?\\u-8195?\\f0 a}");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "text/rtf_document.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "text/emoji.h"
+#include "text/gb18030.h"
+
+namespace {
+
+// Table entries are found by value; the tables stay small (a view uses a
+// handful of faces and colours).
+template <class T>
+std::size_t IndexOf(std::vector<T>& table, const T& value) {
+    const auto at = std::find(table.begin(), table.end(), value);
+    if (at != table.end()) {
+        return std::size_t(at - table.begin());
+    }
+    table.push_back(value);
+    return table.size() - 1;
+}
+
+// One UTF-16 unit as RTF: ASCII as itself (the three special ones escaped),
+// everything else as a signed \u with "?" for readers without Unicode.
+void AppendUnit(std::string& out, char16_t unit) {
+    if (unit == '\\' || unit == '{' || unit == '}') {
+        out += '\\';
+        out += char(unit);
+    } else if (unit == '\t') {
+        out += "\\tab ";
+    } else if (unit >= 0x20 && unit < 0x7F) {
+        out += char(unit);
+    } else {
+        out += "\\u" + std::to_string(std::int16_t(unit)) + "?";
+    }
+}
+
+// The text of a run with its line breaks as paragraph ends.
+void AppendText(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            out += "\\par\n";
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+        } else {
+            AppendUnit(out, text[i]);
+        }
+    }
+}
+
+}  // namespace
+
+std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emojiFace) {
+    if (runs.empty()) {
+        return std::string();
+    }
+    std::vector<std::string> faces;
+    std::vector<std::uint32_t> colours;
+    std::string body;
+    for (const RtfRun& run : runs) {
+        const std::u16string text = Gb18030ToUtf16(run.text);
+        const std::size_t colour = IndexOf(colours, run.colour);
+        body += "\\cf" + std::to_string(colour + 1) + "\\fs" + std::to_string(run.heightTwips / 10);
+        for (const TextRun& piece : SplitEmojiRuns(std::u16string_view(text))) {
+            const std::string& face = piece.emoji && !emojiFace.empty() ? emojiFace : run.face;
+            body += "\\f" + std::to_string(IndexOf(faces, face)) + " ";
+            AppendText(body, std::u16string_view(text).substr(piece.begin, piece.end - piece.begin));
+        }
+    }
+    // GB2312's character set on every font: it is what the view's text is.
+    std::string document = "{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0{\\fonttbl";
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        document += "{\\f" + std::to_string(i) + "\\fnil\\fcharset134 ";
+        AppendText(document, Gb18030ToUtf16(faces[i]));
+        document += ";}";
+    }
+    document += "}{\\colortbl;";
+    for (const std::uint32_t colour : colours) {
+        document += "\\red" + std::to_string(colour & 0xFF) + "\\green" + std::to_string((colour >> 8) & 0xFF) +
+                    "\\blue" + std::to_string((colour >> 16) & 0xFF) + ";";
+    }
+    document += "}\n" + body + "}";
+    return document;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A rich text (RTF) document of coloured runs of the program's text, for a
+// rich edit to take in one stream instead of one insertion per run. Every
+// character is written as its UTF-16 units (\uN, two for a character beyond
+// the BMP), so the document reads the same on any code page; a line break
+// (CR LF, a lone CR or a lone LF) is a paragraph end, one position in the
+// control as an inserted line break is.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RtfRun {
+    std::string text;          // GB18030; a byte that begins no character is written as "?"
+    std::uint32_t colour = 0;  // 0x00BBGGRR, as COLORREF holds it
+    int heightTwips = 0;       // written in half points, rounded down
+    std::string face;          // GB18030
+};
+
+// The document of the runs, in order. Emoji are put in `emojiFace` (when not
+// empty) and every other character in its run's face, as the live view
+// inserts them. Never fails; no runs give an empty document.
+std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emojiFace);
