@@ -49,6 +49,23 @@ void AppendText(std::string& out, std::u16string_view text) {
     }
 }
 
+// A face name in the bytes of code page 936, which the font table's
+// character set names: readers take names only in their character set's
+// bytes, not as \u (Wine's reads "?").
+void AppendFaceName(std::string& out, const std::string& face) {
+    static const char kHex[] = "0123456789abcdef";
+    for (const char c : face) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || byte < 0x20) {
+            out += "\\'";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            AppendUnit(out, char16_t(byte));
+        }
+    }
+}
+
 }  // namespace
 
 std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emojiFace) {
@@ -68,11 +85,12 @@ std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emoj
             AppendText(body, std::u16string_view(text).substr(piece.begin, piece.end - piece.begin));
         }
     }
-    // GB2312's character set on every font: it is what the view's text is.
+    // GB2312's character set on every font: it is what the view's text is,
+    // and the code page of the faces' names.
     std::string document = "{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0{\\fonttbl";
     for (std::size_t i = 0; i < faces.size(); ++i) {
         document += "{\\f" + std::to_string(i) + "\\fnil\\fcharset134 ";
-        AppendText(document, Gb18030ToUtf16(faces[i]));
+        AppendFaceName(document, faces[i]);
         document += ";}";
     }
     document += "}{\\colortbl;";

@@ -13,7 +13,7 @@ struct RtfRun {
     std::string text;          // GB18030; a byte that begins no character is written as "?"
     std::uint32_t colour = 0;  // 0x00BBGGRR, as COLORREF holds it
     int heightTwips = 0;       // written in half points, rounded down
-    std::string face;          // GB18030
+    std::string face;          // GBK: written in the bytes of code page 936
 };
 
 // The document of the runs, in order. Emoji are put in `emojiFace` (when not

@@ -21,7 +21,7 @@ TEST(RtfDocument, TablesHoldEachFaceAndColourOnce) {
                                               {"b", 0x505050, 220, "宋体"},
                                               {"c", 0x0000FF, 200, "Arial"}},
                                              "");
-    EXPECT_EQ(document, kHead + "{\\f0\\fnil\\fcharset134 \\u23435?\\u20307?;}{\\f1\\fnil\\fcharset134 Arial;}}"
+    EXPECT_EQ(document, kHead + "{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fnil\\fcharset134 Arial;}}"
                                 "{\\colortbl;\\red255\\green0\\blue0;\\red80\\green80\\blue80;}\n"
                                 "\\cf1\\fs20\\f0 a\\cf2\\fs22\\f0 b\\cf1\\fs20\\f1 c}");
     EXPECT_EQ(RtfDocument({}, ""), "");

@@ -527,6 +527,97 @@ TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
     EXPECT_EQ(shown.substr(shown.size() - 12), "  最后一条\r\n");
 }
 
+// A long history is held a page at a time: the view opens with the last
+// page, put in at once in the four styles; scrolling to the top (the bar,
+// the thumb let go, Ctrl+Home) puts the page before it in above, with the
+// reader's place and selection kept; records that come while the user is not
+// reading drop the oldest pages from the view, never from the file, and they
+// page back in; the grey line of an ended session still goes whole.
+TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
+    const auto header = [](int i) { return "红姐（2016-3-9 8:" + std::to_string(i / 60) + ":" + std::to_string(i % 60) + "）"; };
+    const auto text = [](int i) { return "第" + std::to_string(i) + "条"; };
+    std::string history;
+    for (int i = 0; i < 1000; ++i) {
+        history += FormatChatRecord(i % 2 == 0, header(i), text(i));
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    HWND view = chat->m_view.GetSafeHwnd();
+    // The records the view holds, as the first and last record's numbers.
+    const auto held = [&](int first, int last) {
+        const std::string shown = chat->m_view.GetWindowText();
+        std::string expected;
+        for (int i = first; i <= last; ++i) {
+            expected += header(i) + "\r\n  " + text(i) + "\r\n";
+        }
+        return shown.find(expected) == 0;
+    };
+    const auto position = [&](const std::string& needle) {
+        const std::wstring wide = Gb18030ToWide(needle);
+        FINDTEXTW find{{0, -1}, wide.c_str()};
+        return long(SendMessageW(view, EM_FINDTEXTW, FR_DOWN, reinterpret_cast<LPARAM>(&find)));
+    };
+    const auto topLine = [&] {
+        POINTL corner{2, 2};
+        return SendMessageW(view, EM_EXLINEFROMCHAR, 0, SendMessageW(view, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&corner)));
+    };
+    const auto lineOf = [&](const std::string& needle) { return SendMessageW(view, EM_EXLINEFROMCHAR, 0, position(needle)); };
+
+    EXPECT_TRUE(held(800, 999));
+    const std::string opened = chat->m_view.GetWindowText();
+    EXPECT_EQ(opened.substr(opened.size() - 11), "  第999条\r\n");
+    ExpectFormat(FormatOf(chat, header(800)), kBlue, 200);
+    ExpectFormat(FormatOf(chat, text(800)), kDarkGrey, 220);
+    ExpectFormat(FormatOf(chat, header(999)), kRed, 200);
+    ExpectFormat(FormatOf(chat, text(999)), kBlack, 220);
+
+    // Reading: scrolled to the top with a word selected.
+    SetFocus(view);
+    ASSERT_EQ(GetFocus(), view);
+    chat->m_view.SetSel(position(text(850)), position(text(850)) + long(Gb18030ToWide(text(850)).size()));
+    SendMessageW(view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_TRUE(held(600, 999));
+    EXPECT_EQ(topLine(), lineOf(header(800))) << "the line at the top stays there";
+    CHARRANGE selection{};
+    SendMessageW(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.cpMin, position(text(850)));
+    ExpectFormat(FormatOf(chat, header(600)), kBlue, 200);
+    ExpectFormat(FormatOf(chat, text(601)), kBlack, 220);
+
+    // The thumb dragged to the top tells nothing until it is let go.
+    SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+    EXPECT_TRUE(held(600, 999));
+    SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    EXPECT_TRUE(held(400, 999));
+
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(view, WM_KEYDOWN, VK_HOME, 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_TRUE(held(200, 999));
+
+    // Not reading: one record more than the bound drops whole pages until
+    // about a page stays.
+    SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
+    Receive(chat, "红姐", "新的一条");
+    EXPECT_TRUE(held(800, 999));
+    const std::string kept = chat->m_view.GetWindowText();
+    EXPECT_EQ(kept.substr(kept.size() - 12), "  新的一条\r\n");
+    EXPECT_EQ(LoadChatHistory("2183").size(), 1001u);
+
+    // Logged out, then scrolled back: the grey line moves down with the text
+    // and goes whole on rebinding.
+    chat->SendMessage(WM_CHAT_LOGGED_OUT);
+    SendMessageW(view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_TRUE(held(600, 999));
+    const std::string withPage = chat->m_view.GetWindowText();
+    chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐", "@peer"}));
+    EXPECT_EQ(chat->m_view.GetWindowText() + "未登录，请扫码登录。\r\n", withPage);
+}
+
 TEST_F(ChatDlgTest, HistoryThatCannotBeWrittenLeavesTheWindowWorking) {
     RemoveDirectoryA(m_folder.File("chat").c_str());
     CChatDlg* chat = Open("2183");
