@@ -10,6 +10,7 @@
 #include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
 #include "protocol/message_box.h"
+#include "ui/emoji_font.h"
 #include "ui/main_window.h"
 #include "ui/taskbar_flash.h"
 #include "unread/unread_messages.h"
@@ -535,7 +536,7 @@ TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
 // page back in; the grey line of an ended session still goes whole.
 TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     const auto header = [](int i) { return "红姐（2016-3-9 8:" + std::to_string(i / 60) + ":" + std::to_string(i % 60) + "）"; };
-    const auto text = [](int i) { return "第" + std::to_string(i) + "条"; };
+    const auto text = [](int i) { return "第" + std::to_string(i) + "条" + (i == 998 ? " 😀" : ""); };
     std::string history;
     for (int i = 0; i < 1000; ++i) {
         history += FormatChatRecord(i % 2 == 0, header(i), text(i));
@@ -570,6 +571,8 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     ExpectFormat(FormatOf(chat, text(800)), kDarkGrey, 220);
     ExpectFormat(FormatOf(chat, header(999)), kRed, 200);
     ExpectFormat(FormatOf(chat, text(999)), kBlack, 220);
+    const std::wstring emojiFace = EmojiFontFace().empty() ? L"宋体" : EmojiFontFace();
+    EXPECT_EQ(std::wstring(FormatOf(chat, "😀").szFaceName), emojiFace);
 
     // Reading: scrolled to the top with a word selected.
     SetFocus(view);
@@ -599,14 +602,17 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     SetKeyboardState(keys);
     EXPECT_TRUE(held(200, 999));
 
-    // Not reading: one record more than the bound drops whole pages until
-    // about a page stays.
+    // Past the bound while reading, nothing goes; once the user is not
+    // reading, the next record drops whole pages until about a page stays.
+    Receive(chat, "红姐", "读的时候来的");
+    EXPECT_TRUE(held(200, 999));
     SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
     Receive(chat, "红姐", "新的一条");
     EXPECT_TRUE(held(800, 999));
     const std::string kept = chat->m_view.GetWindowText();
+    EXPECT_NE(kept.find("  读的时候来的\r\n"), std::string::npos);
     EXPECT_EQ(kept.substr(kept.size() - 12), "  新的一条\r\n");
-    EXPECT_EQ(LoadChatHistory("2183").size(), 1001u);
+    EXPECT_EQ(LoadChatHistory("2183").size(), 1002u);
 
     // Logged out, then scrolled back: the grey line moves down with the text
     // and goes whole on rebinding.
