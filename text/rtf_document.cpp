@@ -56,7 +56,7 @@ void AppendFaceName(std::string& out, const std::string& face) {
     static const char kHex[] = "0123456789abcdef";
     for (const char c : face) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || byte < 0x20) {
+        if (byte >= 0x80 || byte < 0x20 || c == ';') {  // ';' would end the table's entry
             out += "\\'";
             out += kHex[byte >> 4];
             out += kHex[byte & 0xF];

@@ -1,4 +1,5 @@
-// Arbitrary history files through the read-back, and records that never split.
+// Arbitrary history files through the read-back, records that never split,
+// and where records begin, whichever pieces the bytes come in.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,7 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);
-    ParseChatHistory(file);
+    const std::vector<ChatRecord> all = ParseChatHistory(file);
+    ChatRecordStarts whole, pieces;
+    whole.Feed(file);
+    const std::size_t half = size / 2;
+    pieces.Feed(std::string_view(file).substr(0, half));
+    pieces.Feed(std::string_view(file).substr(half));
+    if (whole.Starts() != pieces.Starts() || whole.Starts().size() != all.size()) {
+        __builtin_trap();
+    }
 
     // The input split in two as header and text: written, it reads back as one record.
     const std::size_t cut = size > 0 ? data[0] % (size + 1) : 0;

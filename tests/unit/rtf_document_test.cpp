@@ -25,6 +25,8 @@ TEST(RtfDocument, TablesHoldEachFaceAndColourOnce) {
                                 "{\\colortbl;\\red255\\green0\\blue0;\\red80\\green80\\blue80;}\n"
                                 "\\cf1\\fs20\\f0 a\\cf2\\fs22\\f0 b\\cf1\\fs20\\f1 c}");
     EXPECT_EQ(RtfDocument({}, ""), "");
+    // A name's ';' would end its entry.
+    EXPECT_NE(RtfDocument({{"a", 0, 200, "x;y"}}, "").find("\\fcharset134 x\\'3by;}"), std::string::npos);
 }
 
 TEST(RtfDocument, TextIsWrittenSoThatAnyReaderGetsTheSameCharacters) {
