@@ -94,6 +94,7 @@ void MeasureAppends(bool byLength, bool typography) {
     std::printf("append, end found by %s, advanced typography %s (%s):", byLength ? "the text's length" : "itself",
                 typography ? "asked" : "off", view.edit.TypographyOptions() & TO_ADVANCEDTYPOGRAPHY ? "on" : "refused");
     int done = 0;
+    const double began = NowMs();
     for (const int size : kSizes) {
         for (; done < size - 100; ++done) {
             AppendRecord(view.edit, done, byLength);
@@ -104,7 +105,8 @@ void MeasureAppends(bool byLength, bool typography) {
         }
         std::printf(" %.2f ms per record at %d", (NowMs() - start) / 100, size);
     }
-    std::printf("; %.1f KiB per record held\n", double(WorkingSetKiB() - before) / kMost);
+    std::printf("; %d records in %.2f s; %.1f KiB per record held\n", kMost, (NowMs() - began) / 1000,
+                double(WorkingSetKiB() - before) / kMost);
 }
 
 std::vector<RtfRun> Runs(int count) {
