@@ -223,9 +223,7 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);  // the last line at the bottom, as after an append
     } else {
         // What the user saw stays in place: below the new text by its height.
-        POINT now{};
         POINTL top{}, below{};
-        m_view.SendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&now));
         m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), 0);
         m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), added);
         scroll.y += below.y - top.y;

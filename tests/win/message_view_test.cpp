@@ -1,6 +1,7 @@
 // The message view's context menu: its three commands in order, shown on the
 // right button's release; copy, select all, and clear, which deletes only
 // this contact's history file.
+#include "app/window_messages.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_history.h"
 #include "chat/rich_edit_ctrl2.h"
@@ -108,6 +109,20 @@ TEST_F(MessageViewTest, ClearAsksThenEmptiesTheViewAndDeletesOnlyThisContactsFil
         EXPECT_EQ(m_folder.Exists("chat\\2183.rec"), !c.cleared);  // the second Yes finds no file: still fine
         EXPECT_TRUE(m_folder.Exists("chat\\2184.rec"));
     }
+}
+
+// Cleared while the session has ended: the grey line stays the view's only
+// text until the window is bound to a new session.
+TEST_F(MessageViewTest, ClearWhileLoggedOutKeepsOnlyTheGreyLine) {
+    m_chat->SendMessage(WM_CHAT_LOGGED_OUT);
+    {
+        CMessageBoxAnswerer answerer(m_hwnd, IDYES);
+        m_chat->m_view.RunMenuCommand(CRichEditCtrl2::kClear);
+        ASSERT_TRUE(answerer.Answered());
+    }
+    EXPECT_EQ(m_chat->m_view.GetWindowText(), "未登录，请扫码登录。\r\n");
+    m_chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐", "@peer"}));
+    EXPECT_EQ(m_chat->m_view.GetWindowText(), "");
 }
 
 // The menu opens where the mouse is when the right button comes up; the
