@@ -95,6 +95,13 @@ def anonymous_memory(run):
     return memory_fields(run).get("Anonymous") or None
 
 
+def gdi_kinds_grown(before, after):
+    """The kinds of GDI objects (the driver's gdiKinds) whose count changed,
+    as "bitmap +3, font -1"."""
+    return ", ".join(f"{k} {after.get(k, 0) - before.get(k, 0):+d}" for k in sorted(set(before) | set(after))
+                     if after.get(k, 0) != before.get(k, 0))
+
+
 def start_to_window(xvfb, program, title, endpoints, n):
     """Seconds from the start to the window, for vesk.exe to its QR code
     shown and to its login window shown (None for the trivial dialog)."""

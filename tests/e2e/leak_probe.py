@@ -7,10 +7,16 @@ grows can be told apart.
 
 Phases: open (messages into an open chat window), tray (messages while the
 main window is in the tray: unread counts, the blinking icon, the flash),
-cycles (a message opens a chat window, which is then closed), sends (sends
-from a chat window), faults (failed sync checks and syncs). Each phase runs
-R times; the first round may fill caches once, the later ones show what
-each use costs. It prints figures and never fails.
+together (messages to every contact at once, their chat windows drawn by
+their threads at the same time), cycles (a message opens a chat window,
+which is then closed), sends (sends
+from a chat window), faults (failed sync checks and syncs), boxes (K sends
+the service refuses, each "发送失败" box answered), relogin (the service
+ends the session; its box answered, the new code scanned, the list loaded
+again). Each phase runs R times; the first round may fill caches once, the
+later ones show what each use costs. The start is counted after every
+window opened once and Wine's warm-up (soak.warm_up_wine). A GDI growth is
+followed by the kinds of objects it is made of. It prints figures and never fails.
 """
 import argparse
 import re
@@ -22,14 +28,15 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-from bench import private_memory  # noqa: E402
+from bench import gdi_kinds_grown, private_memory  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import Session, chat_title, close_chat_windows, display_name, log_in, wait_loaded  # noqa: E402
+from soak import log_in_again, warm_up_wine  # noqa: E402
 
 WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 IDC_INPUT, IDC_TO_TRAY = 1008, 1009
 BATCH = 10
-PHASES = ("open", "tray", "cycles", "sends", "faults")
+PHASES = ("open", "together", "tray", "cycles", "sends", "faults", "boxes", "relogin")
 FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall"]
 
 
@@ -37,7 +44,7 @@ class Probe:
     def __init__(self, session, maps=False):
         self.s, self.d, self.sim = session, session.driver, session.sim
         self.maps = maps
-        self.contacts = session.account["contacts"][:3]
+        self.contacts = session.account["contacts"][:4]
         self.titles = [chat_title(display_name(c)) for c in self.contacts]
         self.numbers = {}
 
@@ -50,7 +57,8 @@ class Probe:
         r = self.d.one("resources", "main")
         pid = self.s.run.program_pid()
         count = (lambda path: len(list(path.iterdir())) if pid and path.exists() else None)
-        return {"gdi": r.get("gdiTable"), "handles": r.get("handles"), "threads": count(Path(f"/proc/{pid}/task")),
+        return {"gdi": r.get("gdiTable"), "gdiKinds": r.get("gdiKinds", {}), "handles": r.get("handles"),
+                "threads": count(Path(f"/proc/{pid}/task")),
                 "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run),
                 "maps": mappings(pid) if pid and self.maps else None}
 
@@ -83,6 +91,19 @@ class Probe:
         self.open_window(0)
         return {"messages": 1 + self.deliver(0, n)}
 
+    def phase_together(self, n, cycles, faults):
+        for first in range(0, n, BATCH):
+            batch = []
+            for i in range(len(self.contacts)):
+                for _ in range(min(BATCH, n - first)):
+                    self.numbers[i] = self.numbers.get(i, 0) + 1
+                    batch.append({"from": self.contacts[i]["userName"], "content": f"probe {i} #{self.numbers[i]}"})
+            self.sim.queue(*batch)
+            for i in range(len(self.contacts)):
+                want = self.numbers[i]
+                wait_for(lambda: self.stored(i) >= want, 60, f"message #{want} of contact {i} stored", interval=0.1)
+        return {"messages": n * len(self.contacts)}
+
     def phase_tray(self, n, cycles, faults):
         self.d.one("command", "main", IDC_TO_TRAY)
         wait_for(lambda: not self.d.window("main")["visible"], 20, "the main window in the tray")
@@ -106,6 +127,27 @@ class Probe:
             self.d.one("post", self.titles[0], WM_COMMAND, IDOK, 0)
             wait_for(lambda: len(self.sim.sent()) > sent + k, 30, f"send {k} at the service", interval=0.1)
         return {"messages": 1, "sends": n}
+
+    def phase_boxes(self, n, cycles, faults):
+        self.open_window(0)
+        for k in range(cycles):
+            self.sim.refuse_sends(1)
+            self.d.one("set-text", self.titles[0], IDC_INPUT, "hex:" + f"probe refused {k}".encode().hex())
+            self.d.one("post", self.titles[0], WM_COMMAND, IDOK, 0)
+            box = wait_for(lambda: self.d.message_box(""), 30, f"the box of refused send {k}")
+            assert box["text"] == "发送失败", box
+            self.d.one("message-box", "", IDOK)
+            wait_for(lambda: self.d.message_box("") is None, 20, f"the box of refused send {k} to close")
+        return {"messages": 1, "boxes": cycles}
+
+    def phase_relogin(self, n, cycles, faults):
+        rows = len(self.d.rows()[1])
+        self.sim.logout()
+        log_in_again(self.s)
+        wait_for(lambda: self.d.window("main") and self.d.window("main")["visible"], 60, "the main window again")
+        wait_for(lambda: len(self.d.rows()[1]) >= rows, 60, "the list loaded again")
+        time.sleep(3)  # the head images of the new list
+        return {"messages": self.deliver(0, 1), "logins": 1}
 
     def phase_faults(self, messages, cycles, n):
         injected = lambda: sum(self.sim.faults_injected().values())  # noqa: E731
@@ -158,6 +200,9 @@ def row(name, before, after, done, say):
     what = ", ".join(f"{v} {k}" for k, v in done.items())
     say(f"{name:<10} {counts}  private {mib if mib is not None else float('nan'):+7.2f} MiB ({per_k} per 1,000 "
         f"messages)  [{what}]")
+    kinds = gdi_kinds_grown(before.get("gdiKinds", {}), after.get("gdiKinds", {}))
+    if kinds:
+        say(f"           gdi by kind: {kinds}")
 
 
 def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=False, say=print):
@@ -173,8 +218,9 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
         p = Probe(session, maps)
         for i in range(len(p.contacts)):  # every window once, so that the counts start from a settled program
             p.open_window(i)
+        warm_up_wine(session, p.titles, p.contacts[0])  # and what Wine makes once and keeps
         start = p.sample()
-        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k not in ("private", "maps")) +
+        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k not in ("private", "maps", "gdiKinds")) +
             f"  private {start['private'] / 2**20:.1f} MiB")
         before = start
         for r in range(1, rounds + 1):
@@ -185,7 +231,7 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
                 if maps:
                     grown_mappings(before["maps"], after["maps"], say)
                 before = after
-        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k not in ("private", "maps")) +
+        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k not in ("private", "maps", "gdiKinds")) +
             f"  private {before['private'] / 2**20:.1f} MiB")
         return start, before
     finally:

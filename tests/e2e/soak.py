@@ -5,7 +5,9 @@ program stored is read back and counted.
 
     python3 tests/e2e/soak.py [--messages N] [--faults N] [--seed N]
 
-It prints its figures and never fails; tests/e2e/test_soak.py runs a short
+The start is counted after a warm-up that opens the chat windows and
+makes what Wine keeps once it is used (warm_up_wine). It prints its figures
+and never fails; tests/e2e/test_soak.py runs a short
 form and checks that nothing was lost, repeated or reordered.
 """
 import argparse
@@ -19,7 +21,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-from bench import private_memory  # noqa: E402
+from bench import gdi_kinds_grown, private_memory  # noqa: E402
 from harness.driver import DriverError  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, close_chat_windows, display_name,  # noqa: E402
@@ -33,6 +35,7 @@ SENDERS = 4
 WM_CLOSE = 0x10
 IDOK = 1
 TOKEN = re.compile(r"^soak (\d+) #(\d+)$")
+WARM_UP_LINES = 40  # more than a chat view shows
 
 
 def resources(session, titles):
@@ -47,15 +50,47 @@ def resources(session, titles):
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
-            "private": private_memory(session.run)}
+            "gdiKinds": r.get("gdiKinds", {}), "private": private_memory(session.run)}
 
 
-def stored_tokens(folder, contact):
+def warm_up_wine(session, titles, contact):
+    """Once before the start is counted, what makes Wine keep GDI objects for
+    the rest of the process (shown with the driver's gdi-first-use): the
+    icon of each message box the run shows, three bitmaps each (a refused
+    send's "发送失败", the ended session's box, after which the run logs in
+    again), and the first scroll bar drawn, six bitmaps (messages enough for
+    the view of `contact`, whose chat window `titles[0]` is, to scroll). A
+    growth of these at the end would be ours. Wine's cache of window DCs
+    also grows to the most DCs in use at once and never shrinks; no warm-up
+    reaches that peak for sure, so the report shows those entries apart."""
+    d, sim = session.driver, session.sim
+    sim.queue(*({"from": contact["userName"], "content": f"warm-up line {k}"} for k in range(WARM_UP_LINES)))
+    d.wait_window(titles[0], timeout=60)
+    wait_for(lambda: sum(1 for line in history_lines(session.folder, contact) if line.startswith("warm-up line"))
+             >= WARM_UP_LINES, 60, "the warm-up lines stored", interval=0.2)
+    sim.refuse_sends(1)
+    d.one("set-text", titles[0], 1008, "hex:" + "warm-up send".encode().hex())
+    d.one("post", titles[0], 0x111, IDOK, 0)
+    box = wait_for(lambda: d.message_box(""), 30, "the box of the refused warm-up send")
+    assert box["text"] == "发送失败", box
+    d.one("message-box", "", IDOK)
+    rows = len(d.rows()[1])
+    sim.logout()
+    log_in_again(session)
+    wait_for(lambda: d.window("main") and d.window("main")["visible"], 60, "the main window after the new login")
+    wait_for(lambda: len(d.rows()[1]) >= rows, 60, "the list loaded again")
+
+
+def history_lines(folder, contact):
+    """The texts of the contact's stored messages."""
     path = folder / "chat" / f"{contact['uin']}.rec"
     if not path.exists():
         return []
-    lines = path.read_bytes().decode("gb18030", errors="replace").split("\r\n")
-    return [line for line in lines[1::2] if TOKEN.match(line)]
+    return path.read_bytes().decode("gb18030", errors="replace").split("\r\n")[1::2]
+
+
+def stored_tokens(folder, contact):
+    return [line for line in history_lines(folder, contact) if TOKEN.match(line)]
 
 
 def count(queued, stored, unconfirmed=frozenset()):
@@ -163,10 +198,12 @@ def soak(messages=300, faults=100, seed=9, say=print):
         sim, d = session.sim, session.driver
         contacts = session.account["contacts"][:SENDERS]
         titles = [chat_title(display_name(c)) for c in contacts]
-        # The windows open once, so that the counts start from a settled program.
+        # The windows open once, and Wine makes what it keeps, so that the
+        # counts start from a settled program.
         sim.queue(*({"from": c["userName"], "content": "soak warm-up"} for c in contacts))
         for title in titles:
             d.wait_window(title, timeout=60)
+        warm_up_wine(session, titles, contacts[0])
         before = resources(session, titles)
 
         # Faults are drawn until the storm ends, so that the recovery is
@@ -298,6 +335,17 @@ def report(f, say=print):
         b, a = f["before"][what], f["after"][what]
         say(f"{label}: start {b}, end {a}" + (f" ({(a - b) / per_k:+.1f} per 1,000 messages)" if None not in (a, b)
                                                else ""))
+    # A cache entry of Wine's window DCs is a DC, a region and an object of
+    # type 5; the cache grows to the most DCs in use at once and never shrinks.
+    entry = ("dc", "region", "type 5")
+    kinds = [f[at]["gdiKinds"] for at in ("before", "after")]
+    if all(kinds):
+        others = [f[at]["gdi"] - sum(k.get(x, 0) for x in entry) for at, k in zip(("before", "after"), kinds)]
+        say(f"Wine's window-DC cache: start {kinds[0].get('dc', 0)}, end {kinds[1].get('dc', 0)} entries; "
+            f"GDI objects besides DCs, regions and type 5: start {others[0]}, end {others[1]}")
+    early = gdi_kinds_grown(f["before"]["gdiKinds"], f["mid"]["gdiKinds"]) or "none"
+    late = gdi_kinds_grown(f["mid"]["gdiKinds"], f["after"]["gdiKinds"]) or "none"
+    say(f"GDI objects grown by kind: after the first messages {early}; from then to the end {late}")
     b, m, a = f["before"]["private"], f["mid"]["private"], f["after"]["private"]
     if None not in (b, m, a):
         say(f"private memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "

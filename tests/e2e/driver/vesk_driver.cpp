@@ -6,10 +6,10 @@
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
 // post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
-// focus, red-pixels, resources, gdi-self-check, paint-time, responsive,
-// close-when, and the waits wait-window, wait-code, wait-text and wait-rows
-// (timed inside the desktop, for the benchmark). post and a message-box click
-// tell when they posted (postedAt).
+// focus, red-pixels, resources, gdi-self-check, gdi-first-use, paint-time,
+// responsive, close-when, and the waits wait-window, wait-code, wait-text and
+// wait-rows (timed inside the desktop, for the benchmark). post and a
+// message-box click tell when they posted (postedAt).
 //
 // Windows are named by their exact title (also with a chat window's "(N) "
 // in front), or "main" for the main window (the program's top-level window
@@ -20,6 +20,7 @@
 #include "app/window_messages.h"
 #include "protocol/request_values.h"
 #include "res/resource.h"
+#include "tests/e2e/driver/gdi_first_use.h"
 #include "tests/support/gdi_object_count.h"
 #include "tests/support/handle_count.h"
 #include <psapi.h>
@@ -818,7 +819,7 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return PaintTime(target, number(3) > 0 ? number(3) : 5);
     }
-    if (command == L"gdi-self-check") {  // the table count of this process around 100 new brushes
+    if (command == L"gdi-self-check") {  // the table count of this process around 100 new brushes; the kinds of one of each
         const long before = GdiObjectCount(GetCurrentProcess());
         std::vector<HBRUSH> brushes;
         for (int i = 0; i < 100; ++i) {
@@ -828,11 +829,47 @@ int Run(const std::vector<std::wstring>& args) {
         for (HBRUSH b : brushes) {
             DeleteObject(b);
         }
+        const long deleted = GdiObjectCount(GetCurrentProcess());
+        // One object of each kind, made twice: the first time also makes
+        // what the screen's DC brings once.
+        std::string kinds;  // what each kind made adds the second time: one of each is right
+        for (int round = 0; round < 2; ++round) {
+            const auto kindsBefore = GdiObjectsByKind(GetCurrentProcess());
+            HDC screen = GetDC(nullptr);
+            BITMAPINFO dib{};
+            dib.bmiHeader = {sizeof dib.bmiHeader, 4, 4, 1, 32, BI_RGB};
+            void* bits = nullptr;
+            const LOGPALETTE palette{0x300, 1, {{0, 0, 0, 0}}};
+            const HGDIOBJ made[] = {CreateCompatibleDC(screen), CreateCompatibleBitmap(screen, 4, 4),
+                                    CreateDIBSection(screen, &dib, DIB_RGB_COLORS, &bits, nullptr, 0),
+                                    CreateBitmap(4, 4, 1, 1, nullptr), CreatePalette(&palette),
+                                    CreateFontW(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"Tahoma"),
+                                    CreateSolidBrush(0), CreatePen(PS_SOLID, 1, 0), CreateRectRgn(0, 0, 1, 1)};
+            ReleaseDC(nullptr, screen);
+            kinds.clear();
+            for (const auto& [kind, n] : GdiObjectsByKind(GetCurrentProcess())) {
+                const auto was = kindsBefore.find(kind);
+                const long added = n - (was == kindsBefore.end() ? 0 : was->second);
+                if (added != 0) {
+                    kinds += (kinds.empty() ? "\"" : ",\"") + kind + "\":" + std::to_string(added);
+                }
+            }
+            DeleteDC(static_cast<HDC>(made[0]));
+            for (std::size_t i = 1; i < std::size(made); ++i) {
+                DeleteObject(made[i]);
+            }
+        }
         Print("{\"ok\":true,\"before\":" + std::to_string(before) + ",\"after\":" + std::to_string(after) +
-              ",\"deleted\":" + std::to_string(GdiObjectCount(GetCurrentProcess())) + "}");
+              ",\"deleted\":" + std::to_string(deleted) + ",\"kinds\":{" + kinds + "}}");
         return 0;
     }
-    if (command == L"resources") {  // resources NAME: GDI and USER objects and handles of the window's process
+    if (command == L"gdi-first-use") {
+        for (const std::string& line : GdiFirstUse()) {
+            Print(line);
+        }
+        return 0;
+    }
+    if (command == L"resources") {  // resources NAME: GDI objects (by kind too), USER objects and handles of the window's process
         HWND w = window(1);
         if (w == nullptr) {
             return Fail(L"no such window");
@@ -842,6 +879,10 @@ int Run(const std::vector<std::wstring>& args) {
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
         const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
         const long gdiTable = GdiObjectCount(process);
+        std::string kinds;
+        for (const auto& [kind, n] : GdiObjectsByKind(process)) {
+            kinds += (kinds.empty() ? "\"" : ",\"") + kind + "\":" + std::to_string(n);
+        }
         const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
         DWORD counted = 0;
         GetProcessHandleCount(process, &counted);
@@ -851,7 +892,8 @@ int Run(const std::vector<std::wstring>& args) {
         GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
         CloseHandle(process);
         Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
-              ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"user\":" + std::to_string(user) +
+              ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"gdiKinds\":{" + kinds + "}" +
+              ",\"user\":" + std::to_string(user) +
               ",\"handles\":" + std::to_string(handles) +
               ",\"privateBytes\":" +
               std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
