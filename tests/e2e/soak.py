@@ -59,8 +59,8 @@ def warm_up_wine(session, titles, contact):
     icon of each message box the run shows, three bitmaps each (a refused
     send's "发送失败", the ended session's box, after which the run logs in
     again), and the first scroll bar drawn, six bitmaps (messages enough for
-    the view of `contact`, whose chat window `titles[0]` is, to scroll). A
-    growth of these at the end would be ours. Wine's cache of window DCs
+    the view of `contact`, whose chat window `titles[0]` is, to scroll), so
+    that what grows after it is the program's. Wine's cache of window DCs
     also grows to the most DCs in use at once and never shrinks; no warm-up
     reaches that peak for sure, so the report shows those entries apart."""
     d, sim = session.driver, session.sim
