@@ -41,11 +41,12 @@ const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 const char kFace[] = "宋体";
 // Records put in at once: on opening, and each time the user scrolls to the
-// top of the view. A view holding more than kMostRecordsHeld while the user
-// does not read in it keeps about a page: under Wine each record held costs
-// memory that the heap keeps after the window has gone.
-const std::size_t kPageRecords = 200;
-const std::size_t kMostRecordsHeld = 4 * kPageRecords;
+// top of the view (several screenfuls). A view holding more than
+// kMostRecordsHeld while the user does not read in it keeps about a page:
+// under Wine each record held costs some 20 KiB, which the heap keeps after
+// the window has gone, so the views open at once bound the program's memory.
+const std::size_t kPageRecords = 100;
+const std::size_t kMostRecordsHeld = 2 * kPageRecords;
 // The view's margins in the client area, in pixels at 96 DPI.
 const int kViewMargin = 10;
 const int kViewBottomMargin = 120;

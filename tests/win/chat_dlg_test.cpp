@@ -528,8 +528,8 @@ TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
     EXPECT_EQ(shown.substr(shown.size() - 12), "  最后一条\r\n");
 }
 
-// A long history is held a page at a time: the view opens with the last
-// page, put in at once in the four styles; scrolling to the top (the bar,
+// A long history is held a page (100 records) at a time: the view opens
+// with the last page, put in at once in the four styles; scrolling to the top (the bar,
 // the thumb let go, Ctrl+Home) puts the page before it in above, with the
 // reader's place and selection kept; records that come while the user is not
 // reading drop the oldest pages from the view, never from the file, and they
@@ -564,11 +564,11 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     };
     const auto lineOf = [&](const std::string& needle) { return SendMessageW(view, EM_EXLINEFROMCHAR, 0, position(needle)); };
 
-    EXPECT_TRUE(held(800, 999));
+    EXPECT_TRUE(held(900, 999));
     const std::string opened = chat->m_view.GetWindowText();
     EXPECT_EQ(opened.substr(opened.size() - 11), "  第999条\r\n");
-    ExpectFormat(FormatOf(chat, header(800)), kBlue, 200);
-    ExpectFormat(FormatOf(chat, text(800)), kDarkGrey, 220);
+    ExpectFormat(FormatOf(chat, header(900)), kBlue, 200);
+    ExpectFormat(FormatOf(chat, text(900)), kDarkGrey, 220);
     ExpectFormat(FormatOf(chat, header(999)), kRed, 200);
     ExpectFormat(FormatOf(chat, text(999)), kBlack, 220);
     const std::wstring emojiFace = EmojiFontFace().empty() ? L"宋体" : EmojiFontFace();
@@ -577,21 +577,21 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     // Reading: scrolled to the top with a word selected.
     SetFocus(view);
     ASSERT_EQ(GetFocus(), view);
-    chat->m_view.SetSel(position(text(850)), position(text(850)) + long(Gb18030ToWide(text(850)).size()));
+    chat->m_view.SetSel(position(text(950)), position(text(950)) + long(Gb18030ToWide(text(950)).size()));
     SendMessageW(view, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_TRUE(held(600, 999));
-    EXPECT_EQ(topLine(), lineOf(header(800))) << "the line at the top stays there";
+    EXPECT_TRUE(held(800, 999));
+    EXPECT_EQ(topLine(), lineOf(header(900))) << "the line at the top stays there";
     CHARRANGE selection{};
     SendMessageW(view, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    EXPECT_EQ(selection.cpMin, position(text(850)));
-    ExpectFormat(FormatOf(chat, header(600)), kBlue, 200);
-    ExpectFormat(FormatOf(chat, text(601)), kBlack, 220);
+    EXPECT_EQ(selection.cpMin, position(text(950)));
+    ExpectFormat(FormatOf(chat, header(800)), kBlue, 200);
+    ExpectFormat(FormatOf(chat, text(801)), kBlack, 220);
 
     // The thumb dragged to the top tells nothing until it is let go.
     SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
-    EXPECT_TRUE(held(600, 999));
+    EXPECT_TRUE(held(800, 999));
     SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
-    EXPECT_TRUE(held(400, 999));
+    EXPECT_TRUE(held(700, 999));
 
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -600,15 +600,15 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     SendMessageW(view, WM_KEYDOWN, VK_HOME, 0);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
-    EXPECT_TRUE(held(200, 999));
+    EXPECT_TRUE(held(600, 999));
 
     // Past the bound while reading, nothing goes; once the user is not
     // reading, the next record drops whole pages until about a page stays.
     Receive(chat, "红姐", "读的时候来的");
-    EXPECT_TRUE(held(200, 999));
+    EXPECT_TRUE(held(600, 999));
     SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
     Receive(chat, "红姐", "新的一条");
-    EXPECT_TRUE(held(800, 999));
+    EXPECT_TRUE(held(900, 999));
     const std::string kept = chat->m_view.GetWindowText();
     EXPECT_NE(kept.find("  读的时候来的\r\n"), std::string::npos);
     EXPECT_EQ(kept.substr(kept.size() - 12), "  新的一条\r\n");
@@ -618,7 +618,7 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     // and goes whole on rebinding.
     chat->SendMessage(WM_CHAT_LOGGED_OUT);
     SendMessageW(view, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_TRUE(held(600, 999));
+    EXPECT_TRUE(held(800, 999));
     const std::string withPage = chat->m_view.GetWindowText();
     chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐", "@peer"}));
     EXPECT_EQ(chat->m_view.GetWindowText() + "未登录，请扫码登录。\r\n", withPage);
