@@ -6,6 +6,7 @@
 #include <wininet.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -119,6 +120,45 @@ bool HasStatusLine(HINTERNET file) {
            status != 0;
 }
 
+// The requests whose sends are counted, each with how often WinInet has sent
+// it so far; WinInet tells of each send through the status callback, on the
+// thread that makes the request.
+class SendCounts {
+public:
+    void Watch(HINTERNET request) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counts[request] = 0;
+    }
+    // How often it went out; it is no longer watched.
+    int Forget(HINTERNET request) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_counts.find(request);
+        if (found == m_counts.end()) return 0;
+        const int times = found->second;
+        m_counts.erase(found);
+        return times;
+    }
+    void Sent(HINTERNET request) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_counts.find(request);
+        if (found != m_counts.end()) ++found->second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<HINTERNET, int> m_counts;
+};
+
+// Never destroyed: WinInet may call back while the program ends.
+SendCounts& WatchedSends() {
+    static SendCounts* counts = new SendCounts;
+    return *counts;
+}
+
+void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR, DWORD status, LPVOID, DWORD) {
+    if (status == INTERNET_STATUS_SENDING_REQUEST) WatchedSends().Sent(handle);
+}
+
 class WinInetSession final : public HttpTransport {
 public:
     WinInetSession(std::chrono::milliseconds answerTimeout, std::size_t mostAnswerBytes)
@@ -129,7 +169,11 @@ public:
         InternetSetOptionA(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections, sizeof connections);
         m_session = InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                   nullptr, 0);
-        if (m_session != nullptr) SetTimeouts(m_session, m_receiveTimeoutMs);
+        if (m_session != nullptr) {
+            SetTimeouts(m_session, m_receiveTimeoutMs);
+            // Handles made below the session inherit the callback.
+            InternetSetStatusCallbackA(m_session, OnStatus);
+        }
     }
 
     ~WinInetSession() override { Close(); }
@@ -168,9 +212,17 @@ public:
         return text.data();
     }
 
-    bool Post(const std::string& hostSetting, const std::string& objectPath,
-              const std::string& headers, const std::string& body, std::string& answer) override {
+    bool Post(const std::string& host, const std::string& objectPath, const std::string& headers,
+              const std::string& body, std::string& answer) override {
+        int timesSent = 0;
+        return PostCountingSends(host, objectPath, headers, body, answer, timesSent);
+    }
+
+    bool PostCountingSends(const std::string& hostSetting, const std::string& objectPath,
+                           const std::string& headers, const std::string& body, std::string& answer,
+                           int& timesSent) override {
         answer.clear();
+        timesSent = 0;
         std::string host;
         INTERNET_PORT port = 0;
         if (!SplitHost(hostSetting, host, port) || headers.size() > MAXDWORD ||
@@ -188,12 +240,14 @@ public:
                                        INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE | kNoCacheWrite,
                                        kContext);
         }
+        if (request != nullptr) WatchedSends().Watch(request);
         const bool ok =
             request != nullptr && Usable() &&
             HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(),
                              static_cast<DWORD>(headers.size()),
                              const_cast<char*>(body.data()), static_cast<DWORD>(body.size())) &&
             ReadAll(request, answer);
+        if (request != nullptr) timesSent = WatchedSends().Forget(request);
         Release(request);
         Release(connection);
         if (!ok) answer.clear();

@@ -572,3 +572,46 @@ TEST_F(WinInetTransport, OneSessionServesSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+
+// WinInet sends a request whose kept-alive connection closes without an
+// answer again on the next kept-alive one (Wine goes on through every one it
+// keeps): a service that drops the connection sees one POST several times.
+// The transport tells how many times, so that the polls can count them.
+TEST_F(WinInetTransport, APostTellsHowManyTimesItReachedTheService) {
+    const auto timesReceived = [&](const std::string& path) {
+        std::string times;
+        EXPECT_TRUE(transport->Get(Origin() + "/tally/of?path=" + path, TransferKind::Text, times));
+        return times;
+    };
+    for (int kept : {0, 1, 5}) {
+        // Answers held a while so that each comes on a connection of its own,
+        // kept open afterwards.
+        std::vector<std::thread> fillers;
+        std::atomic<int> filled{0};
+        for (int i = 0; i < kept; ++i) {
+            fillers.emplace_back([&, i] {
+                std::string answer;
+                const std::string path = "/pool/fill" + std::to_string(i) + "?keep=1&delay=300&body=k";
+                filled += i % 2 == 0 ? transport->Get(Origin() + path, TransferKind::Text, answer)
+                                     : transport->Post(Host(), path, kSendHeaders, "{}", answer);
+            });
+        }
+        for (auto& filler : fillers) filler.join();
+        ASSERT_EQ(filled.load(), kept);
+        const std::string dropped = "/pool/dropped" + std::to_string(kept);
+        std::string answer = "stale";
+        int timesSent = 0;
+        EXPECT_FALSE(transport->PostCountingSends(Host(), dropped + "?drop=1", kSyncCheckHeaders, "{}", answer,
+                                                  timesSent));
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(std::to_string(timesSent), timesReceived(dropped)) << kept << " connections kept open";
+        EXPECT_GE(timesSent, 1);
+
+        const std::string answered = "/pool/answered" + std::to_string(kept);
+        EXPECT_TRUE(transport->PostCountingSends(Host(), answered + "?keep=1&body=ok", kSyncCheckHeaders, "{}",
+                                                 answer, timesSent));
+        EXPECT_EQ(answer, "ok");
+        EXPECT_EQ(timesSent, 1) << kept;
+        EXPECT_EQ(timesReceived(answered), "1");
+    }
+}
