@@ -1,6 +1,7 @@
 #include "protocol/http_exchange.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -155,11 +156,31 @@ bool Request(CWebSession& session, const Call& call, std::string& answer,
     return ok;
 }
 
+// The POST's sends are counted into `sends`, which outlives a request that
+// is left behind.
 Call PostCall(const std::string& host, const std::string& objectPath, const std::string& headers,
-              const std::string& body) {
-    return [host, objectPath, headers, body](HttpTransport& t, std::string& received) {
-        return t.Post(host, objectPath, headers, body, received);
+              const std::string& body, const std::shared_ptr<std::atomic<int>>& sends) {
+    return [host, objectPath, headers, body, sends](HttpTransport& t, std::string& received) {
+        int times = 0;
+        const bool ok = t.PostCountingSends(host, objectPath, headers, body, received, times);
+        sends->store(times);
+        return ok;
     };
+}
+
+bool CountedPost(CWebSession& session, const std::string& host, const std::string& objectPath,
+                 const std::string& headers, const std::string& body, std::string& answer,
+                 std::optional<std::chrono::milliseconds> answerTime, int* timesSent) {
+    // -1 until the platform has told: the request is on its way, sent once at least.
+    const auto sends = std::make_shared<std::atomic<int>>(-1);
+    const StopSignal* stop = ThreadStopSignal();
+    const bool made = stop == nullptr || !stop->Stopped();
+    const bool ok = Request(session, PostCall(host, objectPath, headers, body, sends), answer, answerTime);
+    if (timesSent != nullptr) {
+        const int told = sends->load();
+        *timesSent = told >= 0 ? told : made && session.internetSession ? 1 : 0;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -183,14 +204,14 @@ bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind ki
 }
 
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
-              const std::string& headers, const std::string& body, std::string& answer) {
-    return Request(session, PostCall(host, objectPath, headers, body), answer);
+              const std::string& headers, const std::string& body, std::string& answer, int* timesSent) {
+    return CountedPost(session, host, objectPath, headers, body, answer, std::nullopt, timesSent);
 }
 
 bool HttpPostWithin(CWebSession& session, const std::string& host, const std::string& objectPath,
                     const std::string& headers, const std::string& body, std::string& answer,
-                    std::chrono::milliseconds answerTime) {
-    return Request(session, PostCall(host, objectPath, headers, body), answer, answerTime);
+                    std::chrono::milliseconds answerTime, int* timesSent) {
+    return CountedPost(session, host, objectPath, headers, body, answer, answerTime, timesSent);
 }
 
 bool HttpOpen(CWebSession& session, const std::string& url, std::string& location) {

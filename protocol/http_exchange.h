@@ -19,14 +19,19 @@ bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind ki
                    const std::string& path);
 
 // POST `body` with exactly the header set `headers` to `host` ("host[:port]").
+// `timesSent`, when given, receives how many times the request reached the
+// wire as far as is known when the call returns: 0 when it was not made (a
+// raised stop signal), else at least 1; the platform may have sent it again
+// on another connection (see HttpTransport::PostCountingSends).
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
-              const std::string& headers, const std::string& body, std::string& answer);
+              const std::string& headers, const std::string& body, std::string& answer,
+              int* timesSent = nullptr);
 
 // HttpPost, but an answer that has not come within `answerTime` counts as
 // none (false); the request is left to end on its own.
 bool HttpPostWithin(CWebSession& session, const std::string& host, const std::string& objectPath,
                     const std::string& headers, const std::string& body, std::string& answer,
-                    std::chrono::milliseconds answerTime);
+                    std::chrono::milliseconds answerTime, int* timesSent = nullptr);
 
 // GET an URL without following a redirect or reading the body; `location`
 // receives where a redirect answer points (absolute), or nothing. Cookies

@@ -9,12 +9,24 @@
 #include "protocol/request_stamps.h"
 #include "protocol/request_values.h"
 #include "protocol/retry_delay.h"
+#include "protocol/start_budget.h"
 #include "protocol/value_scan.h"
 
 namespace {
 
 constexpr int kFirstCycles = 3;
-constexpr std::chrono::milliseconds kLongestPause{2000};
+// The messages wait at the service while it fails; once it answers again
+// they come within the pause, the check and the sync: the pause still grows,
+// but stays well below the 2 s a message may take then.
+constexpr std::chrono::milliseconds kLongestPause{1500};
+
+// What the service sees of the loop stays within 2 requests a second over
+// any 5 s, also after a burst: the first cycles come back to back, and a
+// request that WinInet sent again on several kept-alive connections counts
+// each time. (Checks a second apart, each with one sync, keep to 2 a second
+// on their own; the first check of a login is not held back behind the
+// first cycles.)
+StartBudget LoopBudget() { return StartBudget({{10, std::chrono::seconds(5)}}); }
 
 }  // namespace
 
@@ -46,12 +58,12 @@ SyncCheckResult ClassifySyncCheck(const std::string& answer) {
     return hasRetcode ? SyncCheckResult::NoNews : SyncCheckResult::Failed;
 }
 
-SyncCheckResult SyncCheck(CWebSession& session, const LoginIdentity& login) {
+SyncCheckResult SyncCheck(CWebSession& session, const LoginIdentity& login, int* timesSent) {
     const std::string stamp = SyncStamp(ReadClock());
     const SyncKeys keys = session.ReadSyncKeys();
     std::string answer;
     if (!HttpPost(session, CurrentEndpoints().pushHost, SyncCheckPath(login.sid, login.uin, keys, stamp),
-                  SyncCheckHeaders(), SyncCheckBody(login.sid, login.uin, keys, stamp), answer)) {
+                  SyncCheckHeaders(), SyncCheckBody(login.sid, login.uin, keys, stamp), answer, timesSent)) {
         return SyncCheckResult::Failed;
     }
     return ClassifySyncCheck(answer);
@@ -67,17 +79,40 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
     }
     // Every message of a whole answer is handed on, also while the program
     // ends: the keys have moved past them.
-    // The pause grows to 2 s at most: the messages wait at the service, and
-    // once it answers again they come within that time.
     RetryDelay retry(kLongestPause);
     // Started once the login's profile is stored; the login ends only after
     // this loop has told of the session's end.
     const LoginIdentity login = session.CurrentLogin();
+    StartBudget budget = LoopBudget();
+    // Waits until the budget has room for the next request; false when the
+    // loop is stopped meanwhile.
+    const auto mayStart = [&] {
+        const std::chrono::milliseconds wait = budget.WaitBeforeStart(now());
+        if (wait.count() > 0) {
+            sleep(wait);
+        }
+        return !stop.Stopped();
+    };
+    // Counts a request that started at `started`: once at its start, and the
+    // times the platform sent it again when it ended.
+    const auto counted = [&](StartBudget::Clock::time_point started, int timesSent) {
+        if (timesSent > 0) {
+            budget.Started(started);
+            budget.Started(now(), timesSent - 1);
+        }
+    };
+    const auto syncCycle = [&](const std::string& headers) {
+        const auto started = now();
+        int timesSent = 0;
+        const SyncOutcome outcome = RunSyncCycle(session, login, headers, deliver, true, &timesSent);
+        counted(started, timesSent);
+        return outcome;
+    };
     for (int done = 0; done < kFirstCycles;) {
-        if (stop.Stopped()) {
+        if (stop.Stopped() || !mayStart()) {
             return;
         }
-        if (RunSyncCycle(session, login, FirstSyncHeaders(), deliver) == SyncOutcome::Done) {
+        if (syncCycle(FirstSyncHeaders()) == SyncOutcome::Done) {
             retry.Reset();
             ++done;
         } else {
@@ -89,13 +124,16 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
         const std::chrono::milliseconds pause = pacing.PauseBefore(now());
         if (pause.count() > 0) {
             sleep(pause);
-            if (stop.Stopped()) {
-                return;
-            }
         }
-        pacing.Started(now());
-        const SyncCheckResult result = SyncCheck(session, login);
+        if (stop.Stopped() || !mayStart()) {
+            return;
+        }
+        const auto started = now();
+        pacing.Started(started);
+        int timesSent = 0;
+        const SyncCheckResult result = SyncCheck(session, login, &timesSent);
         pacing.Ended(now());
+        counted(started, timesSent);
         switch (result) {
             case SyncCheckResult::Failed:
                 sleep(retry.Next());
@@ -109,10 +147,10 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
                 retry.Reset();
                 break;
             case SyncCheckResult::News:
-                if (stop.Stopped()) {
+                if (stop.Stopped() || !mayStart()) {
                     return;
                 }
-                if (RunSyncCycle(session, login, SyncHeaders(), deliver) == SyncOutcome::Done) {
+                if (syncCycle(SyncHeaders()) == SyncOutcome::Done) {
                     retry.Reset();
                 } else {
                     sleep(retry.Next());

@@ -10,7 +10,10 @@
 #include "protocol/request_stamps.h"
 
 SyncOutcome RunSyncCycle(CWebSession& session, const LoginIdentity& login, const std::string& headers,
-                         const DeliverMessage& deliver, bool wait) {
+                         const DeliverMessage& deliver, bool wait, int* timesSent) {
+    if (timesSent != nullptr) {
+        *timesSent = 0;
+    }
     std::unique_lock<std::mutex> cycle(session.syncCycleLock, std::defer_lock);
     if (wait) {
         cycle.lock();
@@ -24,7 +27,7 @@ SyncOutcome RunSyncCycle(CWebSession& session, const LoginIdentity& login, const
     const std::string body = SyncBody(login.uin, login.sid, session.ReadSyncKeys());
     std::string answer;
     if (!HttpPostWithin(session, CurrentEndpoints().webHost, SyncPath(login.sid, stamp), headers, body, answer,
-                        session.syncAnswerTime)) {
+                        session.syncAnswerTime, timesSent)) {
         return SyncOutcome::Failed;
     }
     SyncKeys keys;

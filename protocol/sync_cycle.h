@@ -23,6 +23,8 @@ enum class SyncOutcome {
 
 // `deliver` runs under the lock, once per new message, in order; it must not
 // wait for a thread that may be waiting for this lock. With `wait` false the
-// cycle is left out (Busy) when another one is running.
+// cycle is left out (Busy) when another one is running. `timesSent`, when
+// given, receives how many times its request went out (0 without one; see
+// HttpPost).
 SyncOutcome RunSyncCycle(CWebSession& session, const LoginIdentity& login, const std::string& headers,
-                         const DeliverMessage& deliver, bool wait = true);
+                         const DeliverMessage& deliver, bool wait = true, int* timesSent = nullptr);

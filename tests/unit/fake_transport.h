@@ -21,6 +21,7 @@ struct RecordedRequest {
 struct ScriptedAnswer {
     bool made = true;  // false: the request could not be made
     std::string body;
+    int timesSent = 1;  // how often a POST went out, as the platform tells
 };
 
 class FakeTransport : public HttpTransport {
@@ -71,9 +72,18 @@ public:
         r.body = body;
         return Reply(r, answer);
     }
+    bool PostCountingSends(const std::string& host, const std::string& objectPath, const std::string& headers,
+                           const std::string& body, std::string& answer, int& timesSent) override {
+        lastTimesSent_ = 1;
+        const bool made = Post(host, objectPath, headers, body, answer);
+        timesSent = lastTimesSent_;
+        return made;
+    }
     void Close() override {}
 
 private:
+    int lastTimesSent_ = 1;
+
     bool Reply(const RecordedRequest& r, std::string& body) {
         requests.push_back(r);
         if (observe) {
@@ -87,6 +97,7 @@ private:
             a = otherwise(r);
         }
         body = a.made ? a.body : std::string();
+        lastTimesSent_ = a.timesSent;
         return a.made;
     }
 };

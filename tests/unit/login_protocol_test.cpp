@@ -4,6 +4,7 @@
 
 #include "fake_transport.h"
 #include "protocol/retry_delay.h"
+#include "protocol/start_budget.h"
 #include "protocol/start_spacing.h"
 #include "temp_folder.h"
 
@@ -216,6 +217,38 @@ TEST(RetryDelay, GrowsToThirtySecondsAndStartsAgainAfterSuccess) {
     EXPECT_EQ(pauses, (std::vector<long long>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
     delay.Reset();
     EXPECT_EQ(delay.Next().count(), 1000);
+}
+
+TEST(StartBudget, AStartWaitsUntilEveryLimitHasRoom) {
+    using namespace std::chrono;
+    const StartBudget::Clock::time_point t0{seconds(1000)};
+    const struct {
+        const char* name;
+        std::vector<long long> starts;  // ms after t0, one start each
+        long long at;                   // ms after t0
+        long long wait;                 // ms
+    } cases[] = {
+        {"nothing started", {}, 0, 0},
+        {"one in the last second", {0}, 500, 0},
+        {"two in the last second", {0, 300}, 500, 500},
+        {"the older one has left the second", {0, 300}, 1000, 0},
+        {"ten in the last five seconds", {0, 0, 0, 0, 0, 0, 0, 0, 2000, 3000}, 4000, 1000},
+        {"a burst leaves five seconds after it came", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 4500, 500},
+    };
+    for (const auto& c : cases) {
+        StartBudget budget({{2, seconds(1)}, {10, seconds(5)}});
+        for (long long start : c.starts) {
+            budget.Started(t0 + milliseconds(start));
+        }
+        EXPECT_EQ(budget.WaitBeforeStart(t0 + milliseconds(c.at)).count(), c.wait) << c.name;
+    }
+    // A start counted late, and several times at once, counts where it happened.
+    StartBudget late({{2, seconds(1)}});
+    late.Started(t0 + milliseconds(900));
+    late.Started(t0 + milliseconds(100), 1);
+    EXPECT_EQ(late.WaitBeforeStart(t0 + milliseconds(950)).count(), 150);
+    late.Started(t0 + milliseconds(950), 0);
+    EXPECT_EQ(late.WaitBeforeStart(t0 + milliseconds(950)).count(), 150);
 }
 
 TEST(StartSpacing, AStartWaitsForWhatIsLeftOfTheSpacing) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -107,8 +108,8 @@ TEST(SyncCheckLoop, EveryCycleDeliversItsMessagesInOrderAndARepeatOnlyOnce) {
 }
 
 // Whatever fails, in the first cycles or on news, the keys stay, nothing is
-// delivered, and the pause grows: 1 s, then 2 s at most, and again 1 s after
-// a success.
+// delivered, and the pause grows: 1 s, then 1.5 s at most, and again 1 s
+// after a success.
 TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
     const std::pair<const char*, ScriptedAnswer> failures[] = {
         {"no answer", {false, ""}},
@@ -135,8 +136,10 @@ TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
         EXPECT_EQ(run.Kinds(), (std::vector<std::string>{"first", "first", "first", "first", "check", "sync",
                                                          "check", "sync", "check", "sync", "check"}))
             << failure.first;
-        EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 2000, 1000}))
-            << failure.first << ": the last one spaces the check after a sync that came at once";
+        // Then the check after a sync that came at once is spaced, and, as this
+        // service answers in no time, waits until the loop's last 5 s hold
+        // fewer than 10 requests.
+        EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 1500, 1000, 500})) << failure.first;
         const auto& r = run.s.fake->requests;
         for (std::size_t i : {4u, 6u, 8u}) {
             EXPECT_NE(r[i].path.find("synckey=1_7%7C2_8%7C3_9&"), std::string::npos) << failure.first << i;
@@ -159,7 +162,7 @@ TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
     checks.s.fake->Fail();
     checks.s.fake->Answer(kEnded);
     checks.Run();
-    EXPECT_EQ(checks.pauses, (std::vector<long long>{1000, 2000, 2000, 2000, 1000, 1000}));
+    EXPECT_EQ(checks.pauses, (std::vector<long long>{1000, 1500, 1500, 1500, 1000, 1000}));
 }
 
 TEST(SyncCheckLoop, ChecksStartAtLeastOneSecondApartUnlessTheServiceHeldThem) {
@@ -187,6 +190,53 @@ TEST(SyncCheckLoop, ChecksStartAtLeastOneSecondApartUnlessTheServiceHeldThem) {
     }
     EXPECT_EQ(checkTimes, (std::vector<long long>{0, 1000, 2000, 3000, 28000, 29000, 30000}));
     EXPECT_EQ(run.ended, 0);
+}
+
+// What the service sees of the loop: at most 10 requests within any 5 s,
+// the first cycles of the login included, while news comes all the time,
+// and also when WinInet sent the first sync of the login on every kept-alive
+// connection the login left (7 times; that uses them up, so the failures
+// after it go out once).
+TEST(SyncCheckLoop, TheServiceSeesAtMostTwoRequestsASecondResendsIncluded) {
+    for (int resends : {1, 7}) {
+        LoopRun run;
+        std::vector<int> timesSent;
+        const auto add = [&](ScriptedAnswer answer, int times) {
+            answer.timesSent = times;
+            run.s.fake->script.push_back(answer);
+            timesSent.push_back(times);
+        };
+        if (resends > 1) {
+            add({false, ""}, resends);
+        }
+        for (int i = 0; i < 3; ++i) {
+            add({true, SyncAnswer("", 1, 2, 3)}, 1);
+        }
+        for (int i = 0; i < 20; ++i) {
+            add({true, kNews}, 1);
+            if (resends == 1) {
+                add({true, SyncAnswer("", 4 + i, 5, 6)}, 1);
+            } else {
+                add({false, ""}, 1);
+            }
+        }
+        run.Run();
+        ASSERT_EQ(run.requestTimes.size(), timesSent.size() + 1) << "the last request stops the loop";
+        std::vector<long long> sends;
+        for (std::size_t i = 0; i < timesSent.size(); ++i) {
+            sends.insert(sends.end(), timesSent[i], run.requestTimes[i]);
+        }
+        const auto most = [&](long long window) {
+            std::size_t most = 0;
+            for (long long from : sends) {
+                most = std::max<std::size_t>(
+                    most, std::count_if(sends.begin(), sends.end(),
+                                        [&](long long t) { return t >= from && t < from + window; }));
+            }
+            return most;
+        };
+        EXPECT_LE(most(5000), 10u) << resends;
+    }
 }
 
 TEST(SyncCheckLoop, SessionEndIsRetcodeOtherThanZero) {
