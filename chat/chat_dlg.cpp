@@ -118,13 +118,7 @@ BOOL CChatDlg::OnInitDialog() {
 
 void CChatDlg::PostNcDestroy() { delete this; }
 
-void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightTwips) {
-    CHARFORMATW format{};
-    format.cbSize = sizeof(format);
-    format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;  // no effects: the colour is not automatic
-    format.yHeight = heightTwips;
-    format.crTextColor = colour;
-    lstrcpynW(format.szFaceName, L"宋体", LF_FACESIZE);
+void CChatDlg::AppendRuns(const std::vector<RtfRun>& runs) {
     HWND view = m_view.GetSafeHwnd();
     // While the user reads or selects in the view, the text goes in without
     // moving the view or the user's selection (a focused rich edit would
@@ -141,7 +135,9 @@ void CChatDlg::AppendText(const std::string& text, COLORREF colour, LONG heightT
     // The end as the control keeps it, not counted through the text.
     const long end = ViewPosition(m_view);
     m_view.SetSel(end, end);
-    m_view.ReplaceSelInFormat(text, format);
+    // One stream for all the runs: under Wine each insertion and each scroll
+    // lays the view out again, and a backlog brings one record after another.
+    m_view.ReplaceSelWithRtf(RtfDocument(runs, WideToGb18030(EmojiFontFace())));
     if (reading) {
         m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrollPosition));
@@ -173,9 +169,7 @@ LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
     const long before = ViewPosition(m_view);
-    for (const RtfRun& piece : RecordPieces(own, header, text)) {
-        AppendText(piece.text, piece.colour, piece.heightTwips);
-    }
+    AppendRuns(RecordPieces(own, header, text));
     m_held.PutBelow(ViewPosition(m_view) - before);
     // The oldest go from the view only while the user is not reading in it,
     // and page back in from the file when scrolled to.
@@ -354,7 +348,7 @@ LRESULT CChatDlg::OnLoggedOut(WPARAM, LPARAM) {
 
 void CChatDlg::ShowLoggedOutLine() {
     m_loggedOutLineAt = ViewPosition(m_view);
-    AppendText(std::string(kNotLoggedInLine) + "\r\n", kNotLoggedIn, kContentTwips);  // shown, never stored
+    AppendRuns({{std::string(kNotLoggedInLine) + "\r\n", kNotLoggedIn, int(kContentTwips), kFace}});  // shown, never stored
 }
 
 LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {

@@ -14,9 +14,11 @@
 // to the contact's row of the new session.
 #include "chat/held_records.h"
 #include "chat/rich_edit_ctrl2.h"
+#include "text/rtf_document.h"
 #include "ui/dialog.h"
 
 #include <string>
+#include <vector>
 
 struct ChatHistoryPage;
 class CWebSession;
@@ -39,10 +41,10 @@ public:
     bool m_openInBackground = false;
     CRichEditCtrl2 m_view;              // control 2222
 
-    // Puts text at the end of the view in the given colour and height (twips),
-    // face "宋体"; keeps the scroll position while the view has the focus,
-    // else brings the last line to the bottom of the view.
-    void AppendText(const std::string& text, COLORREF colour, LONG heightTwips);
+    // Puts the runs at the end of the view in one insertion, each in its
+    // colour, height and face; keeps the scroll position while the view has
+    // the focus, else brings the last line to the bottom of the view.
+    void AppendRuns(const std::vector<RtfRun>& runs);
 
 protected:
     const MessageMap& GetMessageMap() const override;

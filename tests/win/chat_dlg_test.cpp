@@ -125,8 +125,8 @@ protected:
 
 TEST_F(ChatDlgTest, AppendRoutineSetsColourHeightAndFace) {
     CChatDlg* chat = Open("2184");
-    chat->AppendText("abc\r\n", RGB(1, 2, 3), 260);
-    chat->AppendText("中文", RGB(200, 100, 50), 180);
+    chat->AppendRuns({{"abc\r\n", RGB(1, 2, 3), 260, "宋体"}});
+    chat->AppendRuns({{"中文", RGB(200, 100, 50), 180, "宋体"}});
     EXPECT_EQ(chat->m_view.GetWindowText(), "abc\r\n中文");
     ExpectFormat(FormatOf(chat, "b"), RGB(1, 2, 3), 260);
     ExpectFormat(FormatOf(chat, "文"), RGB(200, 100, 50), 180);
