@@ -3,6 +3,7 @@
 // windows, sends (empty, accepted, refused), incoming messages, the scroll
 // rule, a history that cannot be written, and many windows opened and closed.
 #include "app/dialog_keys.h"
+#include "app/message_delivery.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
 #include "chat/chat_history.h"
@@ -735,6 +736,66 @@ TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
     SetForegroundWindow(chat->GetSafeHwnd());
     EXPECT_TRUE(PumpUntil([&] { return unread.Total() == 0; }));
     EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+}
+
+// A backlog after a network fault: messages for two contacts, one after the
+// other, while one window is closed halfway and opened anew. Each window
+// shows every record of its contact whole and in order, one line break per
+// piece, the file holds each once in the same order, and every one counts
+// as unread.
+TEST_F(ChatDlgTest, ABacklogForSeveralContactsIsShownAndStoredWholeAndInOrder) {
+    UnreadMessages unread;
+    m_pUnread = &unread;
+    m_inBackground = true;
+    struct Contact {
+        const char* key;
+        const char* userName;
+        const char* name;
+        CChatDlg* chat;
+        std::vector<std::string> texts;
+    };
+    Contact contacts[] = {{"2183", "@peer", "红姐", nullptr, {}}, {"2184", "@other", "阿强", nullptr, {}}};
+    for (Contact& c : contacts) {
+        c.chat = Open(c.key, c.userName, false, c.name);
+    }
+    const int kMessages = 240;  // past the records a view holds
+    for (int i = 0; i < kMessages; ++i) {
+        Contact& c = contacts[i % 3 == 0 ? 1 : 0];
+        const std::string text = "第" + std::to_string(i) + "条" + (i % 7 == 0 ? " 😀 " : "") + (i % 11 == 0 ? "\r\n下一行" : "");
+        c.texts.push_back(text);
+        if (i == kMessages / 2) {
+            c.chat->SendMessage(WM_CLOSE);
+            c.chat = nullptr;
+        }
+        if (c.chat != nullptr) {
+            c.chat->SendMessage(WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(new CIncomingMsg{c.name, c.userName, text}));
+        } else {
+            // What the delivery does while no window takes the message.
+            StoreUndelivered(CIncomingMsg{c.name, c.userName, text}, c.key);
+            unread.Arrive(c.userName, c.name, text, std::int64_t(GetTickCount64()), false);
+        }
+    }
+    for (Contact& c : contacts) {
+        SCOPED_TRACE(c.userName);
+        const std::vector<ChatRecord> stored = LoadChatHistory(c.key);
+        ASSERT_EQ(stored.size(), c.texts.size());
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i].text, c.texts[i]) << i;
+            EXPECT_EQ(stored[i].header.rfind(std::string(c.name) + "（", 0), 0u) << i;
+        }
+        EXPECT_EQ(unread.Count(c.userName), int(c.texts.size()));
+        if (c.chat == nullptr) {
+            c.chat = Open(c.key, c.userName, false, c.name);
+        }
+        // The view ends with the last records, each whole, in order.
+        const std::string shown = c.chat->m_view.GetWindowText();
+        std::string tail;
+        for (std::size_t i = c.texts.size() - 50; i < c.texts.size(); ++i) {
+            tail += stored[i].header + "\r\n  " + c.texts[i] + "\r\n";
+        }
+        ASSERT_GE(shown.size(), tail.size());
+        EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+    }
 }
 
 // Messages that come while the window is behind others: each counts in the
