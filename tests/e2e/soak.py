@@ -21,7 +21,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-from bench import gdi_kinds_grown, private_memory  # noqa: E402
+from bench import anonymous_memory, gdi_kinds_grown, private_memory  # noqa: E402
 from harness.driver import DriverError  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, close_chat_windows, display_name,  # noqa: E402
@@ -50,7 +50,8 @@ def resources(session, titles):
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
-            "gdiKinds": r.get("gdiKinds", {}), "private": private_memory(session.run)}
+            "gdiKinds": r.get("gdiKinds", {}), "private": private_memory(session.run),
+            "anonymous": anonymous_memory(session.run)}
 
 
 def warm_up_wine(session, titles, contact):
@@ -349,6 +350,12 @@ def report(f, say=print):
     b, m, a = f["before"]["private"], f["mid"]["private"], f["after"]["private"]
     if None not in (b, m, a):
         say(f"private memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
+            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / per_k:+.2f} MiB per 1,000 messages after them)")
+    # The private figure also counts pages of Wine's libraries read in as
+    # new code runs; the anonymous one is the heap, stacks and written pages.
+    b, m, a = f["before"]["anonymous"], f["mid"]["anonymous"], f["after"]["anonymous"]
+    if None not in (b, m, a):
+        say(f"anonymous memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
             f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / per_k:+.2f} MiB per 1,000 messages after them)")
     say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
