@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "text/emoji.h"
-#include "ui/emoji_font.h"
-
 namespace {
 
 // The first library that loads, kept for the whole run, and its class.
@@ -46,19 +43,6 @@ bool CRichEditCtrl::Create(DWORD style, const RECT& rect, HWND parent, int id) {
     // A control that does not know the option keeps drawing as before.
     SendMessage(EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY);
     return true;
-}
-
-void CRichEditCtrl::ReplaceSelInFormat(const std::string& text, CHARFORMATW format) {
-    const std::wstring wide = Gb18030ToWide(text);
-    const std::wstring& emojiFace = EmojiFontFace();
-    const std::wstring textFace = format.szFaceName;
-    // Runs of emoji and of other text, each put in with its face.
-    for (const TextRun& run : SplitEmojiRuns(std::wstring_view(wide))) {
-        const std::wstring& face = run.emoji && !emojiFace.empty() ? emojiFace : textFace;
-        lstrcpynW(format.szFaceName, face.c_str(), LF_FACESIZE);
-        SetSelectionCharFormat(format);
-        SendMessage(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.substr(run.begin, run.end - run.begin).c_str()));
-    }
 }
 
 bool CRichEditCtrl::ReplaceSelWithRtf(const std::string& rtf) {

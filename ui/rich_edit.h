@@ -31,11 +31,6 @@ public:
     }
     // The length of the text in UTF-16 units, which the selection counts in.
     long TextLength() const { return long(SendMessage(WM_GETTEXTLENGTH)); }
-    // Replaces the selection with `text` in `format`. Emoji go in with the
-    // system's emoji font where it has one (a rich edit without font fallback,
-    // like Wine's, draws them as boxes in a text font); every other character
-    // keeps the format's face.
-    void ReplaceSelInFormat(const std::string& text, CHARFORMATW format);
     // Replaces the selection with an RTF document (text/rtf_document.h) in one
     // stream; false when the control refused it.
     bool ReplaceSelWithRtf(const std::string& rtf);

@@ -7,6 +7,7 @@
 #include "ui/rich_edit.h"
 
 #include "res/resource.h"
+#include "text/rtf_document.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,13 @@ TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
     EXPECT_EQ(got.crTextColor, RGB(255, 0, 0));
     EXPECT_EQ(got.yHeight, 200);
 
-    // Emoji take the system's emoji font; the text around them keeps its face.
+    // Emoji take the system's emoji font (a rich edit without font fallback,
+    // like Wine's, draws them as boxes in a text font); the text around them
+    // keeps its face.
     view.SetWindowText("");
     view.SetSel(0, 0);
-    view.ReplaceSelInFormat("宋🐱a👍🏽", format);
+    EXPECT_TRUE(view.ReplaceSelWithRtf(RtfDocument({{"宋🐱a👍🏽", RGB(255, 0, 0), 200, "宋体"}},
+                                                   WideToGb18030(EmojiFontFace()))));
     EXPECT_EQ(view.GetWindowText(), "宋🐱a👍🏽");
     const auto faceAt = [&view](long at) {
         view.SetSel(at, at + 1);

@@ -1,5 +1,5 @@
 #pragma once
-// What Wine's own parts keep of GDI objects once a process first uses them:
+// What Wine's own libraries keep of GDI objects once a process first uses them:
 // the driver, a Wine program that is not vesk.exe, uses each feature twice
 // and counts its own GDI objects after every use. A feature whose first use
 // adds objects and whose second adds none keeps a cache that no program

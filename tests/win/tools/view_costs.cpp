@@ -72,23 +72,22 @@ struct View {
     }
 };
 
-// One record put in at the end as the view did: the selection found by the
-// text's length, or put at the end itself.
-void AppendRecord(CRichEditCtrl& edit, int i, bool byLength) {
-    const std::string pieces[] = {Header(i), Content(i)};
-    const CHARFORMATW formats[] = {Format(RGB(255, 0, 0), 200), Format(RGB(0, 0, 0), 220)};
-    for (int k = 0; k < 2; ++k) {
-        if (byLength) {
-            edit.SetSel(edit.TextLength(), -1);
-        } else {
-            edit.SetSel(-1, -1);
-        }
-        edit.ReplaceSelInFormat(pieces[k], formats[k]);
-        edit.SendMessage(WM_VSCROLL, SB_BOTTOM);
+// One record put in at the end as the view does, in one RTF stream: the
+// selection found by the text's length, or put at the end itself.
+void AppendRecord(CRichEditCtrl& edit, int i, bool byLength, const std::string& emojiFace) {
+    if (byLength) {
+        const long end = edit.TextLength();
+        edit.SetSel(end, end);
+    } else {
+        edit.SetSel(-1, -1);
     }
+    edit.ReplaceSelWithRtf(RtfDocument({{Header(i), RGB(255, 0, 0), 200, "宋体"}, {Content(i), RGB(0, 0, 0), 220, "宋体"}},
+                                       emojiFace));
+    edit.SendMessage(WM_VSCROLL, SB_BOTTOM);
 }
 
 void MeasureAppends(bool byLength, bool typography) {
+    const std::string emojiFace = WideToGb18030(EmojiFontFace());
     const long before = WorkingSetKiB();
     View view(typography);
     std::printf("append, end found by %s, advanced typography %s (%s):", byLength ? "the text's length" : "itself",
@@ -97,11 +96,11 @@ void MeasureAppends(bool byLength, bool typography) {
     const double began = NowMs();
     for (const int size : kSizes) {
         for (; done < size - 100; ++done) {
-            AppendRecord(view.edit, done, byLength);
+            AppendRecord(view.edit, done, byLength, emojiFace);
         }
         const double start = NowMs();
         for (; done < size; ++done) {
-            AppendRecord(view.edit, done, byLength);
+            AppendRecord(view.edit, done, byLength, emojiFace);
         }
         std::printf(" %.2f ms per record at %d", (NowMs() - start) / 100, size);
     }
