@@ -170,13 +170,24 @@ def answer_send_failures(d):
 
 def log_in_again(session):
     """After the service ended the session: the user answers the program's
-    box, scans the new code and confirms on the phone, as at the first login."""
+    box, scans the new code and confirms on the phone, as at the first login.
+    Returns how many "发送失败" boxes the user answered meanwhile."""
     d, sim = session.driver, session.sim
     old = sim.state()
     box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
     assert box["text"] == "登录已失效，请重新扫码登录。", box
     d.one("message-box", "青岚", IDOK)
-    wait_for(lambda: (lambda u: u and u != old["uuid"])(sim.state()["uuid"]), 60, "a new login page")
+    answered = 0
+
+    def new_login_page():
+        # A send that failed just before the session ended opens its box
+        # before the session's box is first shown, in front of it; the
+        # program goes on once the user has answered that one too.
+        nonlocal answered
+        answered += answer_send_failures(d)
+        uuid = sim.state()["uuid"]
+        return uuid and uuid != old["uuid"]
+    wait_for(new_login_page, 60, "a new login page")
     wait_for(lambda: d.window(LOGIN_TITLE) and d.window(LOGIN_TITLE)["visible"], 30, "the login window")
     accepted(sim.scan(), "scan")
     session.wait_text(LOGIN_TITLE, 1010, SCANNED, timeout=30)
@@ -185,6 +196,7 @@ def log_in_again(session):
     wait_for(lambda: sim.state()["loggedIn"], 60, "the new session")
     wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests(since)), 120,
              "the new session's first sync check")
+    return answered
 
 
 def soak(messages=300, faults=100, seed=9, say=print):
@@ -223,11 +235,11 @@ def soak(messages=300, faults=100, seed=9, say=print):
 
         def queue(batch):
             """Queues the batch, logging in again first when the service has ended the session."""
-            nonlocal logouts
+            nonlocal logouts, failed
             while not sim.queue(*batch).get("ok"):
                 if not sim.state()["loggedOut"]:
                     raise RuntimeError("vesk-sim refused the messages")
-                log_in_again(session)
+                failed += log_in_again(session)
                 logouts += 1
 
         while sum(map(len, queued.values())) < messages or faults_so_far() < faults:
