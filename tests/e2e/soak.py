@@ -276,6 +276,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
                 queued[i].append(text)
             if mid is None and sum(map(len, queued.values())) >= min(1000, messages // 2):
                 mid = resources(session, titles)
+                mid["queued"] = sum(map(len, queued.values()))
             time.sleep(rng.uniform(0.1, 0.6))
         failed += answer_send_failures(d)
         sim.schedule_faults(seed, 0, KINDS, MATCH)
@@ -359,16 +360,18 @@ def report(f, say=print):
     early = gdi_kinds_grown(f["before"]["gdiKinds"], f["mid"]["gdiKinds"]) or "none"
     late = gdi_kinds_grown(f["mid"]["gdiKinds"], f["after"]["gdiKinds"]) or "none"
     say(f"GDI objects grown by kind: after the first messages {early}; from then to the end {late}")
+    # The growth after the first messages, per 1,000 of those that came after them.
+    after_k = max(1, f["queued"] - f["mid"].get("queued", 0)) / 1000
     b, m, a = f["before"]["private"], f["mid"]["private"], f["after"]["private"]
     if None not in (b, m, a):
         say(f"private memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
-            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / per_k:+.2f} MiB per 1,000 messages after them)")
+            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
     # The private figure also counts pages of Wine's libraries read in as
     # new code runs; the anonymous one is the heap, stacks and written pages.
     b, m, a = f["before"]["anonymous"], f["mid"]["anonymous"], f["after"]["anonymous"]
     if None not in (b, m, a):
         say(f"anonymous memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
-            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / per_k:+.2f} MiB per 1,000 messages after them)")
+            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
     say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
 
