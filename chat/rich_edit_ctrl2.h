@@ -1,7 +1,7 @@
 #pragma once
 // The message view of a chat window: a read-only rich edit with a context
 // menu on the right button — copy, select all, and clear, which asks first and
-// then also deletes the contact's history file. It holds only the latest part
+// then also deletes the contact's history file. It holds only the latest records
 // of a long history: it tells its parent when the user has scrolled to its
 // top, where older records can be put in.
 #include "ui/rich_edit.h"

@@ -25,7 +25,7 @@ TEST(HeldRecords, OlderPagesAndNewRecordsAreCountedAndCutWhole) {
     held.PutAbove(200, 3000);
     EXPECT_EQ(held.NextOlder(), 1000u + 401 - 400);
     EXPECT_EQ(held.Count(), 600u);
-    EXPECT_EQ(held.DropOldest(250), 3000);  // a page never goes in part
+    EXPECT_EQ(held.DropOldest(250), 3000);  // a page goes whole or not at all
     EXPECT_EQ(held.Count(), 400u);
 }
 
