@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from collections import Counter
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -95,11 +96,21 @@ def anonymous_memory(run):
     return memory_fields(run).get("Anonymous") or None
 
 
-def gdi_kinds_grown(before, after):
-    """The kinds of GDI objects (the driver's gdiKinds) whose count changed,
-    as "bitmap +3, font -1"."""
+def kinds_grown(before, after):
+    """The kinds (of the driver's gdiKinds or handleKinds) whose count
+    changed, as "bitmap +3, font -1"."""
     return ", ".join(f"{k} {after.get(k, 0) - before.get(k, 0):+d}" for k in sorted(set(before) | set(after))
                      if after.get(k, 0) != before.get(k, 0))
+
+
+def names_grown(before, after):
+    """The named handles (the driver's handleNames, names by kind) held at
+    the end and not at the start, as "Thread tid 312, Key \\REGISTRY\\..."; those
+    closed meanwhile with a "-" in front."""
+    def held(names):
+        return Counter(f"{kind} {name}" for kind, listed in names.items() for name in listed)
+    b, a = held(before), held(after)
+    return ", ".join([*sorted((a - b).elements()), *("-" + n for n in sorted((b - a).elements()))])
 
 
 def start_to_window(xvfb, program, title, endpoints, n):

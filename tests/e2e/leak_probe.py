@@ -28,7 +28,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-from bench import gdi_kinds_grown, private_memory  # noqa: E402
+from bench import kinds_grown, names_grown, private_memory  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import Session, chat_title, close_chat_windows, display_name, log_in, wait_loaded  # noqa: E402
 from soak import log_in_again, warm_up_wine  # noqa: E402
@@ -37,6 +37,7 @@ WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 IDC_INPUT, IDC_TO_TRAY = 1008, 1009
 BATCH = 10
 PHASES = ("open", "together", "tray", "cycles", "sends", "faults", "boxes", "relogin")
+SHOWN_APART = ("private", "maps", "gdiKinds", "handleKinds", "handleNames")  # not on the start and end lines
 FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall"]
 
 
@@ -58,6 +59,7 @@ class Probe:
         pid = self.s.run.program_pid()
         count = (lambda path: len(list(path.iterdir())) if pid and path.exists() else None)
         return {"gdi": r.get("gdiTable"), "gdiKinds": r.get("gdiKinds", {}), "handles": r.get("handles"),
+                "handleKinds": r.get("handleKinds", {}), "handleNames": r.get("handleNames", {}),
                 "threads": count(Path(f"/proc/{pid}/task")),
                 "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run),
                 "maps": mappings(pid) if pid and self.maps else None}
@@ -200,9 +202,13 @@ def row(name, before, after, done, say):
     what = ", ".join(f"{v} {k}" for k, v in done.items())
     say(f"{name:<10} {counts}  private {mib if mib is not None else float('nan'):+7.2f} MiB ({per_k} per 1,000 "
         f"messages)  [{what}]")
-    kinds = gdi_kinds_grown(before.get("gdiKinds", {}), after.get("gdiKinds", {}))
-    if kinds:
-        say(f"           gdi by kind: {kinds}")
+    for what, label in (("gdiKinds", "gdi"), ("handleKinds", "handles")):
+        kinds = kinds_grown(before.get(what, {}), after.get(what, {}))
+        if kinds:
+            say(f"           {label} by kind: {kinds}")
+    names = names_grown(before.get("handleNames", {}), after.get("handleNames", {}))
+    if names:
+        say(f"           named handles: {names}")
 
 
 def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=False, say=print):
@@ -220,7 +226,7 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
             p.open_window(i)
         warm_up_wine(session, p.titles, p.contacts[0])  # and what Wine makes once and keeps
         start = p.sample()
-        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k not in ("private", "maps", "gdiKinds")) +
+        say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k not in SHOWN_APART) +
             f"  private {start['private'] / 2**20:.1f} MiB")
         before = start
         for r in range(1, rounds + 1):
@@ -231,7 +237,7 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
                 if maps:
                     grown_mappings(before["maps"], after["maps"], say)
                 before = after
-        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k not in ("private", "maps", "gdiKinds")) +
+        say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k not in SHOWN_APART) +
             f"  private {before['private'] / 2**20:.1f} MiB")
         return start, before
     finally:

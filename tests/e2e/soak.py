@@ -21,7 +21,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-from bench import anonymous_memory, gdi_kinds_grown, private_memory  # noqa: E402
+from bench import anonymous_memory, kinds_grown, names_grown, private_memory  # noqa: E402
 from harness.driver import DriverError  # noqa: E402
 from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, close_chat_windows, display_name,  # noqa: E402
@@ -39,7 +39,7 @@ WARM_UP_LINES = 40  # more than a chat view shows
 
 
 def resources(session, titles):
-    """Handles, file descriptors, GDI objects and private memory of the
+    """Handles (by kind too), file descriptors, GDI objects and private memory of the
     program, taken with every chat window closed, so that the start and the
     end compare the same program. The handles are the driver's count from the
     system's handle list; the Linux process's descriptors (its files and
@@ -50,7 +50,8 @@ def resources(session, titles):
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
-            "gdiKinds": r.get("gdiKinds", {}), "private": private_memory(session.run),
+            "gdiKinds": r.get("gdiKinds", {}), "handleKinds": r.get("handleKinds", {}),
+            "handleNames": r.get("handleNames", {}), "private": private_memory(session.run),
             "anonymous": anonymous_memory(session.run)}
 
 
@@ -357,9 +358,11 @@ def report(f, say=print):
         others = [f[at]["gdi"] - sum(k.get(x, 0) for x in entry) for at, k in zip(("before", "after"), kinds)]
         say(f"Wine's window-DC cache: start {kinds[0].get('dc', 0)}, end {kinds[1].get('dc', 0)} entries; "
             f"GDI objects besides DCs, regions and type 5: start {others[0]}, end {others[1]}")
-    early = gdi_kinds_grown(f["before"]["gdiKinds"], f["mid"]["gdiKinds"]) or "none"
-    late = gdi_kinds_grown(f["mid"]["gdiKinds"], f["after"]["gdiKinds"]) or "none"
-    say(f"GDI objects grown by kind: after the first messages {early}; from then to the end {late}")
+    for what, label in (("gdiKinds", "GDI objects"), ("handleKinds", "handles")):
+        early = kinds_grown(f["before"][what], f["mid"][what]) or "none"
+        late = kinds_grown(f["mid"][what], f["after"][what]) or "none"
+        say(f"{label} grown by kind: after the first messages {early}; from then to the end {late}")
+    say("named handles grown: " + (names_grown(f["before"]["handleNames"], f["after"]["handleNames"]) or "none"))
     # The growth after the first messages, per 1,000 of those that came after them.
     after_k = max(1, f["queued"] - f["mid"].get("queued", 0)) / 1000
     b, m, a = f["before"]["private"], f["mid"]["private"], f["after"]["private"]

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -869,7 +870,7 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return 0;
     }
-    if (command == L"resources") {  // resources NAME: GDI objects (by kind too), USER objects and handles of the window's process
+    if (command == L"resources") {  // resources NAME: GDI objects and handles (both by kind too), USER objects of the window's process
         HWND w = window(1);
         if (w == nullptr) {
             return Fail(L"no such window");
@@ -887,6 +888,29 @@ int Run(const std::vector<std::wstring>& args) {
         DWORD counted = 0;
         GetProcessHandleCount(process, &counted);
         const long handles = counted > 0 ? static_cast<long>(counted) : HandleCount(pid);
+        // By kind, and the names of those that have one (a key's or file's
+        // path, a thread's id), each kind's names sorted.
+        std::map<std::string, long> byKind;
+        std::map<std::string, std::vector<std::string>> names;
+        for (const OpenHandle& handle : HandlesOfProcess(pid)) {
+            ++byKind[handle.kind];
+            if (!handle.name.empty()) {
+                names[handle.kind].push_back(handle.name);
+            }
+        }
+        std::string handleKinds;
+        for (const auto& [kind, n] : byKind) {
+            handleKinds += (handleKinds.empty() ? "\"" : ",\"") + EscapeJsonString(kind) + "\":" + std::to_string(n);
+        }
+        std::string handleNames;
+        for (auto& [kind, list] : names) {
+            std::sort(list.begin(), list.end());
+            std::string items;
+            for (const std::string& name : list) {
+                items += (items.empty() ? "\"" : ",\"") + EscapeJsonString(name) + "\"";
+            }
+            handleNames += (handleNames.empty() ? "\"" : ",\"") + EscapeJsonString(kind) + "\":[" + items + "]";
+        }
         PROCESS_MEMORY_COUNTERS_EX memory{};
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
@@ -895,6 +919,7 @@ int Run(const std::vector<std::wstring>& args) {
               ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"gdiKinds\":{" + kinds + "}" +
               ",\"user\":" + std::to_string(user) +
               ",\"handles\":" + std::to_string(handles) +
+              ",\"handleKinds\":{" + handleKinds + "},\"handleNames\":{" + handleNames + "}" +
               ",\"privateBytes\":" +
               std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
               "}");
