@@ -64,7 +64,16 @@ def warm_up_wine(session, titles, contact):
     the view of `contact`, whose chat window `titles[0]` is, to scroll), so
     that what grows after it is the program's. Wine's cache of window DCs
     also grows to the most DCs in use at once and never shrinks; no warm-up
-    reaches that peak for sure, so the report shows those entries apart."""
+    reaches that peak for sure, so the report shows those entries apart.
+
+    The new login's session then takes its first message and makes its
+    first send: a session keeps a few handles made on first use and closed
+    only with it (shown by kind and name in the driver's resources): a
+    message queue for the sync check's thread, which Wine makes at the
+    thread's first message to a window; two semaphores of a condition
+    variable and the event of a mutex that the MinGW thread library makes
+    on the first wait and the first contention. Counted after them, the
+    soak's start and end compare sessions that have both been used."""
     d, sim = session.driver, session.sim
     sim.queue(*({"from": contact["userName"], "content": f"warm-up line {k}"} for k in range(WARM_UP_LINES)))
     d.wait_window(titles[0], timeout=60)
@@ -81,6 +90,15 @@ def warm_up_wine(session, titles, contact):
     log_in_again(session)
     wait_for(lambda: d.window("main") and d.window("main")["visible"], 60, "the main window after the new login")
     wait_for(lambda: len(d.rows()[1]) >= rows, 60, "the list loaded again")
+    stored = len(history_lines(session.folder, contact))
+    sim.queue({"from": contact["userName"], "content": "warm-up after the new login"})
+    d.wait_window(titles[0], timeout=60)
+    wait_for(lambda: len(history_lines(session.folder, contact)) > stored, 60, "the new login's first message stored",
+             interval=0.2)
+    sent = len(sim.sent())
+    d.one("set-text", titles[0], 1008, "hex:" + "warm-up send after the new login".encode().hex())
+    d.one("post", titles[0], 0x111, IDOK, 0)
+    wait_for(lambda: len(sim.sent()) > sent, 30, "the new login's first send at the service", interval=0.2)
 
 
 def history_lines(folder, contact):
