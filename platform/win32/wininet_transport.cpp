@@ -120,11 +120,6 @@ bool CrackUrl(const std::string& url, UrlParts& parts) {
     return true;
 }
 
-bool IsSecure(const std::string& url) {
-    UrlParts parts;
-    return CrackUrl(url, parts) && parts.secure;
-}
-
 // Every Set-Cookie value of an answer, in order.
 std::vector<std::string> SetCookieValues(HINTERNET answer) {
     std::vector<std::string> values;
@@ -213,8 +208,7 @@ public:
     ~WinInetSession() override { Close(); }
 
     // Redirects are followed here, not by WinInet, so that each hop's
-    // cookies are taken and each hop carries those of its own host. As
-    // WinInet would, a secure request never goes on over plain HTTP.
+    // cookies are taken and each hop carries those of its own host.
     bool Get(const std::string& url, TransferKind kind, std::string& body) override {
         body.clear();
         const DWORD flags =
@@ -229,8 +223,7 @@ public:
             const bool ok = answered && !redirected && ReadAll(answer, body);
             Release(answer);
             Release(connection);
-            const bool downgraded = IsSecure(at) && !IsSecure(next);
-            if (redirected && hop < kMostRedirects && !downgraded) {
+            if (redirected && hop < kMostRedirects) {
                 at = next;
                 continue;
             }
