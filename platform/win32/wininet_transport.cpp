@@ -1,11 +1,13 @@
 #include "platform/http_transport.h"
 
 #include "platform/file_system.h"
+#include "platform/cookie_jar.h"
 
 #include <windows.h>
 #include <wininet.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,12 @@ constexpr DWORD kBinaryTransfer = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_
 // messages, would pile up on the disk and in the index for as long as the
 // program runs.
 constexpr DWORD kNoCacheWrite = INTERNET_FLAG_NO_CACHE_WRITE;
+// The session's cookies are kept by the transport, not by WinInet: Wine's
+// WinInet keeps a cookie container for every request path it has seen, for
+// as long as the process runs, and the syncs, sends and polls each have a
+// path of their own (their stamps and keys), so the program would grow with
+// every request. WinInet then neither sends nor takes a cookie itself.
+constexpr DWORD kOwnCookies = INTERNET_FLAG_NO_COOKIES;
 constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
 
 // A dead host must not hold a request for long; an answer may take its time,
@@ -108,6 +116,25 @@ bool CrackUrl(const std::string& url, UrlParts& parts) {
     if (parts.object.empty()) parts.object = "/";
     parts.secure = components.nScheme == INTERNET_SCHEME_HTTPS;
     return true;
+}
+
+// Every Set-Cookie value of an answer, in order.
+std::vector<std::string> SetCookieValues(HINTERNET answer) {
+    std::vector<std::string> values;
+    for (DWORD index = 0;;) {
+        DWORD at = index;
+        DWORD size = 0;
+        if (HttpQueryInfoA(answer, HTTP_QUERY_SET_COOKIE, nullptr, &size, &at) ||
+            GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
+            break;
+        }
+        std::vector<char> text(size + 1, '\0');
+        at = index;
+        if (!HttpQueryInfoA(answer, HTTP_QUERY_SET_COOKIE, text.data(), &size, &at) || at <= index) break;
+        values.emplace_back(text.data());
+        index = at;
+    }
+    return values;
 }
 
 // An answer that ended before its status line (the peer hung up; Wine then
@@ -204,12 +231,10 @@ public:
     }
 
     std::string GetCookie(const std::string& url) override {
-        if (Session() == nullptr) return {};
-        DWORD size = 0;
-        if (!InternetGetCookieA(url.c_str(), nullptr, nullptr, &size) || size == 0) return {};
-        std::vector<char> text(size + 1, '\0');
-        if (!InternetGetCookieA(url.c_str(), nullptr, text.data(), &size)) return {};
-        return text.data();
+        UrlParts parts;
+        if (Session() == nullptr || !CrackUrl(url, parts)) return {};
+        std::lock_guard<std::mutex> guard(m_cookieLock);
+        return m_cookies.HeaderFor(parts.host, parts.object, std::time(nullptr));
     }
 
     bool Post(const std::string& host, const std::string& objectPath, const std::string& headers,
@@ -237,16 +262,17 @@ public:
         if (connection != nullptr && Usable()) {
             SetTimeouts(connection, m_receiveTimeoutMs);
             request = HttpOpenRequestA(connection, "POST", objectPath.c_str(), nullptr, nullptr, nullptr,
-                                       INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE | kNoCacheWrite,
+                                       INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_SECURE | kNoCacheWrite |
+                                           kOwnCookies,
                                        kContext);
         }
         if (request != nullptr) WatchedSends().Watch(request);
+        const std::string lines = WithCookieLine(headers, host, objectPath);
         const bool ok =
-            request != nullptr && Usable() &&
-            HttpSendRequestA(request, headers.empty() ? nullptr : headers.c_str(),
-                             static_cast<DWORD>(headers.size()),
+            request != nullptr && Usable() && lines.size() <= MAXDWORD &&
+            HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
                              const_cast<char*>(body.data()), static_cast<DWORD>(body.size())) &&
-            ReadAll(request, answer);
+            KeepCookies(request, host, objectPath) && ReadAll(request, answer);
         if (request != nullptr) timesSent = WatchedSends().Forget(request);
         Release(request);
         Release(connection);
@@ -264,9 +290,9 @@ public:
     }
 
 private:
-    // A GET as OpenURL makes it (no header lines of ours, redirects followed),
-    // but on a connection handle of its own, which is where Wine takes the
-    // timeouts from, and kept out of the cache. The request handle, or null;
+    // A GET as OpenURL makes it (no header lines of ours but the session's
+    // cookies, redirects followed), but on a connection handle of its own,
+    // which is where Wine takes the timeouts from, and kept out of the cache. The request handle, or null;
     // `connection` is set either way.
     HINTERNET SendGet(const std::string& url, DWORD flags, HINTERNET& connection) {
         UrlParts parts;
@@ -278,13 +304,40 @@ private:
         SetTimeouts(connection, m_receiveTimeoutMs);
         const HINTERNET request =
             HttpOpenRequestA(connection, "GET", parts.object.c_str(), nullptr, nullptr, nullptr,
-                             flags | kNoCacheWrite | (parts.secure ? INTERNET_FLAG_SECURE : 0), kContext);
+                             flags | kNoCacheWrite | kOwnCookies | (parts.secure ? INTERNET_FLAG_SECURE : 0),
+                             kContext);
         if (request == nullptr) return nullptr;
-        if (!Usable() || !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
+        const std::string lines = WithCookieLine("", parts.host, parts.object);
+        if (!Usable() ||
+            !HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
+                              nullptr, 0)) {
             Release(request);
             return nullptr;
         }
+        KeepCookies(request, parts.host, parts.object);
         return request;
+    }
+
+    // `headers` with the Cookie line of the session's cookies for `host` and
+    // `object` after them; `headers` alone when none applies.
+    std::string WithCookieLine(const std::string& headers, const std::string& host, const std::string& object) {
+        std::string cookies;
+        {
+            std::lock_guard<std::mutex> guard(m_cookieLock);
+            cookies = m_cookies.HeaderFor(host, object, std::time(nullptr));
+        }
+        if (cookies.empty()) return headers;
+        return headers + (headers.empty() ? "" : "\r\n") + "Cookie: " + cookies;
+    }
+
+    // Takes the cookies an answer sets, whatever its status; true, so that
+    // it fits in a chain of the request's steps.
+    bool KeepCookies(HINTERNET answer, const std::string& host, const std::string& object) {
+        const std::vector<std::string> values = SetCookieValues(answer);
+        const std::time_t now = std::time(nullptr);
+        std::lock_guard<std::mutex> guard(m_cookieLock);
+        for (const std::string& value : values) m_cookies.Take(host, object, value, now);
+        return true;
     }
 
     HINTERNET Session() {
@@ -358,6 +411,9 @@ private:
     const std::size_t m_mostAnswerBytes;
     std::mutex m_lock;
     HINTERNET m_session = nullptr;  // null once closed
+    // Requests of several threads set and read the cookies.
+    std::mutex m_cookieLock;
+    CookieJar m_cookies;
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ start_test_server() {
   while IFS='=' read -r name port; do
     case "$name" in
       trusted) export VESK_TEST_HTTPS_PORT="$port" ;;
+      other) export VESK_TEST_OTHER_HTTPS_PORT="$port" ;;
       untrusted) export VESK_TEST_UNTRUSTED_PORT="$port" ;;
       closed) export VESK_TEST_CLOSED_PORT="$port" ;;
     esac

@@ -1,4 +1,4 @@
-#include "protocol/cookie_jar.h"
+#include "platform/cookie_jar.h"
 
 #include <gtest/gtest.h>
 

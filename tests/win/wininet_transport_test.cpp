@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,6 +39,9 @@ std::string Origin(const char* portVariable) {
 }
 std::string Origin() { return Origin("VESK_TEST_HTTPS_PORT"); }
 std::string Host() { return "localhost:" + Env("VESK_TEST_HTTPS_PORT"); }
+// The same host on another port.
+std::string OtherOrigin() { return Origin("VESK_TEST_OTHER_HTTPS_PORT"); }
+std::string OtherHost() { return "localhost:" + Env("VESK_TEST_OTHER_HTTPS_PORT"); }
 
 // Percent-encodes every byte, so any body can travel in the query.
 std::string Encoded(const std::string& bytes) {
@@ -284,6 +288,91 @@ TEST_F(WinInetTransport, CookiesOfOneAnswerGoWithLaterRequests) {
     }
     EXPECT_EQ(transport->GetCookie(Origin() + "/ck/later"), "vesk_a=1; wxsid=Xy+9");
     EXPECT_EQ(transport->GetCookie(Origin() + "/elsewhere/"), "");
+}
+
+TEST_F(WinInetTransport, EachRequestCarriesTheCookiesThatApplyToItAndNoOthers) {
+    std::string answer;
+    ASSERT_TRUE(transport->Get(Origin() + "/jar/set?setcookie=" + Encoded("host_a=1; Path=/") +
+                                   "&setcookie=" + Encoded("below=2; Path=/jar/deep") +
+                                   "&setcookie=" + Encoded("gone=3; Path=/; HttpOnly"),
+                               TransferKind::Text, answer));
+    // An answer to a POST on the other port takes one away.
+    ASSERT_TRUE(transport->Post(OtherHost(), "/jar/drop?setcookie=" + Encoded("gone=; Path=/; Max-Age=0"),
+                                kSendHeaders, "{}", answer));
+    const struct {
+        const char* key;
+        bool post;
+        bool otherPort;
+        const char* path;
+        const char* cookies;  // what the Cookie line holds; null: no such line
+    } cases[] = {
+        {"jar-get", false, false, "/jar/get?r=1", "host_a=1"},
+        {"jar-post", true, false, "/jar/post?r=2", "host_a=1"},
+        {"jar-other-get", false, true, "/jar/other/get", "host_a=1"},
+        {"jar-other-post", true, true, "/jar/other/post?x", "host_a=1"},
+        {"jar-deep-x", false, false, "/jar/deep/x?y=/z", "below=2; host_a=1"},
+        {"jar-deep", true, false, "/jar/deep", "below=2; host_a=1"},
+        {"jar-deeper", true, false, "/jar/deeper", "host_a=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(c.post ? transport->Post(c.otherPort ? OtherHost() : Host(), c.path, kSendHeaders, "{}", answer)
+                           : transport->Get((c.otherPort ? OtherOrigin() : Origin()) + c.path, TransferKind::Binary,
+                                            answer));
+        const WireRequest wire = Recorded(c.key);
+        EXPECT_EQ(Values(wire, "Cookie"), std::vector<std::string>{c.cookies});
+        if (c.post) {
+            ExpectOurLinesOnTheWire(kSendHeaders, wire);
+            EXPECT_EQ(wire.headers.back().first, "Cookie") << "the Cookie line comes after ours";
+        }
+    }
+    EXPECT_EQ(transport->GetCookie(Origin() + "/jar/deep/y?q"), "below=2; host_a=1");
+    EXPECT_EQ(transport->GetCookie(OtherOrigin() + "/"), "host_a=1");
+
+    // A new session starts with none.
+    const std::unique_ptr<HttpTransport> next = CreateInternetSession();
+    EXPECT_EQ(next->GetCookie(Origin() + "/jar/deep/y"), "");
+    ASSERT_TRUE(next->Post(Host(), "/jar/next", kSendHeaders, "{}", answer));
+    EXPECT_TRUE(Values(Recorded("jar-next"), "Cookie").empty());
+}
+
+// The busy bytes of every heap of the process.
+std::size_t HeapBusyBytes() {
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    const DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    std::size_t busy = 0;
+    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += entry.cbData;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return busy;
+}
+
+// The syncs, sends and polls each have a path of their own (stamps, keys):
+// a transport that kept something per path would grow with every request
+// for as long as the program runs.
+TEST_F(WinInetTransport, RequestsWithPathsOfTheirOwnDoNotGrowTheProcess) {
+    std::string answer;
+    ASSERT_TRUE(transport->Get(Origin() + "/grow/set?setcookie=" + Encoded("wxsid=s; Path=/"), TransferKind::Text,
+                               answer));
+    const auto postMany = [&](const char* round, int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string path = std::string("/grow/post?keep=1&round=") + round + "&r=" + std::to_string(i);
+            if (!transport->Post(Host(), path, kSyncCheckHeaders, "{}", answer)) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(postMany("warm", 100));  // what the first ones set up stays for the run
+    const std::size_t before = HeapBusyBytes();
+    ASSERT_TRUE(postMany("counted", 500));
+    const std::size_t after = HeapBusyBytes();
+    const long long grown = static_cast<long long>(after) - static_cast<long long>(before);
+    // Flat here; a container kept per path grew some 90 KiB over these.
+    EXPECT_LT(grown, 32 * 1024) << before << " -> " << after << " busy bytes";
 }
 
 TEST_F(WinInetTransport, OpenTellsWhereARedirectPointsWithoutFollowingIt) {
