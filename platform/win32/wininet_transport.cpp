@@ -31,6 +31,8 @@ constexpr DWORD kNoCacheWrite = INTERNET_FLAG_NO_CACHE_WRITE;
 // path of their own (their stamps and keys), so the program would grow with
 // every request. WinInet then neither sends nor takes a cookie itself.
 constexpr DWORD kOwnCookies = INTERNET_FLAG_NO_COOKIES;
+// A GET that is sent on further than this is going round in circles.
+constexpr int kMostRedirects = 10;
 constexpr INTERNET_PORT kDefaultPostPort = INTERNET_DEFAULT_HTTPS_PORT;
 
 // A dead host must not hold a request for long; an answer may take its time,
@@ -205,16 +207,29 @@ public:
 
     ~WinInetSession() override { Close(); }
 
+    // Redirects are followed here, not by WinInet, so that each hop's
+    // cookies are taken and each hop carries those of its own host.
     bool Get(const std::string& url, TransferKind kind, std::string& body) override {
         body.clear();
-        HINTERNET connection = nullptr;
-        const HINTERNET answer =
-            SendGet(url, kind == TransferKind::Text ? kTextTransfer : kBinaryTransfer, connection);
-        const bool ok = answer != nullptr && ReadAll(answer, body);
-        Release(answer);
-        Release(connection);
-        if (!ok) body.clear();
-        return ok;
+        const DWORD flags =
+            (kind == TransferKind::Text ? kTextTransfer : kBinaryTransfer) | INTERNET_FLAG_NO_AUTO_REDIRECT;
+        std::string at = url;
+        for (int hop = 0;; ++hop) {
+            HINTERNET connection = nullptr;
+            const HINTERNET answer = SendGet(at, flags, connection);
+            std::string next;
+            const bool answered = answer != nullptr && Usable() && HasStatusLine(answer);
+            const bool redirected = answered && RedirectTarget(answer, at, next) && !next.empty();
+            const bool ok = answered && !redirected && ReadAll(answer, body);
+            Release(answer);
+            Release(connection);
+            if (redirected && hop < kMostRedirects) {
+                at = next;
+                continue;
+            }
+            if (!ok) body.clear();
+            return ok;
+        }
     }
 
     bool Open(const std::string& url, std::string& location) override {
@@ -292,7 +307,8 @@ public:
 private:
     // A GET as OpenURL makes it (no header lines of ours but the session's
     // cookies, redirects followed), but on a connection handle of its own,
-    // which is where Wine takes the timeouts from, and kept out of the cache. The request handle, or null;
+    // which is where Wine takes the timeouts from, and kept out of the cache.
+    // The answer's cookies are taken. The request handle, or null;
     // `connection` is set either way.
     HINTERNET SendGet(const std::string& url, DWORD flags, HINTERNET& connection) {
         UrlParts parts;

@@ -326,8 +326,15 @@ TEST_F(WinInetTransport, EachRequestCarriesTheCookiesThatApplyToItAndNoOthers) {
             EXPECT_EQ(wire.headers.back().first, "Cookie") << "the Cookie line comes after ours";
         }
     }
-    EXPECT_EQ(transport->GetCookie(Origin() + "/jar/deep/y?q"), "below=2; host_a=1");
-    EXPECT_EQ(transport->GetCookie(OtherOrigin() + "/"), "host_a=1");
+    // A GET's redirects: each hop's cookies are taken, and go with the next hop.
+    const std::string target = OtherOrigin() + "/jar/target?body=landed";
+    ASSERT_TRUE(transport->Get(Origin() + "/jar/hop?location=" + Encoded(target) + "&setcookie=" +
+                                   Encoded("hop=4; Path=/"),
+                               TransferKind::Text, answer));
+    EXPECT_EQ(answer, "landed");
+    EXPECT_EQ(Values(Recorded("jar-target"), "Cookie"), std::vector<std::string>{"host_a=1; hop=4"});
+    EXPECT_EQ(transport->GetCookie(Origin() + "/jar/deep/y?q"), "below=2; host_a=1; hop=4");
+    EXPECT_EQ(transport->GetCookie(OtherOrigin() + "/"), "host_a=1; hop=4");
 
     // A new session starts with none.
     const std::unique_ptr<HttpTransport> next = CreateInternetSession();
