@@ -120,6 +120,11 @@ bool CrackUrl(const std::string& url, UrlParts& parts) {
     return true;
 }
 
+bool IsSecure(const std::string& url) {
+    UrlParts parts;
+    return CrackUrl(url, parts) && parts.secure;
+}
+
 // Every Set-Cookie value of an answer, in order.
 std::vector<std::string> SetCookieValues(HINTERNET answer) {
     std::vector<std::string> values;
@@ -208,7 +213,8 @@ public:
     ~WinInetSession() override { Close(); }
 
     // Redirects are followed here, not by WinInet, so that each hop's
-    // cookies are taken and each hop carries those of its own host.
+    // cookies are taken and each hop carries those of its own host. As
+    // WinInet would, a secure request never goes on over plain HTTP.
     bool Get(const std::string& url, TransferKind kind, std::string& body) override {
         body.clear();
         const DWORD flags =
@@ -223,7 +229,8 @@ public:
             const bool ok = answered && !redirected && ReadAll(answer, body);
             Release(answer);
             Release(connection);
-            if (redirected && hop < kMostRedirects) {
+            const bool downgraded = IsSecure(at) && !IsSecure(next);
+            if (redirected && hop < kMostRedirects && !downgraded) {
                 at = next;
                 continue;
             }

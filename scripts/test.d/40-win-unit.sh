@@ -46,6 +46,7 @@ start_test_server() {
       trusted) export VESK_TEST_HTTPS_PORT="$port" ;;
       other) export VESK_TEST_OTHER_HTTPS_PORT="$port" ;;
       untrusted) export VESK_TEST_UNTRUSTED_PORT="$port" ;;
+      plain) export VESK_TEST_PLAIN_HTTP_PORT="$port" ;;
       closed) export VESK_TEST_CLOSED_PORT="$port" ;;
     esac
   done <"$SERVER_DIR/ports"

@@ -336,6 +336,15 @@ TEST_F(WinInetTransport, EachRequestCarriesTheCookiesThatApplyToItAndNoOthers) {
     EXPECT_EQ(transport->GetCookie(Origin() + "/jar/deep/y?q"), "below=2; host_a=1; hop=4");
     EXPECT_EQ(transport->GetCookie(OtherOrigin() + "/"), "host_a=1; hop=4");
 
+    // A secure GET never goes on over plain HTTP, where a plain server would answer.
+    const std::string plain = "http://localhost:" + Env("VESK_TEST_PLAIN_HTTP_PORT") + "/down/";
+    EXPECT_FALSE(transport->Get(Origin() + "/down/hop?location=" + Encoded(plain + "target?body=plain"),
+                                TransferKind::Text, answer));
+    EXPECT_FALSE(std::ifstream(Env("VESK_TEST_RECORDS") + "\\down-target.req").good())
+        << "the redirect to plain HTTP was followed";
+    ASSERT_TRUE(transport->Get(plain + "direct?body=plain", TransferKind::Text, answer));
+    EXPECT_EQ(answer, "plain");
+
     // A new session starts with none.
     const std::unique_ptr<HttpTransport> next = CreateInternetSession();
     EXPECT_EQ(next->GetCookie(Origin() + "/jar/deep/y"), "");
