@@ -52,7 +52,7 @@ def resources(session, titles):
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
             "gdiKinds": r.get("gdiKinds", {}), "handleKinds": r.get("handleKinds", {}),
             "handleNames": r.get("handleNames", {}), "private": private_memory(session.run),
-            "anonymous": anonymous_memory(session.run)}
+            "anonymous": anonymous_memory(session.run), "committed": r.get("committedPrivate")}
 
 
 def warm_up_wine(session, titles, contact):
@@ -383,16 +383,17 @@ def report(f, say=print):
     say("named handles grown: " + (names_grown(f["before"]["handleNames"], f["after"]["handleNames"]) or "none"))
     # The growth after the first messages, per 1,000 of those that came after them.
     after_k = max(1, f["queued"] - f["mid"].get("queued", 0)) / 1000
-    b, m, a = f["before"]["private"], f["mid"]["private"], f["after"]["private"]
-    if None not in (b, m, a):
-        say(f"private memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
-            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
-    # The private figure also counts pages of Wine's libraries read in as
-    # new code runs; the anonymous one is the heap, stacks and written pages.
-    b, m, a = f["before"]["anonymous"], f["mid"]["anonymous"], f["after"]["anonymous"]
-    if None not in (b, m, a):
-        say(f"anonymous memory: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
-            f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
+    # The Linux process's private figure also counts pages of Wine's
+    # libraries read in as new code runs; the anonymous one is the heap,
+    # stacks and written pages, Wine's Unix side (its C library's heap, the
+    # TLS library) included. The committed one is what Windows would count
+    # as the program's private bytes: its own heaps and stacks alone.
+    for key, label in (("private", "private memory"), ("anonymous", "anonymous memory"),
+                       ("committed", "committed private memory (Windows side)")):
+        b, m, a = f["before"][key], f["mid"][key], f["after"][key]
+        if None not in (b, m, a):
+            say(f"{label}: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
+                f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
     say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
 

@@ -21,6 +21,7 @@
 #include "protocol/request_values.h"
 #include "res/resource.h"
 #include "tests/e2e/driver/gdi_first_use.h"
+#include "tests/support/committed_memory.h"
 #include "tests/support/gdi_object_count.h"
 #include "tests/support/handle_count.h"
 #include <psapi.h>
@@ -870,7 +871,7 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return 0;
     }
-    if (command == L"resources") {  // resources NAME: GDI objects and handles (both by kind too), USER objects of the window's process
+    if (command == L"resources") {  // resources NAME: GDI objects and handles (both by kind too), USER objects and memory of the window's process
         HWND w = window(1);
         if (w == nullptr) {
             return Fail(L"no such window");
@@ -914,6 +915,7 @@ int Run(const std::vector<std::wstring>& args) {
         PROCESS_MEMORY_COUNTERS_EX memory{};
         memory.cb = sizeof memory;
         GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+        const CommittedMemory committed = CommittedMemoryOf(process);
         CloseHandle(process);
         Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
               ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"gdiKinds\":{" + kinds + "}" +
@@ -922,7 +924,9 @@ int Run(const std::vector<std::wstring>& args) {
               ",\"handleKinds\":{" + handleKinds + "},\"handleNames\":{" + handleNames + "}" +
               ",\"privateBytes\":" +
               std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
-              "}");
+              ",\"committedPrivate\":" + std::to_string(committed.privateBytes) +
+              ",\"committedMapped\":" + std::to_string(committed.mappedBytes) +
+              ",\"committedImage\":" + std::to_string(committed.imageBytes) + "}");
         return 0;
     }
     return Fail(L"unknown command");
