@@ -489,17 +489,33 @@ double NowMs() {
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Polls every 5 ms until `ready` holds or the time is up.
+// Polls every `intervalMs` (5 ms unless told) until `ready` holds or the
+// time is up; 0 polls as often as the system lets the thread run.
 template <typename Ready>
-bool WaitUntil(int timeoutMs, Ready ready) {
+bool WaitUntil(int timeoutMs, Ready ready, DWORD intervalMs = 5) {
     const double end = NowMs() + timeoutMs;
     while (!ready()) {
         if (NowMs() > end) {
             return false;
         }
-        Sleep(5);
+        Sleep(intervalMs);
     }
     return true;
+}
+
+// The unread count at the head of a chat window's title ("(3) 与 ..."), 0
+// without one; `rest` is the title without it.
+int UnreadCountOf(const std::wstring& title, std::wstring& rest) {
+    rest = title;
+    if (title.size() < 4 || title[0] != L'(') return 0;
+    std::size_t at = 1;
+    int count = 0;
+    while (at < title.size() && title[at] >= L'0' && title[at] <= L'9') {
+        count = count * 10 + (title[at++] - L'0');
+    }
+    if (at == 1 || at + 1 >= title.size() || title[at] != L')' || title[at + 1] != L' ') return 0;
+    rest = title.substr(at + 2);
+    return count;
 }
 
 // The time one full redraw of a window takes, from invalidation to the end of
@@ -753,15 +769,18 @@ int Run(const std::vector<std::wstring>& args) {
         return 0;
     }
     if (command == L"close-when") {  // close-when TIMEOUT-MS NAME TITLE [NAME TITLE...]
-        // WM_CLOSE to each named window the moment its title reads TITLE, so
-        // that the close meets what is still on its way to that window. The
-        // title of another process's window comes from the system, not from
-        // the window's thread, which the watching must not hold up. The
-        // windows are the ones open when it starts; it tells when it
+        // WM_CLOSE to each named window the moment its title reads TITLE, or
+        // the same title with a higher unread count (a batch can be handed
+        // over between two looks), so that the close meets what is still on
+        // its way to that window. The title of another process's window
+        // comes from the system, not from the window's thread, which the
+        // watching must not hold up; it is read as often as this thread may
+        // run. The windows are the ones open when it starts; it tells when it
         // watches, so that what it waits for may come only after.
         struct Watched {
             HWND window;
-            std::wstring title;
+            std::wstring title;  // without its count
+            int count;
             bool closed;
         };
         std::vector<Watched> watched;
@@ -771,26 +790,33 @@ int Run(const std::vector<std::wstring>& args) {
             if (w == nullptr) {
                 return Fail(L"no such window");
             }
-            const std::wstring& title = args[i + 1];
-            watched.push_back({w, title.rfind(L"hex:", 0) == 0 ? FromHexUtf8(title.substr(4)) : title, false});
+            const std::wstring& arg = args[i + 1];
+            Watched entry{w, L"", 0, false};
+            entry.count = UnreadCountOf(arg.rfind(L"hex:", 0) == 0 ? FromHexUtf8(arg.substr(4)) : arg, entry.title);
+            watched.push_back(entry);
             handles += (handles.empty() ? "" : ",") + std::to_string(reinterpret_cast<UINT_PTR>(w));
         }
         if (watched.empty()) {
             return Fail(L"no window to watch");
         }
         Print("{\"ok\":true,\"watching\":[" + handles + "]}");
-        const bool ok = WaitUntil(number(1), [&] {
-            bool all = true;
-            for (Watched& w : watched) {
-                wchar_t title[256] = {};
-                if (!w.closed && GetWindowTextW(w.window, title, 256) > 0 && w.title == title) {
-                    PostMessageW(w.window, WM_CLOSE, 0, 0);
-                    w.closed = true;
+        const bool ok = WaitUntil(
+            number(1),
+            [&] {
+                bool all = true;
+                for (Watched& w : watched) {
+                    wchar_t title[256] = {};
+                    std::wstring rest;
+                    if (!w.closed && GetWindowTextW(w.window, title, 256) > 0 &&
+                        UnreadCountOf(title, rest) >= w.count && rest == w.title) {
+                        PostMessageW(w.window, WM_CLOSE, 0, 0);
+                        w.closed = true;
+                    }
+                    all = all && w.closed;
                 }
-                all = all && w.closed;
-            }
-            return all;
-        });
+                return all;
+            },
+            0);
         if (!ok) {
             return Fail(L"the title did not come");
         }
