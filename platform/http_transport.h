@@ -41,10 +41,9 @@ public:
     // Post, also telling how many times the request went out. A kept-alive
     // connection that closes without an answer makes WinInet send the
     // request again on another one (Wine goes on through every connection it
-    // keeps to that server), and the service sees each of them; the WinInet
-    // transport sends each again no sooner than a second after the one
-    // before. A caller that paces its requests counts them all. A platform
-    // that never sends a request again says 1.
+    // keeps to that server), and the service sees each of them; a caller that
+    // paces its requests counts them all. A platform that never sends a
+    // request again says 1.
     virtual bool PostCountingSends(const std::string& host, const std::string& objectPath,
                                    const std::string& headers, const std::string& body,
                                    std::string& answer, int& timesSent) {
