@@ -2,13 +2,13 @@
 
 #include "platform/file_system.h"
 #include "platform/cookie_jar.h"
-#include "platform/win32/watched_sends.h"
 
 #include <windows.h>
 #include <wininet.h>
 
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -154,6 +154,45 @@ bool HasStatusLine(HINTERNET file) {
            status != 0;
 }
 
+// The requests whose sends are counted, each with how often WinInet has sent
+// it so far; WinInet tells of each send through the status callback, on the
+// thread that makes the request.
+class SendCounts {
+public:
+    void Watch(HINTERNET request) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counts[request] = 0;
+    }
+    // How often it went out; it is no longer watched.
+    int Forget(HINTERNET request) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_counts.find(request);
+        if (found == m_counts.end()) return 0;
+        const int times = found->second;
+        m_counts.erase(found);
+        return times;
+    }
+    void Sent(HINTERNET request) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_counts.find(request);
+        if (found != m_counts.end()) ++found->second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<HINTERNET, int> m_counts;
+};
+
+// Never destroyed: WinInet may call back while the program ends.
+SendCounts& WatchedSends() {
+    static SendCounts* counts = new SendCounts;
+    return *counts;
+}
+
+void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR, DWORD status, LPVOID, DWORD) {
+    if (status == INTERNET_STATUS_SENDING_REQUEST) WatchedSends().Sent(handle);
+}
+
 class WinInetSession final : public HttpTransport {
 public:
     WinInetSession(std::chrono::milliseconds answerTimeout, std::size_t mostAnswerBytes)
@@ -167,7 +206,7 @@ public:
         if (m_session != nullptr) {
             SetTimeouts(m_session, m_receiveTimeoutMs);
             // Handles made below the session inherit the callback.
-            InternetSetStatusCallbackA(m_session, WatchedSends::OnInternetStatus);
+            InternetSetStatusCallbackA(m_session, OnStatus);
         }
     }
 
@@ -188,7 +227,7 @@ public:
             const bool answered = answer != nullptr && Usable() && HasStatusLine(answer);
             const bool redirected = answered && RedirectTarget(answer, at, next) && !next.empty();
             const bool ok = answered && !redirected && ReadAll(answer, body);
-            ReleaseRequest(answer);
+            Release(answer);
             Release(connection);
             const bool downgraded = IsSecure(at) && !IsSecure(next);
             if (redirected && hop < kMostRedirects && !downgraded) {
@@ -207,7 +246,7 @@ public:
             SendGet(url, kTextTransfer | INTERNET_FLAG_NO_AUTO_REDIRECT, connection);
         const bool ok = answer != nullptr && Usable() && HasStatusLine(answer) &&
                         RedirectTarget(answer, url, location);
-        ReleaseRequest(answer);
+        Release(answer);
         Release(connection);
         if (!ok) location.clear();
         return ok;
@@ -249,21 +288,21 @@ public:
                                            kOwnCookies,
                                        kContext);
         }
-        if (request != nullptr) WatchedSends::Instance().Watch(request, this);
+        if (request != nullptr) WatchedSends().Watch(request);
         const std::string lines = WithCookieLine(headers, host, objectPath);
         const bool ok =
             request != nullptr && Usable() && lines.size() <= MAXDWORD &&
             HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
                              const_cast<char*>(body.data()), static_cast<DWORD>(body.size())) &&
             KeepCookies(request, host, objectPath) && ReadAll(request, answer);
-        timesSent = ReleaseRequest(request);
+        if (request != nullptr) timesSent = WatchedSends().Forget(request);
+        Release(request);
         Release(connection);
         if (!ok) answer.clear();
         return ok;
     }
 
     void Close() override {
-        WatchedSends::Instance().BreakOff(this);
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_session == nullptr) return;
         // Closing the session closes every handle below it: calls blocked on
@@ -291,12 +330,11 @@ private:
                              flags | kNoCacheWrite | kOwnCookies | (parts.secure ? INTERNET_FLAG_SECURE : 0),
                              kContext);
         if (request == nullptr) return nullptr;
-        WatchedSends::Instance().Watch(request, this);
         const std::string lines = WithCookieLine("", parts.host, parts.object);
         if (!Usable() ||
             !HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
                               nullptr, 0)) {
-            ReleaseRequest(request);
+            Release(request);
             return nullptr;
         }
         KeepCookies(request, parts.host, parts.object);
@@ -390,14 +428,6 @@ private:
         if (handle == nullptr) return;
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_session != nullptr) InternetCloseHandle(handle);
-    }
-
-    // Releases a request made here; how many times it went out.
-    int ReleaseRequest(HINTERNET request) {
-        if (request == nullptr) return 0;
-        const int times = WatchedSends::Instance().Forget(request);
-        Release(request);
-        return times;
     }
 
     const DWORD m_receiveTimeoutMs;

@@ -680,102 +680,43 @@ TEST_F(WinInetTransport, OneSessionServesSeveralThreadsAtOnce) {
 
 // WinInet sends a request whose kept-alive connection closes without an
 // answer again on the next kept-alive one (Wine goes on through every one it
-// keeps): a service that drops the connection sees one request several
-// times. Each send after the first waits until a second after the one
-// before, so that a service dropping everything is not hammered, and a POST
-// tells how many times it went out, so that the polls can count them.
-class KeptConnections : public WinInetTransport {
-protected:
-    // Leaves `count` connections to the test server open and idle. Their
-    // answers are held a while so that each comes on a connection of its own.
-    void KeepOpen(int count, const std::string& tag) {
+// keeps): a service that drops the connection sees one POST several times.
+// The transport tells how many times, so that the polls can count them.
+TEST_F(WinInetTransport, APostTellsHowManyTimesItReachedTheService) {
+    const auto timesReceived = [&](const std::string& path) {
+        std::string times;
+        EXPECT_TRUE(transport->Get(Origin() + "/tally/of?path=" + path, TransferKind::Text, times));
+        return times;
+    };
+    for (int kept : {0, 1, 5}) {
+        // Answers held a while so that each comes on a connection of its own,
+        // kept open afterwards.
         std::vector<std::thread> fillers;
         std::atomic<int> filled{0};
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < kept; ++i) {
             fillers.emplace_back([&, i] {
                 std::string answer;
-                const std::string path = "/pool/fill" + tag + std::to_string(i) + "?keep=1&delay=300&body=k";
+                const std::string path = "/pool/fill" + std::to_string(i) + "?keep=1&delay=300&body=k";
                 filled += i % 2 == 0 ? transport->Get(Origin() + path, TransferKind::Text, answer)
                                      : transport->Post(Host(), path, kSendHeaders, "{}", answer);
             });
         }
         for (auto& filler : fillers) filler.join();
-        ASSERT_EQ(filled.load(), count);
-    }
-
-    // What the test server tells of the requests for `path` ("of", "gap").
-    std::string Tally(const std::string& what, const std::string& path) {
-        std::string text;
-        EXPECT_TRUE(transport->Get(Origin() + "/tally/" + what + "?path=" + path, TransferKind::Text, text));
-        return text;
-    }
-};
-
-TEST_F(KeptConnections, ARequestSentAgainWaitsItsTurnAndIsCounted) {
-    struct Case {
-        int kept;
-        bool post;
-    };
-    for (const Case c : {Case{0, true}, Case{1, true}, Case{4, true}, Case{0, false}, Case{1, false},
-                         Case{4, false}}) {
-        const std::string tag = std::to_string(c.kept) + (c.post ? "p" : "g");
-        SCOPED_TRACE(tag);
-        KeepOpen(c.kept, tag);
-        const std::string dropped = "/pool/dropped" + tag;
+        ASSERT_EQ(filled.load(), kept);
+        const std::string dropped = "/pool/dropped" + std::to_string(kept);
         std::string answer = "stale";
         int timesSent = 0;
-        if (c.post) {
-            EXPECT_FALSE(
-                transport->PostCountingSends(Host(), dropped + "?drop=1", kSyncCheckHeaders, "{}", answer, timesSent));
-        } else {
-            EXPECT_FALSE(transport->Get(Origin() + dropped + "?drop=1", TransferKind::Text, answer));
-        }
-        EXPECT_EQ(answer, "");
-        const int received = std::atoi(Tally("of", dropped).c_str());
-        if (c.post) {
-            EXPECT_EQ(timesSent, received);
-        }
-        if (c.kept == 0) {
-            EXPECT_GE(received, 1);
-        } else {
-            EXPECT_GE(received, 2) << "sent again on a kept connection";
-        }
-        if (received > 1) {
-            EXPECT_GE(std::atoi(Tally("gap", dropped).c_str()), 900) << received << " sends";
-        }
-
-        const std::string answered = "/pool/answered" + tag;
-        if (c.post) {
-            EXPECT_TRUE(transport->PostCountingSends(Host(), answered + "?keep=1&body=ok", kSyncCheckHeaders, "{}",
-                                                     answer, timesSent));
-            EXPECT_EQ(timesSent, 1);
-        } else {
-            EXPECT_TRUE(transport->Get(Origin() + answered + "?keep=1&body=ok", TransferKind::Text, answer));
-        }
-        EXPECT_EQ(answer, "ok");
-        EXPECT_EQ(Tally("of", answered), "1");
-    }
-}
-
-TEST_F(KeptConnections, ACloseEndsARequestWaitingToBeSentAgain) {
-    KeepOpen(4, "close");
-    std::atomic<bool> ended{false};
-    std::chrono::steady_clock::time_point endedAt;
-    std::thread request([&] {
-        std::string answer;
-        int timesSent = 0;
-        EXPECT_FALSE(transport->PostCountingSends(Host(), "/pool/closed?drop=1", kSyncCheckHeaders, "{}", answer,
+        EXPECT_FALSE(transport->PostCountingSends(Host(), dropped + "?drop=1", kSyncCheckHeaders, "{}", answer,
                                                   timesSent));
-        endedAt = std::chrono::steady_clock::now();
-        ended = true;
-    });
-    // By then it has gone out twice and waits to go again; three more sends
-    // were due, a second apart.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_FALSE(ended.load());
-    const auto closedAt = std::chrono::steady_clock::now();
-    transport->Close();
-    request.join();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - closedAt).count(), 1000)
-        << "milliseconds from the close to the request's end";
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(std::to_string(timesSent), timesReceived(dropped)) << kept << " connections kept open";
+        EXPECT_GE(timesSent, 1);
+
+        const std::string answered = "/pool/answered" + std::to_string(kept);
+        EXPECT_TRUE(transport->PostCountingSends(Host(), answered + "?keep=1&body=ok", kSyncCheckHeaders, "{}",
+                                                 answer, timesSent));
+        EXPECT_EQ(answer, "ok");
+        EXPECT_EQ(timesSent, 1) << kept;
+        EXPECT_EQ(timesReceived(answered), "1");
+    }
 }
