@@ -720,3 +720,34 @@ TEST_F(WinInetTransport, APostTellsHowManyTimesItReachedTheService) {
         EXPECT_EQ(timesReceived(answered), "1");
     }
 }
+
+// A server closes a kept connection that has been idle a while, as servers
+// do; WinInet still takes it for the next request (the TLS close waiting on
+// it looks like data), finds it closed and sends again on the next one. The
+// service never saw those sends, so the request goes on at once, however many
+// such connections WinInet kept.
+TEST_F(WinInetTransport, ConnectionsTheServerClosedWhileIdleHoldNoRequestUp) {
+    for (int kept : {1, 4}) {
+        SCOPED_TRACE(kept);
+        const std::string tag = "idle" + std::to_string(kept);
+        std::vector<std::thread> fillers;
+        for (int i = 0; i < kept; ++i) {
+            fillers.emplace_back([&, i] {
+                std::string answer;
+                EXPECT_TRUE(transport->Get(Origin() + "/pool/" + tag + std::to_string(i) + "?keep=1&idle=200&delay=300",
+                                           TransferKind::Text, answer));
+            });
+        }
+        for (auto& filler : fillers) filler.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // each has been closed by now
+        std::string answer;
+        int timesSent = 0;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(transport->PostCountingSends(Host(), "/pool/after" + tag + "?body=ok", kSyncCheckHeaders, "{}",
+                                                 answer, timesSent));
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        EXPECT_EQ(answer, "ok");
+        EXPECT_LT(took.count(), 500) << "milliseconds, " << timesSent << " sends";
+    }
+}
