@@ -114,6 +114,14 @@ std::string CookieValue(const httplib::Request &req, const std::string &name) {
 
 httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, httplib::Server::Handler route) {
   return [&ctx, endpoint, route](const httplib::Request &req, httplib::Response &res) {
+    // Ports that refused closed every connection open then; a request sent
+    // on one later never reached the service.
+    const auto firstRead = FirstReadOn(req.ssl);
+    if (firstRead && ctx.faults.OpenBeforeTheLastRefusal(*firstRead)) {
+      ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+      res.status = 500;
+      return;
+    }
     RequestRecord record = Record(req, endpoint);
     struct RawHeadersOfThisRequest {
       explicit RawHeadersOfThisRequest(const std::string &raw) { tRawHeaders = raw; }

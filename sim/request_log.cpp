@@ -56,6 +56,7 @@ void FaultPlan::Clear() {
   faults_.clear();
   schedule_.reset();
   refuseUntil_ = {};
+  refuseFrom_.reset();
 }
 
 void FaultPlan::Schedule(FaultSchedule schedule) {
@@ -93,7 +94,10 @@ std::optional<Fault> FaultPlan::Take(const std::string &endpoint, const std::str
   }
   if (taken) {
     ++injected_[static_cast<int>(taken->kind)];
-    if (taken->kind == FaultKind::Refuse) refuseUntil_ = std::chrono::steady_clock::now() + taken->stall;
+    if (taken->kind == FaultKind::Refuse) {
+      refuseFrom_ = std::chrono::steady_clock::now();
+      refuseUntil_ = *refuseFrom_ + taken->stall;
+    }
   }
   return taken;
 }
@@ -106,6 +110,11 @@ std::vector<Fault> FaultPlan::Pending() const {
 bool FaultPlan::Refusing() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::chrono::steady_clock::now() < refuseUntil_;
+}
+
+bool FaultPlan::OpenBeforeTheLastRefusal(std::chrono::steady_clock::time_point firstRead) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return refuseFrom_ && firstRead < *refuseFrom_;
 }
 
 std::array<uint64_t, kFaultKindCount> FaultPlan::Injected() const {

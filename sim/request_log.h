@@ -89,6 +89,10 @@ class FaultPlan {
   std::vector<Fault> Pending() const;
   // While a Refuse fault's time runs, every request is dropped.
   bool Refusing() const;
+  // Whether a connection that first brought a request at `firstRead` was
+  // open when the last refusal began. A service whose ports refuse has lost
+  // the connections it had: what comes on them never reaches it.
+  bool OpenBeforeTheLastRefusal(std::chrono::steady_clock::time_point firstRead) const;
   // Faults injected so far, by kind.
   std::array<uint64_t, kFaultKindCount> Injected() const;
 
@@ -100,6 +104,7 @@ class FaultPlan {
   int drawn_ = 0;
   std::array<uint64_t, kFaultKindCount> injected_{};
   std::chrono::steady_clock::time_point refuseUntil_{};
+  std::optional<std::chrono::steady_clock::time_point> refuseFrom_;
 };
 
 }  // namespace sim

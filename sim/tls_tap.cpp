@@ -11,6 +11,7 @@
 namespace {
 
 struct Tap {
+  const std::chrono::steady_clock::time_point firstRead = std::chrono::steady_clock::now();
   std::mutex mutex;
   std::string bytes;
 };
@@ -62,6 +63,13 @@ std::string TakeRawRequestHead(const SSL *ssl, const std::string &lineStart, siz
   std::string head = tap->bytes.substr(begin, end + 4 - begin);
   tap->bytes.erase(0, std::min(tap->bytes.size(), end + 4 + bodyLength));
   return head;
+}
+
+std::optional<std::chrono::steady_clock::time_point> FirstReadOn(const SSL *ssl) {
+  if (!ssl) return std::nullopt;
+  const Tap *tap = static_cast<const Tap *>(SSL_get_ex_data(ssl, TapIndex()));
+  if (!tap) return std::nullopt;
+  return tap->firstRead;
 }
 
 }  // namespace sim

@@ -3,7 +3,9 @@
 // order and spelling; this tap keeps a copy of the decrypted bytes of every
 // server-side TLS connection so that the request log can show them raw.
 #pragma once
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 typedef struct ssl_st SSL;
@@ -16,5 +18,9 @@ namespace sim {
 // them and anything before them (a request the library refused unheard) are
 // dropped from the tap. Empty when nothing was recorded.
 std::string TakeRawRequestHead(const SSL *ssl, const std::string &lineStart, size_t bodyLength);
+
+// When the connection on `ssl` first brought bytes (its first request);
+// empty when it has brought none.
+std::optional<std::chrono::steady_clock::time_point> FirstReadOn(const SSL *ssl);
 
 }  // namespace sim

@@ -72,6 +72,40 @@ TEST_F(FaultsTest, CutRefuseAndLogoutFaults) {
   EXPECT_EQ(injected["logout"], 1);
 }
 
+// Ports that refuse belong to a service that has lost its connections: a
+// request on a connection opened before the refusal began never reaches it,
+// during the refusal or after, and is not in the record. A connection opened
+// later is refused (and recorded) only while the refusal lasts.
+TEST_F(FaultsTest, ARefusalEndsTheConnectionsOpenWhenItBegan) {
+  httplib::SSLClient kept("localhost", ports().web);
+  kept.set_ca_cert_path(CaPath().c_str());
+  kept.enable_server_certificate_verification(true);
+  kept.set_keep_alive(true);
+  httplib::Headers headers;
+  std::string cookie;
+  for (const auto &c : cookies_) cookie += (cookie.empty() ? "" : "; ") + c.first + "=" + c.second;
+  headers.emplace("Cookie", cookie);
+  const std::string path = "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1";
+  const auto recordedSince = [&](uint64_t seq) {
+    const nlohmann::json records = Control("/api/requests?since=" + std::to_string(seq))["requests"];
+    size_t n = 0;
+    for (const auto &r : records) n += r["requestLine"].get<std::string>().find("webwxgetcontact") != std::string::npos;
+    return n;
+  };
+  auto before = kept.Get(path.c_str(), headers);
+  ASSERT_TRUE(before && before->status == 200) << "the kept connection is open";
+  const uint64_t seq = Control("/api/requests")["requests"].back()["seq"];
+
+  Control("/api/faults", {{"kind", "refuse"}, {"match", "webwxgetcontact"}, {"ms", 600}});
+  EXPECT_EQ(Contacts().status, 0) << "the request that begins the refusal";
+  EXPECT_FALSE(kept.Get(path.c_str(), headers)) << "the kept connection is gone";
+  EXPECT_EQ(Contacts().status, 0) << "a new connection while the ports refuse";
+  EXPECT_EQ(recordedSince(seq), 2u) << "only the requests on new connections reached the service";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_NE(Contacts().body.find("\"Ret\": 0"), std::string::npos) << "the ports answer again";
+}
+
 TEST_F(FaultsTest, ScheduledFaultsAreDrawnFromTheSeedForMatchingRequestsOnly) {
   auto run = [&](uint64_t seed) {
     Control("/api/faults/clear", nlohmann::json::object());
