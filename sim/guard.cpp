@@ -91,6 +91,12 @@ void CutBody(httplib::Response &res, size_t cutAt) {
       });
 }
 
+// Closed under the library's feet: the client sees the connection break, no answer.
+void DropConnection(const httplib::Request &req, httplib::Response &res) {
+  if (req.ssl) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+  res.status = 500;
+}
+
 }  // namespace
 
 std::optional<std::string> FindCookie(const httplib::Request &req, const std::string &name) {
@@ -117,11 +123,7 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
     // Ports that refused closed every connection open then; a request sent
     // on one later never reached the service.
     const auto firstRead = FirstReadOn(req.ssl);
-    if (firstRead && ctx.faults.OpenBeforeTheLastRefusal(*firstRead)) {
-      ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
-      res.status = 500;
-      return;
-    }
+    if (firstRead && ctx.faults.OpenBeforeTheLastRefusal(*firstRead)) return DropConnection(req, res);
     RequestRecord record = Record(req, endpoint);
     struct RawHeadersOfThisRequest {
       explicit RawHeadersOfThisRequest(const std::string &raw) { tRawHeaders = raw; }
@@ -135,10 +137,7 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
       switch (fault->kind) {
         case FaultKind::Refuse:  // this one and all for a while: as if the ports refused
         case FaultKind::Drop:
-          // Closed under the library's feet: the client sees the connection break, no answer.
-          if (req.ssl) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
-          res.status = 500;
-          return;
+          return DropConnection(req, res);
         case FaultKind::Status500:
           res.status = 500;
           res.set_content("<html><body>500 Internal Server Error</body></html>", "text/html");

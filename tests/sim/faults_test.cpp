@@ -81,10 +81,7 @@ TEST_F(FaultsTest, ARefusalEndsTheConnectionsOpenWhenItBegan) {
   kept.set_ca_cert_path(CaPath().c_str());
   kept.enable_server_certificate_verification(true);
   kept.set_keep_alive(true);
-  httplib::Headers headers;
-  std::string cookie;
-  for (const auto &c : cookies_) cookie += (cookie.empty() ? "" : "; ") + c.first + "=" + c.second;
-  headers.emplace("Cookie", cookie);
+  const httplib::Headers headers = {{"Cookie", CookieLine()}};
   const std::string path = "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1";
   const auto recordedSince = [&](uint64_t seq) {
     const nlohmann::json records = Control("/api/requests?since=" + std::to_string(seq))["requests"];

@@ -102,8 +102,7 @@ Answer SimTest::Exchange(int port, const std::string &method, const std::string 
   client.set_read_timeout(30, 0);
   client.set_url_encode(false);  // the target goes out as built, as the program sends it
   httplib::Headers headers;
-  std::string cookie;
-  for (const auto &c : cookies_) cookie += (cookie.empty() ? "" : "; ") + c.first + "=" + c.second;
+  const std::string cookie = CookieLine();
   if (!cookie.empty()) headers.emplace("Cookie", cookie);
   auto res = method == "GET" ? client.Get(target.c_str(), headers)
                              : client.Post(target.c_str(), headers, body, "application/json; charset=utf-8");
@@ -113,6 +112,12 @@ Answer SimTest::Exchange(int port, const std::string &method, const std::string 
   a.body = res->body;
   a.headers = res->headers;
   return a;
+}
+
+std::string SimTest::CookieLine() const {
+  std::string line;
+  for (const auto &c : cookies_) line += (line.empty() ? "" : "; ") + c.first + "=" + c.second;
+  return line;
 }
 
 Answer SimTest::Get(int port, const std::string &target) { return Exchange(port, "GET", target, ""); }

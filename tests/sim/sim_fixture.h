@@ -62,6 +62,8 @@ class SimTest : public ::testing::Test {
   std::string SyncCheckBody(const nlohmann::json &keys) const;
 
   const Ports &ports() const { return sim_->ports(); }
+  // The cookies gathered so far, as a Cookie line's value.
+  std::string CookieLine() const;
   std::map<std::string, std::string> cookies_;
   std::string sid_;
   std::string uin_;
