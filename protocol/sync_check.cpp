@@ -9,7 +9,6 @@
 #include "protocol/request_stamps.h"
 #include "protocol/request_values.h"
 #include "protocol/retry_delay.h"
-#include "protocol/start_budget.h"
 #include "protocol/value_scan.h"
 
 namespace {
@@ -19,14 +18,6 @@ constexpr int kFirstCycles = 3;
 // they come within the pause, the check and the sync: the pause still grows,
 // but stays well below the 2 s a message may take then.
 constexpr std::chrono::milliseconds kLongestPause{1500};
-
-// What the service sees of the loop stays within 2 requests a second over
-// any 5 s, also after a burst: the first cycles come back to back, and a
-// request that WinInet sent again on several kept-alive connections counts
-// each time. (Checks a second apart, each with one sync, keep to 2 a second
-// on their own; the first check of a login is not held back behind the
-// first cycles.)
-StartBudget LoopBudget() { return StartBudget({{10, std::chrono::seconds(5)}}); }
 
 }  // namespace
 
@@ -83,7 +74,7 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
     // Started once the login's profile is stored; the login ends only after
     // this loop has told of the session's end.
     const LoginIdentity login = session.CurrentLogin();
-    StartBudget budget = LoopBudget();
+    StartBudget& budget = session.pollBudget;
     // Waits until the budget has room for the next request; false when the
     // loop is stopped meanwhile.
     const auto mayStart = [&] {

@@ -35,7 +35,8 @@ using NowFunction = std::function<std::chrono::steady_clock::time_point()>;
 // retried after a growing pause (1 s, then 1.5 s) with the keys the session
 // has; two checks start at least 1 s apart unless the service held the first
 // one for 1 s or more; and the loop's requests, each time one went out
-// counted, are at most 10 within any 5 s. An empty
+// counted, keep within the session's poll budget over all its logins
+// (CWebSession::pollBudget). An empty
 // `sleep` waits on the stop signal, an empty `now` reads the steady clock.
 void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const DeliverMessage& deliver,
                       const SessionEndedCallback& sessionEnded, SleepFunction sleep = nullptr,

@@ -248,6 +248,9 @@ def soak(messages=300, faults=100, seed=9, say=print):
         sent = failed = closed = opened = logouts = logouts_asked = 0
         rounds_since_send = 3
         mid = None
+        # Committed memory with every chat window closed, at each 1,000 queued,
+        # to show whether it levels off.
+        samples = []
 
         def faults_so_far():
             return sum(sim.faults_injected().values())
@@ -293,9 +296,13 @@ def soak(messages=300, faults=100, seed=9, say=print):
             queue(batch)
             for i, text in texts:
                 queued[i].append(text)
-            if mid is None and sum(map(len, queued.values())) >= min(1000, messages // 2):
+            so_far = sum(map(len, queued.values()))
+            if mid is None and so_far >= min(1000, messages // 2):
                 mid = resources(session, titles)
-                mid["queued"] = sum(map(len, queued.values()))
+                mid["queued"] = so_far
+            if so_far >= 1000 * (len(samples) + 1):
+                taken = mid if mid["queued"] == so_far else resources(session, titles)
+                samples.append((so_far, taken["committed"]))
             time.sleep(rng.uniform(0.1, 0.6))
         failed += answer_send_failures(d)
         sim.schedule_faults(seed, 0, KINDS, MATCH)
@@ -341,7 +348,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
             indent=1))
         figures.update(logouts=logouts, injected=injected, rate=rate,
                        recovery=recovery, before=before, mid=mid or before, after=after, sent=sent, failed=failed,
-                       closed=closed, open_at_end=opened)
+                       closed=closed, open_at_end=opened, samples=samples)
         return figures
     except Exception:
         try:
@@ -394,6 +401,9 @@ def report(f, say=print):
         if None not in (b, m, a):
             say(f"{label}: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
                 f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
+    if f.get("samples") and None not in (c for _, c in f["samples"]):
+        say("committed private memory at each 1,000 queued: " +
+            ", ".join(f"{q:,} {c / 2**20:.1f}" for q, c in f["samples"]) + " MiB")
     say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
 

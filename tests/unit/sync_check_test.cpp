@@ -18,6 +18,17 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The most of `times` (ms) that fall within any `window` ms.
+std::size_t MostWithin(const std::vector<long long>& times, long long window) {
+    std::size_t most = 0;
+    for (long long from : times) {
+        most = std::max<std::size_t>(most, std::count_if(times.begin(), times.end(), [&](long long t) {
+                                              return t >= from && t < from + window;
+                                          }));
+    }
+    return most;
+}
+
 const std::string kNews = "window.synccheck={\"retcode\":\"0\",\"selector\":\"6\"}";
 const std::string kQuiet = "window.synccheck={\"retcode\":\"0\",\"selector\":\"0\"}";
 const std::string kEnded = "window.synccheck={\"retcode\":\"1101\",\"selector\":\"0\"}";
@@ -136,10 +147,9 @@ TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
         EXPECT_EQ(run.Kinds(), (std::vector<std::string>{"first", "first", "first", "first", "check", "sync",
                                                          "check", "sync", "check", "sync", "check"}))
             << failure.first;
-        // Then the check after a sync that came at once is spaced, and, as this
-        // service answers in no time, waits until the loop's last 5 s hold
-        // fewer than 10 requests.
-        EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 1500, 1000, 500})) << failure.first;
+        // Then, as this service answers in no time, the last news check and its
+        // sync each wait until the loop's last 5 s hold fewer than 8 requests.
+        EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 1500, 1500, 1000})) << failure.first;
         const auto& r = run.s.fake->requests;
         for (std::size_t i : {4u, 6u, 8u}) {
             EXPECT_NE(r[i].path.find("synckey=1_7%7C2_8%7C3_9&"), std::string::npos) << failure.first << i;
@@ -226,17 +236,39 @@ TEST(SyncCheckLoop, TheServiceSeesAtMostTwoRequestsASecondResendsIncluded) {
         for (std::size_t i = 0; i < timesSent.size(); ++i) {
             sends.insert(sends.end(), timesSent[i], run.requestTimes[i]);
         }
-        const auto most = [&](long long window) {
-            std::size_t most = 0;
-            for (long long from : sends) {
-                most = std::max<std::size_t>(
-                    most, std::count_if(sends.begin(), sends.end(),
-                                        [&](long long t) { return t >= from && t < from + window; }));
-            }
-            return most;
-        };
-        EXPECT_LE(most(5000), 10u) << resends;
+        EXPECT_LE(MostWithin(sends, 5000), 10u) << resends;
     }
+}
+
+// A login that follows a session's end starts its loop within what the last
+// login's loop left: the first cycles come back to back, and with the checks
+// and syncs just before the end they would make more than 10 within 5 s.
+TEST(SyncCheckLoop, ANewLoginsLoopKeepsWithinTheBudgetTheLastOneLeft) {
+    LoopRun run;
+    const auto login = [&] {
+        for (int i = 0; i < 3; ++i) {
+            run.s.fake->Answer(SyncAnswer("", 1, 2, 3));
+        }
+        for (int i = 0; i < 3; ++i) {
+            run.s.fake->Answer(kNews);
+            run.s.fake->Answer(SyncAnswer("", 4 + i, 5, 6));
+        }
+    };
+    login();
+    run.s.fake->Answer(kEnded);
+    run.Run();
+    ASSERT_EQ(run.ended, 1);
+    const long long ended = run.requestTimes.back();
+
+    run.s.session.BeginLogin({"1", "2", "3"});
+    login();
+    run.Run();  // ends when the script is used up
+    ASSERT_EQ(run.Kinds().size(), 20u);
+    EXPECT_LE(MostWithin(run.requestTimes, 5000), 8u);
+    // The new login's first sync waited for room, and not longer than that.
+    const long long first = run.requestTimes[13];
+    EXPECT_GT(first, ended);
+    EXPECT_LE(first, ended + 5000);
 }
 
 TEST(SyncCheckLoop, SessionEndIsRetcodeOtherThanZero) {
