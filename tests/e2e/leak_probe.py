@@ -37,7 +37,7 @@ WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 IDC_INPUT, IDC_TO_TRAY = 1008, 1009
 BATCH = 10
 PHASES = ("open", "together", "tray", "cycles", "sends", "faults", "boxes", "relogin")
-SHOWN_APART = ("private", "maps", "gdiKinds", "handleKinds", "handleNames")  # not on the start and end lines
+SHOWN_APART = ("private", "committed", "maps", "gdiKinds", "handleKinds", "handleNames")  # not on the start and end lines
 FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall"]
 
 
@@ -62,6 +62,7 @@ class Probe:
                 "handleKinds": r.get("handleKinds", {}), "handleNames": r.get("handleNames", {}),
                 "threads": count(Path(f"/proc/{pid}/task")),
                 "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run),
+                "committed": r.get("committedPrivate"),
                 "maps": mappings(pid) if pid and self.maps else None}
 
     # --- the uses ----------------------------------------------------------------------------
@@ -194,14 +195,15 @@ def delta(a, b, key):
 
 
 def row(name, before, after, done, say):
-    mib = delta(before, after, "private")
-    mib = None if mib is None else mib / 2**20
-    per_k = f"{mib / done['messages'] * 1000:+8.2f}" if mib is not None and done.get("messages") else "       -"
+    def memory(key):
+        mib = delta(before, after, key)
+        mib = None if mib is None else mib / 2**20
+        per_k = f"{mib / done['messages'] * 1000:+8.2f}" if mib is not None and done.get("messages") else "       -"
+        return f"{mib if mib is not None else float('nan'):+7.2f} MiB ({per_k} per 1,000 messages)"
     counts = "  ".join(f"{k} {delta(before, after, k):+4d}" if delta(before, after, k) is not None else f"{k}    -"
                        for k in ("gdi", "handles", "threads", "fds"))
     what = ", ".join(f"{v} {k}" for k, v in done.items())
-    say(f"{name:<10} {counts}  private {mib if mib is not None else float('nan'):+7.2f} MiB ({per_k} per 1,000 "
-        f"messages)  [{what}]")
+    say(f"{name:<10} {counts}  private {memory('private')}  committed (Windows side) {memory('committed')}  [{what}]")
     for what, label in (("gdiKinds", "gdi"), ("handleKinds", "handles")):
         kinds = kinds_grown(before.get(what, {}), after.get(what, {}))
         if kinds:
@@ -227,7 +229,7 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
         warm_up_wine(session, p.titles, p.contacts[0])  # and what Wine makes once and keeps
         start = p.sample()
         say("start      " + "  ".join(f"{k} {v}" for k, v in start.items() if k not in SHOWN_APART) +
-            f"  private {start['private'] / 2**20:.1f} MiB")
+            f"  private {start['private'] / 2**20:.1f} MiB  committed {(start['committed'] or 0) / 2**20:.1f} MiB")
         before = start
         for r in range(1, rounds + 1):
             for name in phases:
@@ -238,7 +240,7 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
                     grown_mappings(before["maps"], after["maps"], say)
                 before = after
         say("end        " + "  ".join(f"{k} {v}" for k, v in before.items() if k not in SHOWN_APART) +
-            f"  private {before['private'] / 2**20:.1f} MiB")
+            f"  private {before['private'] / 2**20:.1f} MiB  committed {(before['committed'] or 0) / 2**20:.1f} MiB")
         return start, before
     finally:
         session.close()
