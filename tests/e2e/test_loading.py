@@ -59,6 +59,7 @@ class HeadImagesHeldBack(ProtocolChecked):
             40, "the message in its chat window"))
 
         # The last rows come into view, then every image but the first row's is let go.
+        flow.step("last before scroll", lambda: max(r["seq"] for r in sim.requests()))
         flow.step("scrolled", lambda: d.one("show-row", CONTACTS - 1))
         flow.step("scrolled drawn", lambda: d.one("paint-time", "main", 1111, 1))
         flow.step("last before release", lambda: max(r["seq"] for r in sim.requests()))
@@ -114,9 +115,13 @@ class HeadImagesHeldBack(ProtocolChecked):
         names = [c["userName"] for c in self.contacts]
         self.assertLessEqual(self.seen("state")["maxHeadsInFlight"], 8)
         failing = self.contacts[2]["userName"]  # its failed fetch may be made again by the transport
-        first = [n for _, n in self.seen("requests") if n != failing][:8]
-        self.assertIn(self.me["userName"], first, "the own image comes with the first batch")
-        rows = [names.index(n) for n in first if n != self.me["userName"]]
+        first = [(seq, n) for seq, n in self.seen("requests") if n != failing][:8]
+        self.assertIn(self.me["userName"], [n for _, n in first], "the own image comes with the first batch")
+        # A slot that the failing fetch held until the list was scrolled goes
+        # to the rows on screen then.
+        before_scroll = self.seen("last before scroll")
+        rows = [names.index(n) for seq, n in first if n != self.me["userName"] and seq <= before_scroll]
+        self.assertGreaterEqual(len(rows), 6, f"the first batch: {first}")
         self.assertTrue(all(i <= 10 for i in rows), f"rows on screen (0 to 10) first: {rows}")
 
     def test_rows_scrolled_into_view_come_next(self):
