@@ -52,7 +52,21 @@ def resources(session, titles):
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
             "gdiKinds": r.get("gdiKinds", {}), "handleKinds": r.get("handleKinds", {}),
             "handleNames": r.get("handleNames", {}), "private": private_memory(session.run),
-            "anonymous": anonymous_memory(session.run), "committed": r.get("committedPrivate")}
+            "anonymous": anonymous_memory(session.run), "committed": r.get("committedPrivate"),
+            "allocations": r.get("committedByAllocation", {})}
+
+
+def allocations_grown(before, after, top=5):
+    """The private allocations (by base address) that grew most from `before`
+    to `after`, and what came and went: a heap that keeps growing shows as one
+    allocation, blocks and stacks as ones that come and go."""
+    kib = lambda n: f"{n / 1024:,.0f} KiB"  # noqa: E731
+    grown = sorted(((after[k] - before[k], k) for k in after if k in before and after[k] != before[k]), reverse=True)
+    new = [k for k in after if k not in before]
+    gone = [k for k in before if k not in after]
+    return (", ".join(f"{int(k):#x} {g / 1024:+,.0f} KiB (now {kib(after[k])})" for g, k in grown[:top] if g > 0)
+            or "none grew") + (f"; {len(new)} new ({kib(sum(after[k] for k in new))}), "
+                               f"{len(gone)} gone ({kib(sum(before[k] for k in gone))})")
 
 
 def warm_up_wine(session, titles, contact):
@@ -401,6 +415,9 @@ def report(f, say=print):
         if None not in (b, m, a):
             say(f"{label}: start {b / 2**20:.1f} MiB, after the first messages {m / 2**20:.1f} MiB, "
                 f"end {a / 2**20:.1f} MiB ({(a - m) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
+    if f["mid"].get("allocations") and f["after"].get("allocations"):
+        say("committed private memory by allocation, from after the first messages to the end: " +
+            allocations_grown(f["mid"]["allocations"], f["after"]["allocations"]))
     if f.get("samples") and None not in (c for _, c in f["samples"]):
         say("committed private memory at each 1,000 queued: " +
             ", ".join(f"{q:,} {c / 2**20:.1f}" for q, c in f["samples"]) + " MiB")

@@ -9,7 +9,11 @@ CommittedMemory CommittedMemoryOf(HANDLE process) {
     MEMORY_BASIC_INFORMATION region{};
     while (at < end && VirtualQueryEx(process, at, &region, sizeof region) == sizeof region) {
         if (region.State == MEM_COMMIT) {
-            if (region.Type == MEM_PRIVATE) committed.privateBytes += region.RegionSize;
+            if (region.Type == MEM_PRIVATE) {
+                committed.privateBytes += region.RegionSize;
+                committed.privateByAllocation[reinterpret_cast<std::uintptr_t>(region.AllocationBase)] +=
+                    region.RegionSize;
+            }
             if (region.Type == MEM_MAPPED) committed.mappedBytes += region.RegionSize;
             if (region.Type == MEM_IMAGE) committed.imageBytes += region.RegionSize;
         }

@@ -943,6 +943,10 @@ int Run(const std::vector<std::wstring>& args) {
         GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
         const CommittedMemory committed = CommittedMemoryOf(process);
         CloseHandle(process);
+        std::string allocations;
+        for (const auto& [base, bytes] : committed.privateByAllocation) {
+            allocations += (allocations.empty() ? "\"" : ",\"") + std::to_string(base) + "\":" + std::to_string(bytes);
+        }
         Print("{\"ok\":true,\"pid\":" + std::to_string(pid) + ",\"gdi\":" + std::to_string(gdi) +
               ",\"gdiTable\":" + std::to_string(gdiTable) + ",\"gdiKinds\":{" + kinds + "}" +
               ",\"user\":" + std::to_string(user) +
@@ -952,7 +956,8 @@ int Run(const std::vector<std::wstring>& args) {
               std::to_string(memory.PrivateUsage) + ",\"workingSet\":" + std::to_string(memory.WorkingSetSize) +
               ",\"committedPrivate\":" + std::to_string(committed.privateBytes) +
               ",\"committedMapped\":" + std::to_string(committed.mappedBytes) +
-              ",\"committedImage\":" + std::to_string(committed.imageBytes) + "}");
+              ",\"committedImage\":" + std::to_string(committed.imageBytes) +
+              ",\"committedByAllocation\":{" + allocations + "}}");
         return 0;
     }
     return Fail(L"unknown command");
