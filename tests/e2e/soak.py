@@ -201,6 +201,16 @@ def answer_send_failures(d):
     return answered
 
 
+def act(d, *args):
+    """A step of the run that clicks, types or closes; false when it was not
+    made: the window went meanwhile, or under load a Wine start of the
+    driver ended before it ran. The run goes on without it."""
+    try:
+        return bool(d.one(*args).get("ok"))
+    except DriverError:
+        return False
+
+
 def log_in_again(session):
     """After the service ended the session: the user answers the program's
     box, scans the new code and confirms on the phone, as at the first login.
@@ -292,16 +302,15 @@ def soak(messages=300, faults=100, seed=9, say=print):
             if step < 0.15:
                 # A send on its way while the batch comes.
                 i = rng.randrange(SENDERS)
-                if d.window(titles[i]):
-                    d.one("set-text", titles[i], 1008, "hex:" + f"reply {sent}".encode().hex())
-                    d.one("post", titles[i], 0x111, IDOK, 0)
+                if d.window(titles[i]) and act(d, "set-text", titles[i], 1008,
+                                               "hex:" + f"reply {sent}".encode().hex()) and \
+                        act(d, "post", titles[i], 0x111, IDOK, 0):
                     sent += 1
                     rounds_since_send = 0
             elif step < 0.25:
                 # A chat window closed: the contact's next message opens it anew.
                 i = rng.randrange(SENDERS)
-                if d.window(titles[i]):
-                    d.one("post", titles[i], WM_CLOSE, 0, 0)
+                if d.window(titles[i]) and act(d, "post", titles[i], WM_CLOSE, 0, 0):
                     closed += 1
             if faults_so_far() >= 25 + 50 * logouts_asked:
                 # The next sync check ends the session at the service.
