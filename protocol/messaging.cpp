@@ -1,5 +1,7 @@
 #include "protocol/messaging.h"
 
+#include <chrono>
+
 #include "platform/local_clock.h"
 #include "protocol/endpoints.h"
 #include "protocol/header_sets.h"
@@ -47,8 +49,12 @@ int SendTextMessage(CWebSession& session, const LoginIdentity& login, const std:
     if (answer.find("\"Ret\": 0") == std::string::npos) {
         return 0;
     }
-    // The message is sent whatever this sync does.
-    RunSyncCycle(session, login, SyncHeaders(), arrived, false);
+    // The message is sent whatever this sync does. To the service it is one
+    // more sync among the sync check's: the loop leaves room for it.
+    const auto started = std::chrono::steady_clock::now();
+    int timesSent = 0;
+    RunSyncCycle(session, login, SyncHeaders(), arrived, false, &timesSent);
+    session.pollBudget.Sent(started, std::chrono::steady_clock::now(), timesSent);
     return 1;
 }
 

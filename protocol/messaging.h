@@ -13,7 +13,8 @@
 // LF is refused with 0 before any request. An accepted message is followed by
 // one sync cycle whose new messages go to `arrived` (under the cycle lock);
 // when another cycle is running that one moves the keys, and the follow-up
-// is left out rather than waited for.
+// is left out rather than waited for. The follow-up's request counts in the
+// session's poll budget, as the sync check's own syncs do.
 int SendTextMessage(CWebSession& session, const LoginIdentity& login, const std::string& toUserName,
                     const std::string& text, const DeliverMessage& arrived = nullptr);
 

@@ -84,13 +84,8 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
         }
         return !stop.Stopped();
     };
-    // Counts a request that started at `started`: once at its start, and the
-    // times the platform sent it again when it ended.
     const auto counted = [&](StartBudget::Clock::time_point started, int timesSent) {
-        if (timesSent > 0) {
-            budget.Started(started);
-            budget.Started(now(), timesSent - 1);
-        }
+        budget.Sent(started, now(), timesSent);
     };
     const auto syncCycle = [&](const std::string& headers) {
         const auto started = now();

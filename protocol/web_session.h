@@ -67,14 +67,15 @@ public:
     // it rather than hold the lock until the transport gives up.
     std::chrono::milliseconds syncAnswerTime{15000};
 
-    // The sync-check loop's requests, each time one went out counted, over
-    // every login of the run: the loop of a new login starts within what the
-    // last one left, so a login between two storms of checks and syncs makes
-    // no room for more. At most 8 within any 5 s: checks a second apart, each
-    // with its sync, would make 10; the 2 left are for a request that WinInet
-    // sends again on kept-alive connections the service has dropped, which
-    // is known only once the request has ended. Only the one loop running
-    // uses it.
+    // The sync-check loop's requests and the sends' follow-up syncs, each
+    // time one went out counted, over every login of the run: the loop of a
+    // new login starts within what the last one left, so a login between two
+    // storms of checks and syncs makes no room for more. At most 8 within any
+    // 5 s: checks a second apart, each with its sync, would make 10; the 2
+    // left are for a request that WinInet sends again on kept-alive
+    // connections the service has dropped, which is known only once the
+    // request has ended. Only the loop waits on it; a send counts its
+    // follow-up from its own thread.
     StartBudget pollBudget{{{8, std::chrono::seconds(5)}}};
 
 private:

@@ -128,6 +128,24 @@ TEST(SendTextMessage, FollowUpIsLeftOutWhileAnotherSyncCycleRuns) {
     EXPECT_EQ(s.session.ReadSyncKeys().key1, "1");
 }
 
+// The service sees each send's follow-up sync as one of the loop's: the
+// sync check's budget counts it (the send itself it leaves alone).
+TEST(SendTextMessage, FollowUpSyncsCountInThePollBudget) {
+    FakeSession s;
+    LogIn(s.session);
+    const auto sendFour = [&] {
+        for (int i = 0; i < 4; ++i) {
+            s.fake->Answer("{\"Ret\": 0}");
+            s.fake->Answer(SyncAnswer("", 101 + i, 102, 103));
+            ASSERT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "hi"), 1);
+        }
+    };
+    sendFour();
+    EXPECT_EQ(s.session.pollBudget.WaitBeforeStart(std::chrono::steady_clock::now()).count(), 0);
+    sendFour();
+    EXPECT_GT(s.session.pollBudget.WaitBeforeStart(std::chrono::steady_clock::now()).count(), 0);
+}
+
 // The service ends the session while a send is on its way and the user logs
 // in again (the window thread rewrites the session's strings and keys): the
 // send still names the login it began in, and neither it nor its follow-up
