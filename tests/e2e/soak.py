@@ -242,7 +242,7 @@ def log_in_again(session):
     return answered
 
 
-def soak(messages=300, faults=100, seed=9, say=print):
+def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
     rng = random.Random(seed)
     flow = Flow()
     session = Session("soak", contacts=8, hold_ms=25000)
@@ -265,7 +265,7 @@ def soak(messages=300, faults=100, seed=9, say=print):
         # Faults are drawn until the storm ends, so that the recovery is
         # measured from the last of them; besides, the service ends the
         # session now and then (a logout after 25 faults, then every 50).
-        sim.schedule_faults(seed, 0.8, KINDS, MATCH, stall_ms=1000, refuse_ms=1000)
+        sim.schedule_faults(seed, fault_share, KINDS, MATCH, stall_ms=1000, refuse_ms=1000)
         storm_start = sim.requests()[-1]["timeMs"]
         queued = {i: [] for i in range(SENDERS)}
         next_number = [0] * SENDERS
@@ -439,9 +439,11 @@ def main():
     parser.add_argument("--messages", type=int, default=10000)
     parser.add_argument("--faults", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=9)
+    parser.add_argument("--fault-share", type=float, default=0.8,
+                        help="the share of the storm's requests that meet a fault (0 with --faults 0: no storm)")
     args = parser.parse_args()
     started = time.time()
-    figures = soak(args.messages, args.faults, args.seed)
+    figures = soak(args.messages, args.faults, args.seed, args.fault_share)
     report(figures)
     print(f"(soak of {args.messages} messages and {args.faults} faults, seed {args.seed}, "
           f"in {time.time() - started:.0f} s)")
