@@ -38,12 +38,13 @@ IDC_INPUT, IDC_TO_TRAY = 1008, 1009
 BATCH = 10
 PHASES = ("open", "together", "tray", "cycles", "sends", "faults", "boxes", "relogin")
 SHOWN_APART = ("private", "committed", "maps", "gdiKinds", "handleKinds", "handleNames")  # not on the start and end lines
-FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall"]
+FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall", "cut", "refuse"]
 
 
 class Probe:
-    def __init__(self, session, maps=False):
+    def __init__(self, session, maps=False, fault_kinds=FAULT_KINDS):
         self.s, self.d, self.sim = session, session.driver, session.sim
+        self.fault_kinds = fault_kinds
         self.maps = maps
         self.contacts = session.account["contacts"][:4]
         self.titles = [chat_title(display_name(c)) for c in self.contacts]
@@ -155,11 +156,12 @@ class Probe:
     def phase_faults(self, messages, cycles, n):
         injected = lambda: sum(self.sim.faults_injected().values())  # noqa: E731
         before, started = injected(), time.time()
-        self.sim.schedule_faults(7, 1.0, FAULT_KINDS, ["synccheck", "webwxsync"], limit=n, stall_ms=500)
+        self.sim.schedule_faults(7, 1.0, self.fault_kinds, ["synccheck", "webwxsync"], limit=n, stall_ms=500,
+                                 refuse_ms=1000)
         # The sync check's growing pause spaces the failures: a few seconds each at most.
         while injected() < before + n and time.time() < started + 5 * n:
             time.sleep(0.5)
-        self.sim.schedule_faults(7, 0, FAULT_KINDS, ["synccheck", "webwxsync"])
+        self.sim.schedule_faults(7, 0, self.fault_kinds, ["synccheck", "webwxsync"])
         return {"messages": self.deliver(0, 1), "faults": injected() - before,
                 "seconds": round(time.time() - started)}
 
@@ -213,7 +215,8 @@ def row(name, before, after, done, say):
         say(f"           named handles: {names}")
 
 
-def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=False, say=print):
+def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=False, fault_kinds=FAULT_KINDS,
+          say=print):
     flow = Flow()
     session = Session("leak-probe", contacts=8, hold_ms=25000)
     try:
@@ -223,7 +226,7 @@ def probe(messages=200, cycles=20, faults=40, rounds=2, phases=PHASES, maps=Fals
         wait_loaded(flow, session)
         if flow.stopped:
             raise RuntimeError(flow.stopped)
-        p = Probe(session, maps)
+        p = Probe(session, maps, fault_kinds)
         for i in range(len(p.contacts)):  # every window once, so that the counts start from a settled program
             p.open_window(i)
         warm_up_wine(session, p.titles, p.contacts[0])  # and what Wine makes once and keeps
@@ -253,6 +256,8 @@ def main():
     parser.add_argument("--faults", type=int, default=40, help="failed sync checks and syncs of the faults phase")
     parser.add_argument("--rounds", type=int, default=2)
     parser.add_argument("--phases", default=",".join(PHASES))
+    parser.add_argument("--fault-kinds", default=",".join(FAULT_KINDS),
+                        help="the faults of the faults phase, on sync checks and syncs")
     parser.add_argument("--maps", action="store_true", help="name the memory mappings that grew most")
     args = parser.parse_args()
     phases = [p for p in args.phases.split(",") if p]
@@ -262,7 +267,7 @@ def main():
     # Ended from outside, it still ends what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     started = time.time()
-    probe(args.messages, args.cycles, args.faults, args.rounds, phases, args.maps)
+    probe(args.messages, args.cycles, args.faults, args.rounds, phases, args.maps, args.fault_kinds.split(","))
     print(f"(leak probe: {args.messages} messages and sends per phase, {args.cycles} cycles, {args.faults} faults, "
           f"{args.rounds} rounds, "
           f"in {time.time() - started:.0f} s)")
