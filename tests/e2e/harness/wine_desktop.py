@@ -31,6 +31,14 @@ def free_displays():
             yield n
 
 
+def display_owner(number):
+    """The process id in the display's lock file, or None."""
+    try:
+        return int(Path(f"/tmp/.X{number}-lock").read_text().strip())
+    except (OSError, ValueError):
+        return None
+
+
 class Xvfb:
     def __init__(self, width=1920, height=1080):
         # Another test run may take the same free number at the same moment:
@@ -47,11 +55,13 @@ class Xvfb:
         raise RuntimeError("Xvfb did not start on any free display number")
 
     def _started(self):
+        """Ours once the display's lock file names our process: the socket
+        alone may be another run's server, which took the number first and
+        whose end would take our program's display with it."""
         deadline = time.time() + 10
         while time.time() < deadline and self.process.poll() is None:
-            if Path(f"/tmp/.X11-unix/X{self.number}").exists():
-                time.sleep(0.2)
-                return self.process.poll() is None
+            if display_owner(self.number) == self.process.pid and Path(f"/tmp/.X11-unix/X{self.number}").exists():
+                return True
             time.sleep(0.1)
         if self.process.poll() is None:
             self.process.kill()
