@@ -84,14 +84,11 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
         }
         return !stop.Stopped();
     };
-    const auto counted = [&](StartBudget::Clock::time_point started, int timesSent) {
-        budget.Sent(started, now(), timesSent);
-    };
     const auto syncCycle = [&](const std::string& headers) {
         const auto started = now();
         int timesSent = 0;
         const SyncOutcome outcome = RunSyncCycle(session, login, headers, deliver, true, &timesSent);
-        counted(started, timesSent);
+        budget.Sent(started, now(), timesSent);
         return outcome;
     };
     for (int done = 0; done < kFirstCycles;) {
@@ -119,7 +116,7 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
         int timesSent = 0;
         const SyncCheckResult result = SyncCheck(session, login, &timesSent);
         pacing.Ended(now());
-        counted(started, timesSent);
+        budget.Sent(started, now(), timesSent);
         switch (result) {
             case SyncCheckResult::Failed:
                 sleep(retry.Next());
