@@ -248,12 +248,15 @@ void MountControl(httplib::Server &server, Context &ctx) {
     ctx.faults.Schedule(std::move(schedule));
     Reply(res, Json{{"ok", true}});
   });
-  // The faults injected so far, by kind.
+  // The faults injected so far, by kind, and the connections dropped under a request.
   server.Get("/api/faults", [&ctx](const httplib::Request &, httplib::Response &res) {
     Json injected = Json::object();
     const auto counts = ctx.faults.Injected();
     for (int i = 0; i < kFaultKindCount; ++i) injected[FaultKindName(static_cast<FaultKind>(i))] = counts[i];
-    Reply(res, Json{{"injected", injected}, {"refusing", ctx.faults.Refusing()}});
+    const auto drops = ctx.faults.ConnectionsDropped();
+    Reply(res, Json{{"injected", injected},
+                    {"refusing", ctx.faults.Refusing()},
+                    {"connectionsDropped", {{"all", drops.all}, {"atTheirFirstRequest", drops.atTheirFirstRequest}}}});
   });
   // {"mode": "by-key"|"once"}
   server.Post("/api/sync-mode", [&service](const httplib::Request &req, httplib::Response &res) {

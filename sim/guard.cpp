@@ -92,9 +92,11 @@ void CutBody(httplib::Response &res, size_t cutAt) {
 }
 
 // Closed under the library's feet: the client sees the connection break, no answer.
-void DropConnection(const httplib::Request &req, httplib::Response &res) {
+// `earlierRequests`: how many the connection brought before this one.
+void DropConnection(Context &ctx, const httplib::Request &req, httplib::Response &res, size_t earlierRequests) {
   if (req.ssl) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
   res.status = 500;
+  ctx.faults.ConnectionDropped(earlierRequests == 0);
 }
 
 }  // namespace
@@ -123,7 +125,10 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
     // Ports that refused closed every connection open then; a request sent
     // on one later never reached the service.
     const auto firstRead = FirstReadOn(req.ssl);
-    if (firstRead && ctx.faults.OpenBeforeTheLastRefusal(*firstRead)) return DropConnection(req, res);
+    const size_t earlierRequests = RequestsTakenOn(req.ssl);
+    if (firstRead && ctx.faults.OpenBeforeTheLastRefusal(*firstRead)) {
+      return DropConnection(ctx, req, res, earlierRequests);
+    }
     RequestRecord record = Record(req, endpoint);
     struct RawHeadersOfThisRequest {
       explicit RawHeadersOfThisRequest(const std::string &raw) { tRawHeaders = raw; }
@@ -137,7 +142,7 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
       switch (fault->kind) {
         case FaultKind::Refuse:  // this one and all for a while: as if the ports refused
         case FaultKind::Drop:
-          return DropConnection(req, res);
+          return DropConnection(ctx, req, res, earlierRequests);
         case FaultKind::Status500:
           res.status = 500;
           res.set_content("<html><body>500 Internal Server Error</body></html>", "text/html");

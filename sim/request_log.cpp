@@ -122,4 +122,15 @@ std::array<uint64_t, kFaultKindCount> FaultPlan::Injected() const {
   return injected_;
 }
 
+void FaultPlan::ConnectionDropped(bool atItsFirstRequest) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++drops_.all;
+  if (atItsFirstRequest) ++drops_.atTheirFirstRequest;
+}
+
+FaultPlan::Drops FaultPlan::ConnectionsDropped() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return drops_;
+}
+
 }  // namespace sim

@@ -95,6 +95,15 @@ class FaultPlan {
   bool OpenBeforeTheLastRefusal(std::chrono::steady_clock::time_point firstRead) const;
   // Faults injected so far, by kind.
   std::array<uint64_t, kFaultKindCount> Injected() const;
+  // A connection closed under a request, and whether that was the first
+  // request it brought. A client sends a request again only when the
+  // connection it used was one it kept from an earlier answer, so the
+  // drops at a first request are the requests that failed for good.
+  void ConnectionDropped(bool atItsFirstRequest);
+  struct Drops {
+    uint64_t all = 0, atTheirFirstRequest = 0;
+  };
+  Drops ConnectionsDropped() const;
 
  private:
   mutable std::mutex mutex_;
@@ -103,6 +112,7 @@ class FaultPlan {
   std::mt19937_64 rng_;
   int drawn_ = 0;
   std::array<uint64_t, kFaultKindCount> injected_{};
+  Drops drops_;
   std::chrono::steady_clock::time_point refuseUntil_{};
   std::optional<std::chrono::steady_clock::time_point> refuseFrom_;
 };

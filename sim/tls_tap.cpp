@@ -14,6 +14,7 @@ struct Tap {
   const std::chrono::steady_clock::time_point firstRead = std::chrono::steady_clock::now();
   std::mutex mutex;
   std::string bytes;
+  size_t requestsTaken = 0;
 };
 
 void FreeTap(void *, void *ptr, CRYPTO_EX_DATA *, int, long, void *) { delete static_cast<Tap *>(ptr); }
@@ -62,6 +63,7 @@ std::string TakeRawRequestHead(const SSL *ssl, const std::string &lineStart, siz
   if (end == std::string::npos) return {};
   std::string head = tap->bytes.substr(begin, end + 4 - begin);
   tap->bytes.erase(0, std::min(tap->bytes.size(), end + 4 + bodyLength));
+  ++tap->requestsTaken;
   return head;
 }
 
@@ -70,6 +72,14 @@ std::optional<std::chrono::steady_clock::time_point> FirstReadOn(const SSL *ssl)
   const Tap *tap = static_cast<const Tap *>(SSL_get_ex_data(ssl, TapIndex()));
   if (!tap) return std::nullopt;
   return tap->firstRead;
+}
+
+size_t RequestsTakenOn(const SSL *ssl) {
+  if (!ssl) return 0;
+  Tap *tap = static_cast<Tap *>(SSL_get_ex_data(ssl, TapIndex()));
+  if (!tap) return 0;
+  std::lock_guard<std::mutex> lock(tap->mutex);
+  return tap->requestsTaken;
 }
 
 }  // namespace sim

@@ -23,4 +23,7 @@ std::string TakeRawRequestHead(const SSL *ssl, const std::string &lineStart, siz
 // empty when it has brought none.
 std::optional<std::chrono::steady_clock::time_point> FirstReadOn(const SSL *ssl);
 
+// How many requests TakeRawRequestHead has taken from the connection on `ssl`.
+size_t RequestsTakenOn(const SSL *ssl);
+
 }  // namespace sim

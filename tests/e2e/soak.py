@@ -14,6 +14,7 @@ import argparse
 import json
 import random
 import re
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -27,7 +28,7 @@ from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, close_chat_windows, display_name,  # noqa: E402
                              log_in, wait_loaded)
 from harness.sim import api_name  # noqa: E402
-from harness.wine_desktop import STATE  # noqa: E402
+from harness.wine_desktop import ROOT, STATE, wine_environment  # noqa: E402
 
 KINDS = ["drop", "500", "empty", "garbage", "cut", "stall", "refuse"]
 MATCH = ["synccheck", "webwxsync", "webwxsendmsg"]
@@ -36,6 +37,7 @@ WM_CLOSE = 0x10
 IDOK = 1
 TOKEN = re.compile(r"^soak (\d+) #(\d+)$")
 WARM_UP_LINES = 40  # more than a chat view shows
+DROPPED_REQUEST_COST = ROOT / "build" / "win" / "tests" / "win" / "dropped_request_cost.exe"
 
 
 def resources(session, titles):
@@ -53,7 +55,26 @@ def resources(session, titles):
             "gdiKinds": r.get("gdiKinds", {}), "handleKinds": r.get("handleKinds", {}),
             "handleNames": r.get("handleNames", {}), "private": private_memory(session.run),
             "anonymous": anonymous_memory(session.run), "committed": r.get("committedPrivate"),
-            "allocations": r.get("committedByAllocation", {})}
+            "allocations": r.get("committedByAllocation", {}),
+            "dropped": session.sim.connections_dropped()["atTheirFirstRequest"]}
+
+
+def dropped_request_cost(sim):
+    """The committed bytes Wine's WinInet keeps of each request whose connection
+    the service dropped before answering it, measured in a process of its own
+    with plain WinInet calls (and through the program's transport, to compare):
+    Wine 8 never frees such a connection's TLS buffers, whoever made the
+    request. None when it could not be measured."""
+    sim.fault("drop", match="droppedrequestcost", count=-1)
+    try:
+        out = subprocess.run(["wine", str(DROPPED_REQUEST_COST), sim.endpoints()["VESK_WEB_HOST"],
+                              "/cgi-bin/mmwebwx-bin/webwxsync?droppedrequestcost=1", "200"],
+                             env=wine_environment(), capture_output=True, text=True, timeout=300)
+        return json.loads(out.stdout.strip().splitlines()[-1])
+    except (OSError, ValueError, IndexError, subprocess.TimeoutExpired):
+        return None
+    finally:
+        sim.clear_faults()
 
 
 def allocations_grown(before, after, top=5):
@@ -325,7 +346,7 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
                 mid["queued"] = so_far
             if so_far >= 1000 * (len(samples) + 1):
                 taken = mid if mid["queued"] == so_far else resources(session, titles)
-                samples.append((so_far, taken["committed"]))
+                samples.append((so_far, taken["committed"], taken["dropped"]))
             time.sleep(rng.uniform(0.1, 0.6))
         failed += answer_send_failures(d)
         sim.schedule_faults(seed, 0, KINDS, MATCH)
@@ -363,6 +384,7 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
         for title in titles:
             opened += 1 if d.window(title) else 0
         after = resources(session, titles)
+        cost = dropped_request_cost(sim) if DROPPED_REQUEST_COST.exists() else None
         figures = count(queued, stored, unconfirmed)
         requests = sim.requests()
         rate, worst = poll_rate(requests, storm_start, storm_end)
@@ -371,7 +393,7 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
             indent=1))
         figures.update(logouts=logouts, injected=injected, rate=rate,
                        recovery=recovery, before=before, mid=mid or before, after=after, sent=sent, failed=failed,
-                       closed=closed, open_at_end=opened, samples=samples)
+                       closed=closed, open_at_end=opened, samples=samples, cost=cost)
         return figures
     except Exception:
         try:
@@ -427,9 +449,32 @@ def report(f, say=print):
     if f["mid"].get("allocations") and f["after"].get("allocations"):
         say("committed private memory by allocation, from after the first messages to the end: " +
             allocations_grown(f["mid"]["allocations"], f["after"]["allocations"]))
-    if f.get("samples") and None not in (c for _, c in f["samples"]):
+    if f.get("samples") and None not in (c for _, c, _ in f["samples"]):
         say("committed private memory at each 1,000 queued: " +
-            ", ".join(f"{q:,} {c / 2**20:.1f}" for q, c in f["samples"]) + " MiB")
+            ", ".join(f"{q:,} {c / 2**20:.1f}" for q, c, _ in f["samples"]) + " MiB")
+    # Wine's WinInet never frees the connection of a request that failed
+    # because the service dropped it unanswered (a connection kept from an
+    # earlier answer is freed when the request is sent again on another). So
+    # the program's own growth is the committed growth less what those
+    # requests left, at the cost measured in a process of its own.
+    dropped = [f[at]["dropped"] for at in ("before", "mid", "after")]
+    say(f"requests failed for good on a connection the service dropped: {dropped[2] - dropped[0]:,} "
+        f"({dropped[2] - dropped[1]:,} after the first messages)")
+    cost = f.get("cost")
+    if cost and None not in (f[at]["committed"] for at in ("before", "mid", "after")):
+        each = cost["plainWinInet"]
+        say(f"what Wine's WinInet keeps of each: {each / 1024:.1f} KiB with plain WinInet calls, "
+            f"{cost['programTransport'] / 1024:.1f} KiB through the program's transport "
+            f"(over {cost['requests']} dropped requests each)")
+        less = [f[at]["committed"] - (n - dropped[0]) * each for at, n in zip(("before", "mid", "after"), dropped)]
+        say(f"committed private memory less what Wine's WinInet keeps of them: start {less[0] / 2**20:.1f} MiB, "
+            f"after the first messages {less[1] / 2**20:.1f} MiB, end {less[2] / 2**20:.1f} MiB "
+            f"({(less[2] - less[1]) / 2**20 / after_k:+.2f} MiB per 1,000 messages after them)")
+        if f.get("samples") and None not in (c for _, c, _ in f["samples"]):
+            say("the same at each 1,000 queued: " + ", ".join(
+                f"{q:,} {(c - (n - dropped[0]) * each) / 2**20:.1f}" for q, c, n in f["samples"]) + " MiB")
+    else:
+        say("what Wine's WinInet keeps of each: not measured")
     say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
 

@@ -75,7 +75,8 @@ TEST_F(FaultsTest, CutRefuseAndLogoutFaults) {
 // Ports that refuse belong to a service that has lost its connections: a
 // request on a connection opened before the refusal began never reaches it,
 // during the refusal or after, and is not in the record. A connection opened
-// later is refused (and recorded) only while the refusal lasts.
+// later is refused (and recorded) only while the refusal lasts. Each drop is
+// counted, apart the ones at a connection's first request.
 TEST_F(FaultsTest, ARefusalEndsTheConnectionsOpenWhenItBegan) {
   httplib::SSLClient kept("localhost", ports().web);
   kept.set_ca_cert_path(CaPath().c_str());
@@ -92,12 +93,19 @@ TEST_F(FaultsTest, ARefusalEndsTheConnectionsOpenWhenItBegan) {
   auto before = kept.Get(path.c_str(), headers);
   ASSERT_TRUE(before && before->status == 200) << "the kept connection is open";
   const uint64_t seq = Control("/api/requests")["requests"].back()["seq"];
+  const nlohmann::json droppedBefore = Control("/api/faults")["connectionsDropped"];
 
   Control("/api/faults", {{"kind", "refuse"}, {"match", "webwxgetcontact"}, {"ms", 600}});
   EXPECT_EQ(Contacts().status, 0) << "the request that begins the refusal";
   EXPECT_FALSE(kept.Get(path.c_str(), headers)) << "the kept connection is gone";
   EXPECT_EQ(Contacts().status, 0) << "a new connection while the ports refuse";
   EXPECT_EQ(recordedSince(seq), 2u) << "only the requests on new connections reached the service";
+  // A client sends a request again only when the connection it used was kept
+  // from an earlier answer; the drops at a first request are the requests
+  // that failed for good.
+  const nlohmann::json dropped = Control("/api/faults")["connectionsDropped"];
+  EXPECT_EQ(dropped["all"].get<int>() - droppedBefore["all"].get<int>(), 3);
+  EXPECT_EQ(dropped["atTheirFirstRequest"].get<int>() - droppedBefore["atTheirFirstRequest"].get<int>(), 2);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_NE(Contacts().body.find("\"Ret\": 0"), std::string::npos) << "the ports answer again";

@@ -111,6 +111,10 @@ class Sim:
     def faults_injected(self):
         return self._call("GET", "/api/faults")["injected"]
 
+    def connections_dropped(self):
+        """{"all": n, "atTheirFirstRequest": n}: the connections closed under a request."""
+        return self._call("GET", "/api/faults")["connectionsDropped"]
+
     def clear_faults(self):
         return self._call("POST", "/api/faults/clear")
 
