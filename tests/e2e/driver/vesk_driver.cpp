@@ -6,7 +6,7 @@
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
 // post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
-// focus, red-pixels, resources, gdi-self-check, gdi-first-use, paint-time,
+// focus, red-pixels, resources, heap-use, gdi-self-check, gdi-first-use, paint-time,
 // responsive, close-when, and the waits wait-window, wait-code, wait-text and
 // wait-rows (timed inside the desktop, for the benchmark). post and a
 // message-box click tell when they posted (postedAt).
@@ -21,6 +21,7 @@
 #include "protocol/request_values.h"
 #include "res/resource.h"
 #include "tests/e2e/driver/gdi_first_use.h"
+#include "tests/e2e/driver/heap_use.h"
 #include "tests/support/committed_memory.h"
 #include "tests/support/gdi_object_count.h"
 #include "tests/support/handle_count.h"
@@ -34,6 +35,15 @@
 #include <vector>
 
 namespace {
+
+// A file in this program's folder.
+std::wstring BesideThisProgram(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    folder.erase(folder.find_last_of(L"\\/") + 1);
+    return folder + name;
+}
 
 constexpr int kContactListId = IDC_CONTACT_LIST;
 
@@ -895,6 +905,25 @@ int Run(const std::vector<std::wstring>& args) {
         for (const std::string& line : GdiFirstUse()) {
             Print(line);
         }
+        return 0;
+    }
+    if (command == L"heap-use") {  // heap-use NAME: committed, in use and free of each heap of the window's process
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        const std::vector<HeapUse> heaps = HeapUseOf(pid, BesideThisProgram(L"heap_walk.dll"));
+        if (heaps.empty()) {
+            return Fail(L"the heaps could not be read");
+        }
+        std::string list;
+        for (const HeapUse& heap : heaps) {
+            list += std::string(list.empty() ? "" : ",") + "{\"committed\":" + std::to_string(heap.committed) +
+                    ",\"inUse\":" + std::to_string(heap.inUse) + ",\"free\":" + std::to_string(heap.free) + "}";
+        }
+        Print("{\"ok\":true,\"heaps\":[" + list + "]}");
         return 0;
     }
     if (command == L"resources") {  // resources NAME: GDI objects and handles (both by kind too), USER objects and memory of the window's process
