@@ -37,7 +37,7 @@ WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 IDC_INPUT, IDC_TO_TRAY = 1008, 1009
 BATCH = 10
 PHASES = ("open", "together", "tray", "cycles", "sends", "faults", "boxes", "relogin")
-SHOWN_APART = ("private", "committed", "maps", "gdiKinds", "handleKinds", "handleNames")  # not on the start and end lines
+SHOWN_APART = ("private", "committed", "heapInUse", "maps", "gdiKinds", "handleKinds", "handleNames")  # not on the start and end lines
 FAULT_KINDS = ["drop", "500", "empty", "garbage", "stall", "cut", "refuse"]
 
 
@@ -57,6 +57,7 @@ class Probe:
         close_chat_windows(self.d, self.titles)
         time.sleep(1.5)
         r = self.d.one("resources", "main")
+        heaps = self.d.one("heap-use", "main").get("heaps")
         pid = self.s.run.program_pid()
         count = (lambda path: len(list(path.iterdir())) if pid and path.exists() else None)
         return {"gdi": r.get("gdiTable"), "gdiKinds": r.get("gdiKinds", {}), "handles": r.get("handles"),
@@ -64,6 +65,8 @@ class Probe:
                 "threads": count(Path(f"/proc/{pid}/task")),
                 "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run),
                 "committed": r.get("committedPrivate"),
+                # Wine's heaps keep freed blocks committed; what is in use in them tells a leak from that.
+                "heapInUse": sum(h["inUse"] for h in heaps) if heaps else None,
                 "maps": mappings(pid) if pid and self.maps else None}
 
     # --- the uses ----------------------------------------------------------------------------
@@ -205,7 +208,8 @@ def row(name, before, after, done, say):
     counts = "  ".join(f"{k} {delta(before, after, k):+4d}" if delta(before, after, k) is not None else f"{k}    -"
                        for k in ("gdi", "handles", "threads", "fds"))
     what = ", ".join(f"{v} {k}" for k, v in done.items())
-    say(f"{name:<10} {counts}  private {memory('private')}  committed (Windows side) {memory('committed')}  [{what}]")
+    say(f"{name:<10} {counts}  private {memory('private')}  committed (Windows side) {memory('committed')}  "
+        f"in use in the heaps {memory('heapInUse')}  [{what}]")
     for what, label in (("gdiKinds", "gdi"), ("handleKinds", "handles")):
         kinds = kinds_grown(before.get(what, {}), after.get(what, {}))
         if kinds:
