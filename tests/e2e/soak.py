@@ -49,7 +49,8 @@ def resources(session, titles):
     d = session.driver
     close_chat_windows(d, titles)
     r = d.one("resources", "main")
-    heaps = d.one("heap-use", "main").get("heaps")
+    walked = d.one("heap-use", "main")
+    heaps = walked.get("heaps")
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
@@ -58,6 +59,8 @@ def resources(session, titles):
             "anonymous": anonymous_memory(session.run), "committed": r.get("committedPrivate"),
             "allocations": r.get("committedByAllocation", {}),
             "dropped": session.sim.connections_dropped()["atTheirFirstRequest"],
+            # Of one moment: the private committed bytes and the heaps' free part.
+            "walkedCommitted": walked.get("privateCommitted"),
             "heapFree": sum(h["free"] for h in heaps) if heaps else None,
             "heapInUse": sum(h["inUse"] for h in heaps) if heaps else None}
 
@@ -349,7 +352,8 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
                 mid["queued"] = so_far
             if so_far >= 1000 * (len(samples) + 1):
                 taken = mid if mid["queued"] == so_far else resources(session, titles)
-                samples.append((so_far, taken["committed"], taken["heapFree"], taken["dropped"]))
+                samples.append((so_far, taken["committed"], taken["walkedCommitted"], taken["heapFree"],
+                                taken["dropped"]))
             time.sleep(rng.uniform(0.1, 0.6))
         failed += answer_send_failures(d)
         sim.schedule_faults(seed, 0, KINDS, MATCH)
@@ -452,9 +456,9 @@ def report(f, say=print):
     if f["mid"].get("allocations") and f["after"].get("allocations"):
         say("committed private memory by allocation, from after the first messages to the end: " +
             allocations_grown(f["mid"]["allocations"], f["after"]["allocations"]))
-    if f.get("samples") and None not in (c for _, c, _, _ in f["samples"]):
+    if f.get("samples") and None not in (sample[1] for sample in f["samples"]):
         say("committed private memory at each 1,000 queued: " +
-            ", ".join(f"{q:,} {c / 2**20:.1f}" for q, c, _, _ in f["samples"]) + " MiB")
+            ", ".join(f"{sample[0]:,} {sample[1] / 2**20:.1f}" for sample in f["samples"]) + " MiB")
     # Two parts of the committed figure are Wine's, not the program's, and
     # are taken out for the program's own growth. Wine's heaps keep the
     # blocks freed committed (a closed view's 20 KiB a record stays, free,
@@ -472,21 +476,21 @@ def report(f, say=print):
     say("what Wine's WinInet keeps of each: " + (
         f"{cost['plainWinInet'] / 1024:.1f} KiB with plain WinInet calls, {cost['programTransport'] / 1024:.1f} KiB "
         f"through the program's transport (over {cost['requests']} dropped requests each)" if cost else "not measured"))
-    if None not in [f[at][key] for at in points for key in ("heapFree", "heapInUse")]:
+    if None not in [f[at][key] for at in points for key in ("heapFree", "heapInUse", "walkedCommitted")]:
         say("the heaps, walked inside the program: in use " +
             ", ".join(f"{f[at]['heapInUse'] / 2**20:.1f}" for at in points) + " MiB, free and kept committed " +
             ", ".join(f"{f[at]['heapFree'] / 2**20:.1f}" for at in points) + " MiB (start, after the first messages, end)")
-        if cost and None not in (f[at]["committed"] for at in points):
-            own = [f[at]["committed"] - f[at]["heapFree"] - (n - dropped[0]) * cost["plainWinInet"]
+        if cost:
+            own = [f[at]["walkedCommitted"] - f[at]["heapFree"] - (n - dropped[0]) * cost["plainWinInet"]
                    for at, n in zip(points, dropped)]
-            say(f"committed private memory less the heaps' free blocks and what Wine's WinInet keeps of the "
+            say(f"committed private memory, read with the heaps, less their free blocks and what Wine's WinInet keeps of the "
                 f"dropped requests: start {own[0] / 2**20:.1f} MiB, after the first messages {own[1] / 2**20:.1f} MiB, "
                 f"end {own[2] / 2**20:.1f} MiB ({(own[2] - own[1]) / 2**20 / after_k:+.2f} MiB per 1,000 messages "
                 f"after them)")
             if f.get("samples") and None not in (x for sample in f["samples"] for x in sample):
                 say("the same at each 1,000 queued: " + ", ".join(
-                    f"{q:,} {(c - free - (n - dropped[0]) * cost['plainWinInet']) / 2**20:.1f}"
-                    for q, c, free, n in f["samples"]) + " MiB")
+                    f"{q:,} {(walked - free - (n - dropped[0]) * cost['plainWinInet']) / 2**20:.1f}"
+                    for q, _, walked, free, n in f["samples"]) + " MiB")
     say(f"sends on their way meanwhile: {f['sent']} ({f['failed']} failed, 发送失败 answered); chat windows closed {f['closed']} times, each opened "
         f"again by its next message ({f['open_at_end']} open at the end)")
 

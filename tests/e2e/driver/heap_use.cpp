@@ -8,14 +8,14 @@ constexpr DWORD kAnswerMs = 10000;
 
 }  // namespace
 
-std::vector<HeapUse> HeapUseOf(DWORD pid, const std::wstring& dllPath) {
-    std::vector<HeapUse> heaps;
-    if (GetFileAttributesW(dllPath.c_str()) == INVALID_FILE_ATTRIBUTES) return heaps;
+HeapUseOfProcess HeapUseOf(DWORD pid, const std::wstring& dllPath) {
+    HeapUseOfProcess use;
+    if (GetFileAttributesW(dllPath.c_str()) == INVALID_FILE_ATTRIBUTES) return use;
     wchar_t name[64];
     HeapUseMappingName(pid, name, sizeof name / sizeof name[0]);
     HANDLE mapping =
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(HeapUseReport), name);
-    if (mapping == nullptr) return heaps;
+    if (mapping == nullptr) return use;
     auto* report = static_cast<HeapUseReport*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(HeapUseReport)));
     HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
                                      PROCESS_VM_WRITE | PROCESS_VM_READ,
@@ -33,7 +33,8 @@ std::vector<HeapUse> HeapUseOf(DWORD pid, const std::wstring& dllPath) {
         if (thread != nullptr) {
             // The memory of the path is freed only once the thread is done with it.
             if (WaitForSingleObject(thread, kAnswerMs) == WAIT_OBJECT_0 && report->done) {
-                heaps.assign(report->each, report->each + std::min<DWORD>(report->heaps, kMostHeaps));
+                use.heaps.assign(report->each, report->each + std::min<DWORD>(report->heaps, kMostHeaps));
+                use.privateCommitted = report->privateCommitted;
                 VirtualFreeEx(process, remotePath, 0, MEM_RELEASE);
             }
             CloseHandle(thread);
@@ -44,5 +45,5 @@ std::vector<HeapUse> HeapUseOf(DWORD pid, const std::wstring& dllPath) {
     if (process != nullptr) CloseHandle(process);
     if (report != nullptr) UnmapViewOfFile(report);
     CloseHandle(mapping);
-    return heaps;
+    return use;
 }

@@ -23,13 +23,21 @@ struct HeapUseReport {
     LONG done;
     DWORD heaps;
     HeapUse each[kMostHeaps];
+    // The process's private committed bytes, read while every heap was
+    // locked, so that it and the heaps' figures are of one moment.
+    std::uint64_t privateCommitted;
+};
+
+struct HeapUseOfProcess {
+    std::vector<HeapUse> heaps;
+    std::uint64_t privateCommitted = 0;
 };
 
 inline void HeapUseMappingName(DWORD pid, wchar_t* name, std::size_t size) {
     std::swprintf(name, size, L"Local\\vesk-heap-use-%lu", static_cast<unsigned long>(pid));
 }
 
-// Each heap of process `pid`, in the order the process lists them; empty
-// when they could not be read (the DLL at `dllPath` missing, the
-// process gone, no answer within 10 s).
-std::vector<HeapUse> HeapUseOf(DWORD pid, const std::wstring& dllPath);
+// Each heap of process `pid`, in the order the process lists them, and its
+// private committed bytes; no heaps when they could not be read (the DLL at
+// `dllPath` missing, the process gone, no answer within 10 s).
+HeapUseOfProcess HeapUseOf(DWORD pid, const std::wstring& dllPath);

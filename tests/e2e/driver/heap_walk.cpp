@@ -5,11 +5,30 @@
 // allocates nothing on the heaps it walks, so it does not change them.
 #include <windows.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 
 #include "tests/e2e/driver/heap_use.h"
 
 namespace {
+
+// The process's private committed bytes, the stack of the thread this runs
+// on (made for it) left out.
+std::uint64_t PrivateCommitted() {
+    std::uint64_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    VirtualQuery(&region, &region, sizeof region);
+    const void* ownStack = region.AllocationBase;
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE && region.AllocationBase != ownStack) {
+            total += region.RegionSize;
+        }
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
+}
 
 void WriteHeapUse() {
     wchar_t name[64];
@@ -19,12 +38,13 @@ void WriteHeapUse() {
     auto* use = static_cast<HeapUseReport*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(HeapUseReport)));
     if (use != nullptr) {
         HANDLE heaps[kMostHeaps];
-        const DWORD count = GetProcessHeaps(kMostHeaps, heaps);
+        const DWORD count = std::min<DWORD>(GetProcessHeaps(kMostHeaps, heaps), kMostHeaps);
+        DWORD locked = 0;
+        while (locked < count && HeapLock(heaps[locked])) ++locked;
         use->heaps = 0;
-        for (DWORD i = 0; i < count && i < kMostHeaps; ++i) {
+        for (DWORD i = 0; i < locked; ++i) {
             HeapUse& heap = use->each[use->heaps++];
             heap = HeapUse{};
-            if (!HeapLock(heaps[i])) continue;
             PROCESS_HEAP_ENTRY entry{};
             while (HeapWalk(heaps[i], &entry)) {
                 if (entry.wFlags & PROCESS_HEAP_REGION) {
@@ -35,8 +55,9 @@ void WriteHeapUse() {
                     heap.free += entry.cbData;
                 }
             }
-            HeapUnlock(heaps[i]);
         }
+        use->privateCommitted = PrivateCommitted();
+        while (locked > 0) HeapUnlock(heaps[--locked]);
         use->done = 1;
         UnmapViewOfFile(use);
     }

@@ -907,23 +907,24 @@ int Run(const std::vector<std::wstring>& args) {
         }
         return 0;
     }
-    if (command == L"heap-use") {  // heap-use NAME: committed, in use and free of each heap of the window's process
+    if (command == L"heap-use") {  // heap-use NAME: committed, in use and free of each heap of the window's process, and its private committed bytes at that moment
         HWND w = window(1);
         if (w == nullptr) {
             return Fail(L"no such window");
         }
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        const std::vector<HeapUse> heaps = HeapUseOf(pid, BesideThisProgram(L"heap_walk.dll"));
-        if (heaps.empty()) {
+        const HeapUseOfProcess use = HeapUseOf(pid, BesideThisProgram(L"heap_walk.dll"));
+        if (use.heaps.empty()) {
             return Fail(L"the heaps could not be read");
         }
         std::string list;
-        for (const HeapUse& heap : heaps) {
+        for (const HeapUse& heap : use.heaps) {
             list += std::string(list.empty() ? "" : ",") + "{\"committed\":" + std::to_string(heap.committed) +
                     ",\"inUse\":" + std::to_string(heap.inUse) + ",\"free\":" + std::to_string(heap.free) + "}";
         }
-        Print("{\"ok\":true,\"heaps\":[" + list + "]}");
+        Print("{\"ok\":true,\"heaps\":[" + list + "],\"privateCommitted\":" + std::to_string(use.privateCommitted) +
+              "}");
         return 0;
     }
     if (command == L"resources") {  // resources NAME: GDI objects and handles (both by kind too), USER objects and memory of the window's process
