@@ -29,9 +29,14 @@ int CVeskApp::InitInstance() {
     // ended (or its second is up: one may still hold the session or the
     // list) the process ends at once; every file the program writes is closed
     // by now, and the system frees the rest faster than the destructors would.
+    // It ends without the libraries' detach: a request left blocked in
+    // WinInet may have its thread killed while it holds a lock that a
+    // library's detach then waits for, and under Wine ExitProcess then never
+    // returns (3 times in 80 with eight threads making requests).
     SetAppMainWindow(nullptr);
     dialog.StopWorkers();
-    ExitProcess(0);
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return theApp.InitInstance(); }
