@@ -57,7 +57,7 @@ class Probe:
         close_chat_windows(self.d, self.titles)
         time.sleep(1.5)
         r = self.d.one("resources", "main")
-        heaps = self.d.one("heap-use", "main").get("heaps")
+        heaps = self.d.heap_use("main") or {}
         pid = self.s.run.program_pid()
         count = (lambda path: len(list(path.iterdir())) if pid and path.exists() else None)
         return {"gdi": r.get("gdiTable"), "gdiKinds": r.get("gdiKinds", {}), "handles": r.get("handles"),
@@ -66,7 +66,7 @@ class Probe:
                 "fds": count(Path(f"/proc/{pid}/fd")), "private": private_memory(self.s.run),
                 "committed": r.get("committedPrivate"),
                 # Wine's heaps keep freed blocks committed; what is in use in them tells a leak from that.
-                "heapInUse": sum(h["inUse"] for h in heaps) if heaps else None,
+                "heapInUse": heaps.get("inUse"),
                 "maps": mappings(pid) if pid and self.maps else None}
 
     # --- the uses ----------------------------------------------------------------------------

@@ -49,8 +49,7 @@ def resources(session, titles):
     d = session.driver
     close_chat_windows(d, titles)
     r = d.one("resources", "main")
-    walked = d.one("heap-use", "main")
-    heaps = walked.get("heaps")
+    heaps = d.heap_use("main") or {}
     pid = session.run.program_pid()
     descriptors = len(list(Path(f"/proc/{pid}/fd").iterdir())) if pid else None
     return {"handles": r.get("handles"), "descriptors": descriptors, "gdi": r.get("gdiTable"),
@@ -60,9 +59,8 @@ def resources(session, titles):
             "allocations": r.get("committedByAllocation", {}),
             "dropped": session.sim.connections_dropped()["atTheirFirstRequest"],
             # Of one moment: the private committed bytes and the heaps' free part.
-            "walkedCommitted": walked.get("privateCommitted"),
-            "heapFree": sum(h["free"] for h in heaps) if heaps else None,
-            "heapInUse": sum(h["inUse"] for h in heaps) if heaps else None}
+            "walkedCommitted": heaps.get("committed"), "heapFree": heaps.get("free"),
+            "heapInUse": heaps.get("inUse")}
 
 
 def dropped_request_cost(sim):

@@ -21,7 +21,7 @@ class Driver:
     # nothing (under load a Wine start now and then ends before the program
     # runs). Commands that click or type are never repeated.
     LOOKS = {"window", "text", "rows", "layout", "tooltips", "focus", "red-pixels", "windows", "count",
-             "foreground", "clipboard", "resources", "responsive", "paint-time"}
+             "foreground", "clipboard", "resources", "heap-use", "responsive", "paint-time"}
 
     def _run(self, args):
         # Wine's output goes to files, never a pipe (see the Wine notes).
@@ -56,6 +56,17 @@ class Driver:
     def window(self, name):
         answer = self.one("window", name)
         return answer if answer.get("ok") else None
+
+    def heap_use(self, name):
+        """What the heaps of the window's process hold, summed over them:
+        {"inUse", "free", "committed"} in bytes, the last the process's private
+        committed bytes read at the same moment; None when they could not be read."""
+        answer = self.one("heap-use", name)
+        if not answer.get("ok"):
+            return None
+        heaps = answer["heaps"]
+        return {"inUse": sum(h["inUse"] for h in heaps), "free": sum(h["free"] for h in heaps),
+                "committed": answer["privateCommitted"]}
 
     def message_box(self, caption):
         """The open message box with this caption (its text and owner), or None."""
