@@ -8,10 +8,10 @@
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 #include "chat/chat_send.h"
 #include "chat/chat_windows.h"
-#include "contacts/row_model.h"
+#include "directory/row_model.h"
 
 #include <memory>
 

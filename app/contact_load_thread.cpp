@@ -7,11 +7,11 @@
 
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
-#include "contacts/row_model.h"
+#include "directory/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "login/load_dlg.h"
 #include "platform/stop_signal.h"
-#include "protocol/retry_delay.h"
+#include "pacing/retry_delay.h"
 #include "ui/dpi.h"
 #include "ui/main_window.h"
 

@@ -4,8 +4,8 @@
 // loading window away, and fetch the own profile, asked again after a growing
 // pause while it cannot be had, for the main window (WM_CONTACTS_LOADED).
 // No head image is waited for.
-#include "protocol/contact_directory.h"
-#include "protocol/head_image_fetcher.h"
+#include "directory/contact_directory.h"
+#include "service/head_image_fetcher.h"
 
 #include "contacts/wx_list_ctrl.h"
 

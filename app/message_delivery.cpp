@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/window_messages.h"
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 #include "chat/chat_windows.h"
-#include "contacts/row_model.h"
+#include "directory/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "platform/local_clock.h"
-#include "protocol/message_kinds.h"
+#include "service/message_kinds.h"
 #include "res/resource.h"
 
 const CWXListCtrl* ContactListOf(HWND mainWindow) {

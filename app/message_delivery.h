@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "protocol/messaging.h"
+#include "service/messaging.h"
 
 class CWXListCtrl;
 struct CIncomingMsg;

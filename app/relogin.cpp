@@ -7,9 +7,9 @@
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 #include "chat/chat_windows.h"
-#include "contacts/row_model.h"
+#include "directory/row_model.h"
 #include "login/showcode_dlg.h"
-#include "protocol/message_box.h"
+#include "files/message_box.h"
 
 LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     if (!m_bLoggedIn) {

@@ -2,7 +2,7 @@
 
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
-#include "protocol/sync_check.h"
+#include "service/sync_check.h"
 #include "ui/worker_thread.h"
 
 bool CSyncCheckThread::Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow,

@@ -5,7 +5,7 @@
 #include "chat/chat_send.h"
 #include "login/showcode_dlg.h"
 #include "platform/file_system.h"
-#include "protocol/program_folder.h"
+#include "files/program_folder.h"
 #include "res/resource.h"
 #include "ui/dpi.h"
 

@@ -12,7 +12,7 @@
 // when its window is gone. When the session ends it sends nothing and says
 // so in a grey line at the end of the view, until the main window binds it
 // to the contact's row of the new session.
-#include "chat/held_records.h"
+#include "history/held_records.h"
 #include "chat/rich_edit_ctrl2.h"
 #include "text/rtf_document.h"
 #include "ui/dialog.h"

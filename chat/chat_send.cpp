@@ -1,8 +1,8 @@
 #include "chat/chat_send.h"
 
 #include "app/message_delivery.h"
-#include "chat/chat_history.h"
-#include "protocol/messaging.h"
+#include "history/chat_history.h"
+#include "service/messaging.h"
 #include "ui/main_window.h"
 #include "ui/worker_thread.h"
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "protocol/web_session.h"
+#include "service/web_session.h"
 
 class CWXListCtrl;
 class CWorkerGroup;

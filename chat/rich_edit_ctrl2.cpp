@@ -1,6 +1,6 @@
 #include "chat/rich_edit_ctrl2.h"
 
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 
 HMENU CRichEditCtrl2::CreateContextMenu() {
     HMENU menu = CreatePopupMenu();

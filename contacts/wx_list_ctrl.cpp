@@ -1,6 +1,6 @@
 #include "contacts/wx_list_ctrl.h"
 
-#include "contacts/row_model.h"
+#include "directory/row_model.h"
 #include "text/gb18030.h"
 #include "ui/dpi.h"
 #include "ui/text_line.h"

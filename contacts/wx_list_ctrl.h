@@ -13,7 +13,7 @@
 // starts anew after 1 s without a key. While a text is typed Esc is the
 // list's and clears it; while the row found is selected Enter is the list's
 // and tells the main window (NM_RETURN), which opens its chat.
-#include "contacts/contact_search.h"
+#include "directory/contact_search.h"
 #include "contacts/unread_badge.h"
 #include "ui/image_file.h"
 #include "ui/list_view.h"

@@ -1,6 +1,6 @@
 #include "unread/unread_messages.h"
 
-#include "protocol/local_text.h"
+#include "text/local_text.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/login_protocol.h"
-#include "protocol/sync_check.h"
-#include "protocol/user_profile.h"
-#include "protocol/value_scan.h"
+#include "service/login_protocol.h"
+#include "service/sync_check.h"
+#include "service/user_profile.h"
+#include "service/value_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);

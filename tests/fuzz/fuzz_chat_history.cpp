@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/contact_directory.h"
+#include "directory/contact_directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);

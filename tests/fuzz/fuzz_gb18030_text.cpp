@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/local_text.h"
+#include "text/local_text.h"
 #include "text/gb18030.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "protocol/request_values.h"
-#include "protocol/value_scan.h"
+#include "service/request_values.h"
+#include "service/value_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

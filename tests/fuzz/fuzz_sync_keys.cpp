@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/sync_answer.h"
+#include "service/sync_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);

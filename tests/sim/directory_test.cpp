@@ -4,10 +4,10 @@
 #include <set>
 
 #include "tests/sim/jpeg_reader.h"
-#include "protocol/contact_directory.h"
-#include "protocol/sync_answer.h"
-#include "protocol/user_profile.h"
-#include "protocol/value_scan.h"
+#include "directory/contact_directory.h"
+#include "service/sync_answer.h"
+#include "service/user_profile.h"
+#include "service/value_scan.h"
 #include "tests/sim/core_text.h"
 #include "tests/sim/sim_fixture.h"
 

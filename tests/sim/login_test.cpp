@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "tests/sim/jpeg_reader.h"
-#include "protocol/value_scan.h"
+#include "service/value_scan.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {

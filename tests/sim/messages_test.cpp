@@ -2,9 +2,9 @@
 // program's loop uses them.
 #include <algorithm>
 
-#include "protocol/messaging.h"
-#include "protocol/sync_answer.h"
-#include "protocol/value_scan.h"
+#include "service/messaging.h"
+#include "service/sync_answer.h"
+#include "service/value_scan.h"
 #include "tests/sim/core_text.h"
 #include "tests/sim/sim_fixture.h"
 

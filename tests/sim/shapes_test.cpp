@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "protocol/value_scan.h"
+#include "service/value_scan.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace simtest {

@@ -1,7 +1,7 @@
 // Pages of a history: the records a page gives are the whole reader's, for
 // files written by hand, cut short or longer than one piece read; where
 // records begin does not depend on how the bytes come.
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // History files: write, read back, unsafe keys. Narrow literals are GB18030.
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // contact.dat reading, the exact Uin lookup, the profile, the downloads.
 // Narrow literals here are GB18030, like the program's; u8 literals are the service's UTF-8.
-#include "protocol/contact_directory.h"
+#include "directory/contact_directory.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_transport.h"
-#include "protocol/message_box.h"
+#include "files/message_box.h"
 #include "temp_folder.h"
 #include "text/gb18030.h"
 

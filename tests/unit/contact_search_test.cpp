@@ -1,7 +1,7 @@
 // Finding a contact by typing: pinyin initials of GB2312's first level, text
 // anywhere in a name, Latin in either case, and the next matching row.
-#include "contacts/contact_search.h"
-#include "contacts/row_model.h"
+#include "directory/contact_search.h"
+#include "directory/row_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "protocol/endpoints.h"
-#include "protocol/settings_file.h"
+#include "service/endpoints.h"
+#include "files/settings_file.h"
 
 #include <gtest/gtest.h>
 

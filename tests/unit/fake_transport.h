@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/http_transport.h"
-#include "protocol/web_session.h"
+#include "service/web_session.h"
 
 struct RecordedRequest {
     std::string method;  // "GET", "OPEN" or "POST"

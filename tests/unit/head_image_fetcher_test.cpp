@@ -1,7 +1,7 @@
 // The head-image pool: the order of its jobs (own image, rows on screen,
 // directory order, rows scrolled into view), at most eight requests in
 // flight, each job once, images that land whole or not at all, and the stop.
-#include "protocol/head_image_fetcher.h"
+#include "service/head_image_fetcher.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <set>
 
-#include "protocol/contact_directory.h"
-#include "protocol/program_folder.h"
+#include "directory/contact_directory.h"
+#include "files/program_folder.h"
 #include "temp_folder.h"
 
 namespace {

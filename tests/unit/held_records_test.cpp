@@ -1,6 +1,6 @@
 // What a chat view holds: pages above and records below, and what it cuts
 // when it holds too many, always whole pieces, never below what it keeps.
-#include "chat/held_records.h"
+#include "history/held_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Trailing blanks of a typed text: cut by characters, never inside one.
-#include "protocol/local_text.h"
+#include "text/local_text.h"
 
 #include <gtest/gtest.h>
 

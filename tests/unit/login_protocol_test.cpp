@@ -1,11 +1,11 @@
-#include "protocol/login_protocol.h"
+#include "service/login_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_transport.h"
-#include "protocol/retry_delay.h"
-#include "protocol/start_budget.h"
-#include "protocol/start_spacing.h"
+#include "pacing/retry_delay.h"
+#include "pacing/start_budget.h"
+#include "pacing/start_spacing.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "protocol/message_kinds.h"
+#include "service/message_kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Sending and syncing over the fake transport. Narrow literals are GBK.
-#include "protocol/messaging.h"
+#include "service/messaging.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_transport.h"
-#include "protocol/header_sets.h"
+#include "service/header_sets.h"
 #include "sync_answers.h"
 
 namespace {

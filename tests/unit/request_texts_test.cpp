@@ -1,12 +1,12 @@
 // Stamps, header sets, URLs and bodies, byte for byte.
 #include <gtest/gtest.h>
 
-#include "protocol/contact_directory.h"
-#include "protocol/header_sets.h"
-#include "protocol/login_protocol.h"
-#include "protocol/messaging.h"
-#include "protocol/request_stamps.h"
-#include "protocol/sync_check.h"
+#include "directory/contact_directory.h"
+#include "service/header_sets.h"
+#include "service/login_protocol.h"
+#include "service/messaging.h"
+#include "service/request_stamps.h"
+#include "service/sync_check.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "protocol/request_values.h"
+#include "service/request_values.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "protocol/value_scan.h"
+#include "service/value_scan.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "contacts/row_model.h"
+#include "directory/row_model.h"
 
 #include <gtest/gtest.h>
 

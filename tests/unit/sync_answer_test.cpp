@@ -1,5 +1,5 @@
 // Reading sync answers: only a whole answer gives keys and messages.
-#include "protocol/sync_answer.h"
+#include "service/sync_answer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The sync-check loop against a scripted service, with a fake clock.
-#include "protocol/sync_check.h"
+#include "service/sync_check.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "fake_transport.h"
-#include "protocol/header_sets.h"
+#include "service/header_sets.h"
 #include "sync_answers.h"
 
 namespace {

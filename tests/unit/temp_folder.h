@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "protocol/file_io.h"
-#include "protocol/program_folder.h"
+#include "files/file_io.h"
+#include "files/program_folder.h"
 
 class TempProgramFolder {
 public:

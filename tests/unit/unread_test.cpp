@@ -1,4 +1,4 @@
-#include "protocol/local_text.h"
+#include "text/local_text.h"
 #include "text/gb18030.h"
 #include "unread/balloon_group.h"
 #include "unread/notice_texts.h"

@@ -1,4 +1,4 @@
-#include "protocol/value_scan.h"
+#include "service/value_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "post_only_transport.h"
-#include "protocol/web_session.h"
+#include "service/web_session.h"
 #include "temp_program_folder.h"
 
 // Answers every POST like the service: sends with "Ret": 0 unless refused,

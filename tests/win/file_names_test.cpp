@@ -2,9 +2,9 @@
 // a Western system, accents on a Chinese one, emoji on both): every file of
 // the program is still written, read, replaced and removed there. The stage
 // runs this under code page 936 and under 1252.
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 #include "platform/file_system.h"
-#include "protocol/file_io.h"
+#include "files/file_io.h"
 #include "ui/image_file.h"
 
 #include "fixture_ids.h"

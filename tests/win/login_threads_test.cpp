@@ -7,7 +7,7 @@
 #include "app/window_messages.h"
 #include "login/login_threads.h"
 #include "login/showcode_dlg.h"
-#include "protocol/web_session.h"
+#include "service/web_session.h"
 #include "ui/main_window.h"
 #include "ui/worker_thread.h"
 

@@ -5,7 +5,7 @@
 // The delivery runs on a worker thread, as the sync check does.
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 #include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
 #include "ui/dialog.h"

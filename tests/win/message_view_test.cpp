@@ -3,9 +3,9 @@
 // this contact's history file.
 #include "app/window_messages.h"
 #include "chat/chat_dlg.h"
-#include "chat/chat_history.h"
+#include "history/chat_history.h"
 #include "chat/rich_edit_ctrl2.h"
-#include "protocol/message_box.h"
+#include "files/message_box.h"
 
 #include "chat_test_support.h"
 #include "test_windows.h"

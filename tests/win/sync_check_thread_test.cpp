@@ -5,7 +5,7 @@
 #include "app/sync_check_thread.h"
 #include "app/window_messages.h"
 #include "contacts/wx_list_ctrl.h"
-#include "protocol/web_session.h"
+#include "service/web_session.h"
 #include "ui/dialog.h"
 #include "ui/worker_thread.h"
 

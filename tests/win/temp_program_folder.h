@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "protocol/file_io.h"
-#include "protocol/program_folder.h"
+#include "files/file_io.h"
+#include "files/program_folder.h"
 #include "text/gb18030.h"
 
 class CTempProgramFolder {

@@ -4,8 +4,8 @@
 // answers as the URL's query tells.
 #include "platform/http_transport.h"
 #include "platform/stop_signal.h"
-#include "protocol/http_exchange.h"
-#include "protocol/web_session.h"
+#include "service/http_exchange.h"
+#include "service/web_session.h"
 #include "tests/support/handle_count.h"
 
 #include <gtest/gtest.h>

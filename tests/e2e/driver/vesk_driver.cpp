@@ -18,7 +18,7 @@
 #include <commctrl.h>
 
 #include "app/window_messages.h"
-#include "protocol/request_values.h"
+#include "service/request_values.h"
 #include "res/resource.h"
 #include "tests/e2e/driver/gdi_first_use.h"
 #include "tests/e2e/driver/heap_use.h"
