@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/emoji.h"
 #include "text/gb18030.h"
 
 namespace {
+
+const int kAnsiCharset = 0;
+const int kGb2312Charset = 134;
 
 // Table entries are found by value; the tables stay small (a view uses a
 // handful of faces and colours).
@@ -72,7 +76,12 @@ std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emoj
     if (runs.empty()) {
         return std::string();
     }
-    std::vector<std::string> faces;
+    // A face goes in the table with the character set it is read in: the
+    // text's faces with GB2312's, which is what the view's text is and the
+    // code page of their names; the emoji face with ANSI's, since a font
+    // mapper that is asked for GB2312 in a face without it takes another
+    // face (a CJK one, whose boxes stand in for every emoji).
+    std::vector<std::pair<std::string, int>> faces;
     std::vector<std::uint32_t> colours;
     std::string body;
     for (const RtfRun& run : runs) {
@@ -80,17 +89,17 @@ std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emoj
         const std::size_t colour = IndexOf(colours, run.colour);
         body += "\\cf" + std::to_string(colour + 1) + "\\fs" + std::to_string(run.heightTwips / 10);
         for (const TextRun& piece : SplitEmojiRuns(std::u16string_view(text))) {
-            const std::string& face = piece.emoji && !emojiFace.empty() ? emojiFace : run.face;
+            const bool inEmojiFace = piece.emoji && !emojiFace.empty();
+            const std::pair<std::string, int> face =
+                inEmojiFace ? std::make_pair(emojiFace, kAnsiCharset) : std::make_pair(run.face, kGb2312Charset);
             body += "\\f" + std::to_string(IndexOf(faces, face)) + " ";
             AppendText(body, std::u16string_view(text).substr(piece.begin, piece.end - piece.begin));
         }
     }
-    // GB2312's character set on every font: it is what the view's text is,
-    // and the code page of the faces' names.
     std::string document = "{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0{\\fonttbl";
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        document += "{\\f" + std::to_string(i) + "\\fnil\\fcharset134 ";
-        AppendFaceName(document, faces[i]);
+        document += "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(faces[i].second) + " ";
+        AppendFaceName(document, faces[i].first);
         document += ";}";
     }
     document += "}{\\colortbl;";

@@ -17,6 +17,7 @@ struct RtfRun {
 };
 
 // The document of the runs, in order. Emoji are put in `emojiFace` (when not
-// empty) and every other character in its run's face, as the live view
-// inserts them. Never fails; no runs give an empty document.
+// empty; an ASCII name, as the systems' emoji faces have) in the ANSI
+// character set, so that the face is taken whatever it covers, and every
+// other character in its run's face. Never fails; no runs give an empty document.
 std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emojiFace);

@@ -52,7 +52,12 @@ TEST(RtfDocument, TextIsWrittenSoThatAnyReaderGetsTheSameCharacters) {
 
 TEST(RtfDocument, EmojiGoInTheEmojiFaceWhereThereIsOne) {
     const std::string text = "好😀👍🏽a";  // 👍🏽: one picture, its skin tone in the same run
-    EXPECT_EQ(Body(RtfDocument({{text, 0, 200, "宋体"}}, "Symbola")),
+    const std::string document = RtfDocument({{text, 0, 200, "宋体"}}, "Symbola");
+    // Asked for in GB2312, which it lacks, the emoji face would give way to a CJK face's boxes.
+    EXPECT_NE(document.find("{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fnil\\fcharset0 Symbola;}}"),
+              std::string::npos)
+        << document;
+    EXPECT_EQ(Body(document),
               "\\cf1\\fs20\\f0 \\u22909?\\f1 \\u-10179?\\u-8704?\\u-10179?\\u-9139?\\u-10180?\\u-8195?\\f0 a}");
     EXPECT_EQ(Body(RtfDocument({{text, 0, 200, "宋体"}}, "")),
               "\\cf1\\fs20\\f0 \\u22909?\\f0 \\u-10179?\\u-8704?\\u-10179?\\u-9139?\\u-10180?\\u-8195?\\f0 a}");

@@ -8,10 +8,13 @@
 
 #include "res/resource.h"
 #include "text/rtf_document.h"
+#include "test_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,39 @@ TEST(RichEdit, HoldsFormattedTextAndRoutesItsOwnMessages) {
     EXPECT_EQ(view.rightClicks, 1);
     parent.DestroyWindow();
     EXPECT_EQ(view.GetSafeHwnd(), nullptr);
+}
+
+// What the view draws, not only the faces it holds: drawn as boxes (one per
+// UTF-16 unit, in a text face), every emoji beyond the BMP looks the same.
+TEST(RichEdit, DrawsEachEmojiAsItsOwnPicture) {
+    struct CParent : CDialogBase {
+        CParent() : CDialogBase(IDD_CHAT) {}
+    } parent;
+    ASSERT_TRUE(parent.Create(nullptr));
+    ASSERT_TRUE(CRichEditCtrl::InitRichEdit());
+    ASSERT_FALSE(EmojiFontFace().empty()) << "no emoji font: the tests' Wine prefix has Symbola";
+    const int width = 120, height = 50;
+    CRichEditCtrl view;
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, RECT{0, 0, width, height},
+                            parent.GetSafeHwnd(), IDC_MESSAGE_VIEW));
+    const auto drawn = [&](const char* text) {
+        view.SetWindowText("");
+        view.SetSel(0, 0);
+        EXPECT_TRUE(view.ReplaceSelWithRtf(RtfDocument({{text, RGB(0, 0, 0), 400, "宋体"}},
+                                                       WideToGb18030(EmojiFontFace()))));
+        CMemoryCanvas canvas(width, height, RGB(255, 255, 255));
+        view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) pixels.push_back(canvas.Pixel(x, y));
+        }
+        return pixels;
+    };
+    const char* const emoji[] = {"好🐱", "好😀", "好👍🏽", "好☀️"};
+    std::set<std::vector<COLORREF>> pictures;
+    for (const char* text : emoji) pictures.insert(drawn(text));
+    EXPECT_EQ(pictures.size(), std::size(emoji));
+    parent.DestroyWindow();
 }
 
 }  // namespace
