@@ -1,6 +1,6 @@
-// The main window opens the chat windows: for a double-clicked row, for an
-// incoming message whose sender has no open chat window, and for the
-// contact whose unread messages a click on the tray icon goes to. An open
+// The main window opens the chat windows: for a double-clicked row or Enter
+// on the selected one, for an incoming message whose sender has no open chat
+// window, and for the contact whose unread messages a click on the tray icon goes to. An open
 // chat window is found by its contact's user name in the registry of open
 // chat windows; the main window keeps no list of its own.
 #include "app/chat_placement.h"
@@ -84,13 +84,12 @@ LRESULT CVeskDlg::OnDblclkContactList(NMHDR* header) {
     return 0;
 }
 
-// Enter on a row that typing found.
-LRESULT CVeskDlg::OnReturnContactList(NMHDR*) {
-    const int row = int(m_list.SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+// Enter, whatever selected the row: a click, the arrow keys or typing.
+void CVeskDlg::OnOK() {
+    const int row = m_list.SelectedRow();
     if (row >= 0) {
         OpenOrShowChatWindow(row);
     }
-    return 0;
 }
 
 LRESULT CVeskDlg::OnChatOpenIncoming(WPARAM wParam, LPARAM lParam) {

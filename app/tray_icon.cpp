@@ -13,9 +13,14 @@ const UINT kExitCommand = 2;
 
 }  // namespace
 
-void CVeskDlg::HideToTray() {
-    m_tray.Add();
+// The window has no taskbar button: without the icon nothing would bring it
+// back, so it stays where it is.
+bool CVeskDlg::HideToTray() {
+    if (!m_tray.Add()) {
+        return false;
+    }
     ShowWindow(SW_HIDE);
+    return true;
 }
 
 void CVeskDlg::ShowFromTray() {
@@ -24,10 +29,20 @@ void CVeskDlg::ShowFromTray() {
 }
 
 LRESULT CVeskDlg::OnSysCommand(WPARAM wParam, LPARAM) {
-    if (wParam == SC_MINIMIZE) {
-        HideToTray();
+    if (wParam == SC_MINIMIZE && !HideToTray()) {
+        return 0;  // not minimised either: a minimised window without a button is as lost
     }
     return Default();
+}
+
+// The shell started anew (Explorer restarted) with an empty notification
+// area. A window hidden in the tray whose icon could not come back is shown.
+LRESULT CVeskDlg::OnTaskbarCreated(WPARAM, LPARAM) {
+    m_tray.OnShellRestarted();
+    if (!m_tray.IsAdded() && m_bLoggedIn && !IsWindowVisible(m_hWnd)) {
+        ShowFromTray();
+    }
+    return 0;
 }
 
 LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
@@ -63,6 +78,18 @@ LRESULT CVeskDlg::OnDestroy(WPARAM, LPARAM) {
     m_unread.SetListener(nullptr);
     LetChatWindowsGo();
     m_tray.Remove();
+    return 0;
+}
+
+// Before a login the main window is out of sight and the login window is
+// the program: its close (which it passes on here) ends it at once. Once
+// logged in, a close of the main window (Alt+F4) asks as the close button does.
+LRESULT CVeskDlg::OnClose(WPARAM, LPARAM) {
+    if (m_bLoggedIn) {
+        OnClickClose();
+    } else {
+        EndDialog(IDCANCEL);
+    }
     return 0;
 }
 

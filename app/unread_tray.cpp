@@ -33,15 +33,28 @@ bool CUnreadTray::Create(HWND window) {
     return CreateControl(L"STATIC", 0, RECT{}, HWND_MESSAGE, 0);
 }
 
-void CUnreadTray::Add() {
+bool CUnreadTray::Add() {
     if (m_icon.IsAdded() || m_removed) {
-        return;
+        return m_icon.IsAdded();
     }
     m_dotShown = false;
     m_tip = TrayTip(m_unread);
-    if (m_icon.Add(m_window, m_appIcon, m_tip)) {
-        Update();
+    if (!m_icon.Add(m_window, m_appIcon, m_tip)) {
+        return false;
     }
+    // The blinking starts anew on the icon just added.
+    KillTimer(m_hWnd, kBlinkTimer);
+    m_blinking = false;
+    Update();
+    return true;
+}
+
+void CUnreadTray::OnShellRestarted() {
+    if (!m_icon.IsAdded()) {
+        return;  // nothing of ours was there: nothing to bring back
+    }
+    m_icon.ShellRestarted();
+    Add();
 }
 
 void CUnreadTray::Remove() {

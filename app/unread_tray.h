@@ -21,10 +21,14 @@ public:
     // Before any other call: the timers' window and the two icons.
     bool Create(HWND window);
     // Adds the icon unless it is there; from then on it stays until Remove,
-    // which takes it away for good (the owner's window goes).
-    void Add();
+    // which takes it away for good (the owner's window goes). False when
+    // the icon is not there: the shell refused it (a later Add tries again).
+    bool Add();
     void Remove();
     bool IsAdded() const { return m_icon.IsAdded(); }
+    // The shell has started anew (its "TaskbarCreated"), without our icon:
+    // an icon that was there is added again, as the unread messages are now.
+    void OnShellRestarted();
     // What changed in the unread messages: an arrival brings a balloon, a
     // read takes the contact's away; then the tip and the blinking follow.
     void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);

@@ -50,6 +50,10 @@ public:
 protected:
     const MessageMap& GetMessageMap() const override;
     BOOL OnInitDialog() override;
+    // Enter opens the selected row's chat; Esc does nothing (the list takes
+    // it while a search is typed, to clear it). Neither ends the program.
+    void OnOK() override;
+    void OnCancel() override {}
 
 private:
     // Start-up, painting, colours, dragging (vesk_dlg.cpp)
@@ -73,7 +77,6 @@ private:
     void RebindChatWindows();
     // Opening chat windows (chat_opening.cpp)
     LRESULT OnDblclkContactList(NMHDR*);
-    LRESULT OnReturnContactList(NMHDR*);
     void OpenOrShowChatWindow(int row);
     LRESULT OnChatOpenIncoming(WPARAM, LPARAM);
     // Opens a chat window for the row: activated, or for an incoming message
@@ -90,10 +93,14 @@ private:
     // The tray (tray_icon.cpp)
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
+    LRESULT OnTaskbarCreated(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnClose(WPARAM, LPARAM);
     void OnClickMinimize();
     void OnClickClose();
-    void HideToTray();
+    // Hides the window into the tray icon; false (the window stays) when the
+    // icon could not be added.
+    bool HideToTray();
     void ShowFromTray();
     // Unread messages (vesk_dlg.cpp)
     void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);

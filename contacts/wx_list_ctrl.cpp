@@ -88,21 +88,17 @@ LRESULT CWXListCtrl::OnChar(WPARAM wParam, LPARAM) {
     const int row = FindMatchingRow(GetItemCount(), from, text, [this](int r) { return m_rows[r].column0; });
     if (row >= 0) {
         SelectRow(row);
-        m_foundRow = row;
     }
     return 0;
 }
 
 int CWXListCtrl::SelectedRow() const { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
 
-bool CWXListCtrl::OnFoundRow() const { return m_foundRow >= 0 && SelectedRow() == m_foundRow; }
-
 LRESULT CWXListCtrl::OnGetDlgCode(WPARAM wParam, LPARAM lParam) {
     const LRESULT code = Default();
     const auto* message = reinterpret_cast<const MSG*>(lParam);
-    if (message && message->message == WM_KEYDOWN &&
-        ((wParam == VK_ESCAPE && m_search.Active(GetTickCount64())) || (wParam == VK_RETURN && OnFoundRow()))) {
-        return code | DLGC_WANTMESSAGE;  // not the dialog's Esc or Enter, which end the program
+    if (message && message->message == WM_KEYDOWN && wParam == VK_ESCAPE && m_search.Active(GetTickCount64())) {
+        return code | DLGC_WANTMESSAGE;  // the search's, not the dialog's
     }
     return code;
 }
@@ -110,12 +106,6 @@ LRESULT CWXListCtrl::OnGetDlgCode(WPARAM wParam, LPARAM lParam) {
 LRESULT CWXListCtrl::OnKeyDown(WPARAM wParam, LPARAM) {
     if (wParam == VK_ESCAPE && m_search.Active(GetTickCount64())) {
         m_search.Clear();
-        return 0;
-    }
-    if (wParam == VK_RETURN && OnFoundRow()) {
-        m_search.Clear();
-        NMHDR header{m_hWnd, UINT_PTR(GetDlgCtrlID(m_hWnd)), UINT(NM_RETURN)};
-        ::SendMessageW(GetParent(m_hWnd), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
         return 0;
     }
     return Default();

@@ -11,8 +11,8 @@
 // Typing while the list has the focus finds the next row whose names hold the
 // typed text or whose pinyin initials start with it, and selects it; the text
 // starts anew after 1 s without a key. While a text is typed Esc is the
-// list's and clears it; while the row found is selected Enter is the list's
-// and tells the main window (NM_RETURN), which opens its chat.
+// list's and clears it; Enter is the main window's, which opens the selected
+// row's chat.
 #include "directory/contact_search.h"
 #include "contacts/unread_badge.h"
 #include "ui/image_file.h"
@@ -54,6 +54,8 @@ public:
     // The row, or nullptr past the end. On the list's own thread; other
     // threads read the rows' texts with GetItemText, through the control.
     const ContactRow* RowAt(int row) const;
+    // The selected row, or -1.
+    int SelectedRow() const;
 
     // The first row whose user name (column 2) is exactly this one, or -1.
     // Any thread may ask: the rows' user names are kept beside the rows.
@@ -95,12 +97,9 @@ private:
     LRESULT OnGetDlgCode(WPARAM, LPARAM);
     LRESULT OnKeyDown(WPARAM, LPARAM);
     void SelectRow(int row);
-    int SelectedRow() const;
-    bool OnFoundRow() const;
 
     std::vector<ContactRow> m_rows;
     TypedSearch m_search;
-    int m_foundRow = -1;          // the row the last search selected
     wchar_t m_highSurrogate = 0;  // the first half of a character typed in two WM_CHARs
 
     // Kept between drawings so that a long list scrolls smoothly: the two

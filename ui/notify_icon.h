@@ -24,6 +24,9 @@ public:
     // shell refused it (a later Add tries again).
     bool Add(HWND window, HICON icon, const std::string& tip);
     bool IsAdded() const { return m_added; }
+    // The shell has started anew and holds none of the icons it had: the
+    // next Add adds it again.
+    void ShellRestarted() { m_added = false; }
     // Changes of an icon that is there; nothing happens before the Add.
     void SetIcon(HICON icon);
     void SetTip(const std::string& tip);

@@ -14,6 +14,7 @@ from harness.session import ProtocolChecked, Session, chat_title, display_name, 
 from harness.wine_desktop import set_dpi
 
 IDNO = 7
+WM_CLOSE = 0x10
 CONTACT_LIST, MINIMIZE, CLOSE, VIEW, INPUT = 1111, 1009, 1010, 2222, 1008
 AT_96 = {}  # what the 96 DPI start saw: the controls' overlaps per window
 
@@ -198,6 +199,40 @@ class Scaled:
         self.assertIsNotNone(s.driver.window("main"), "Enter on a found row ended the program")
         s.driver.one("command", title, 2)
         wait_for(lambda: not s.driver.window(title), 10, "the chat window to close")
+
+    def test_7_enter_opens_the_selected_row_and_only_the_close_question_ends_the_program(self):
+        """A click on the first row, Home, Enter: its chat opens, the program
+        stays. Esc without a search does nothing; a close of the main window
+        asks first, and No puts it away into the tray."""
+        s = self.session
+        self.seen("chat closed")
+        d = s.driver
+        main = wait_for(lambda: (lambda w: w if w and w["visible"] else None)(d.window("main")), 20,
+                        "the main window shown")
+        top = d.rows(0, 0)[0]["top"]
+        first = d.rows(top, 1)[1][0]
+        s.xdotool("mousemove", first["x"] + 60, first["y"] + first["height"] // 2, "click", 1)
+        s.xdotool("key", "Home")
+        wait_for(lambda: d.rows(0, 1)[1][0]["selected"], 10, "Home to select the first row")
+        s.xdotool("key", "Escape")
+        time.sleep(0.5)
+        self.assertTrue(d.window("main")["visible"], "Esc put the main window away or ended the program")
+        s.xdotool("key", "Return")
+        title = chat_title(display_name(s.account["contacts"][0]))
+        d.wait_window(title, timeout=20)
+        self.assertTrue(d.window("main")["visible"], "Enter ended the program")
+        d.one("command", title, 2)
+        wait_for(lambda: not d.window(title), 10, "the chat window to close")
+        d.one("post", "main", WM_CLOSE, 0, 0)
+        box = wait_for(lambda: d.message_box("关闭"), 20, "the close question")
+        self.assertEqual(box["text"], "确定关闭？点【否】最小化到托盘。")
+        d.one("message-box", "关闭", IDNO)
+        wait_for(lambda: (lambda w: w if w and not w["visible"] else None)(d.window("main")), 20,
+                 "the main window in the tray")
+        d.one("tray-click", "main")
+        wait_for(lambda: (lambda w: w if w and w["visible"] else None)(d.window("main")), 20,
+                 "the main window back from the tray")
+        self.assertEqual((main["x"], main["y"]), (d.window("main")["x"], d.window("main")["y"]))
 
     def test_5_round_buttons_can_be_clicked(self):
         s = self.session

@@ -172,6 +172,16 @@ class UnreadMarks(OneLoggedInRun):
         wait_for(lambda: self.foreground_title() == self.title(self.e), 20, "e's window in front")
         self.wait_tip("青岚")
 
+    # --- the shell's restart ---------------------------------------------------------
+
+    def test_07_a_restarted_shell_gets_the_icon_again_and_it_brings_the_window_back(self):
+        self.d.one("command", "main", 1009)
+        self.wait_main(False)
+        self.assertTrue(self.d.one("shell-restart", "main")["removed"])
+        self.wait_tip("青岚")
+        self.d.one("tray-click", "main")
+        self.wait_main(True)
+
 
 if __name__ == "__main__":
     unittest.main()

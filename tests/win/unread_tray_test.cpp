@@ -30,6 +30,7 @@ struct ShellModel {
         HICON picture;
     };
     std::vector<DWORD> calls;
+    bool refuse = false;  // a shell that takes no icon (not running, or failing)
     bool present = false;
     NOTIFYICONDATAW added{};
     HICON icon = nullptr;
@@ -41,7 +42,7 @@ struct ShellModel {
     BOOL Apply(DWORD message, const NOTIFYICONDATAW& data) {
         calls.push_back(message);
         if (message == NIM_ADD) {
-            if (present) {
+            if (present || refuse) {
                 return FALSE;
             }
             present = true;
@@ -98,6 +99,12 @@ protected:
 
     void Arrive(const std::string& user, const std::string& name, const std::string& text, bool inFront = false) {
         m_unread.Arrive(user, name, text, std::int64_t(GetTickCount64()), inFront);
+    }
+    // The shell starts anew: it holds no icon, and tells every window so.
+    void RestartShell() {
+        m_shell.present = false;
+        m_shell.calls.clear();
+        m_tray.OnShellRestarted();
     }
     // Handles messages for the given time.
     static void Pump(int ms) {
@@ -187,6 +194,51 @@ TEST_F(UnreadTrayTest, MessagesWithin2SecondsMakeOneBalloonAndReadOnesNone) {
     m_unread.Read("@mia");
     Pump(2300);
     EXPECT_EQ(m_shell.balloons.size(), 1u);
+}
+
+// The main window hides itself only once the icon is there: a refused icon
+// says so, and the next put-away tries again.
+TEST_F(UnreadTrayTest, AnIconTheShellRefusedIsNotThereAndIsTriedAgain) {
+    m_shell.refuse = true;
+    EXPECT_FALSE(m_tray.Add());
+    EXPECT_FALSE(m_tray.IsAdded());
+    Arrive("@boss", "老板超", "今晚开会");  // a message tries again, the shell still refuses
+    EXPECT_FALSE(m_tray.IsAdded());
+    m_shell.refuse = false;
+    EXPECT_TRUE(m_tray.Add());
+    EXPECT_TRUE(m_shell.present);
+    EXPECT_EQ(m_shell.tip, U8(u8"青岚 - 1 条未读消息：老板超"));
+    EXPECT_EQ(m_shell.icon, m_dotIcon);
+}
+
+TEST_F(UnreadTrayTest, ARestartedShellGetsTheIconAgainAsTheUnreadMessagesAreNow) {
+    RestartShell();
+    EXPECT_TRUE(m_shell.calls.empty()) << "no icon was there: none is brought";
+
+    m_tray.Add();
+    Arrive("@mia", "Mia", "hi");
+    RestartShell();
+    ASSERT_TRUE(m_shell.present);
+    EXPECT_EQ(m_shell.calls.front(), DWORD(NIM_ADD));
+    EXPECT_EQ(m_shell.added.hWnd, m_owner.GetSafeHwnd());
+    EXPECT_EQ(m_shell.added.uID, 100u);
+    EXPECT_EQ(m_shell.tip, U8(u8"青岚 - 1 条未读消息：Mia"));
+    EXPECT_EQ(m_shell.icon, m_dotIcon);
+    m_shell.iconChanges.clear();
+    Pump(1300);
+    EXPECT_GE(m_shell.iconChanges.size(), 2u) << "it blinks again";
+
+    // A restart while the shell refuses leaves it out; the next put-away brings it.
+    m_shell.refuse = true;
+    RestartShell();
+    EXPECT_FALSE(m_tray.IsAdded());
+    m_shell.refuse = false;
+    EXPECT_TRUE(m_tray.Add());
+
+    // Taken away for good with its window: no restart brings it back.
+    m_tray.Remove();
+    RestartShell();
+    EXPECT_FALSE(m_shell.present);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// post, tray-click, rows, show-row, message-box, layout, clipboard, tooltips,
+// post, tray-click, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, heap-use, gdi-self-check, gdi-first-use, paint-time,
 // responsive, close-when, and the waits wait-window, wait-code, wait-text and
 // wait-rows (timed inside the desktop, for the benchmark). post and a
@@ -16,6 +16,7 @@
 // that holds the contact list, control 1111).
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include "app/window_messages.h"
 #include "service/request_values.h"
@@ -638,6 +639,22 @@ int Run(const std::vector<std::wstring>& args) {
         }
         PostMessageW(w, WM_TRAY_ICON, kTrayIconId, WM_LBUTTONDOWN);
         Print("{\"ok\":true}");
+        return 0;
+    }
+    if (command == L"shell-restart") {  // shell-restart NAME: the shell started anew, without the window's icon
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        NOTIFYICONDATAW icon{};
+        icon.cbSize = sizeof icon;
+        icon.hWnd = w;
+        icon.uID = kTrayIconId;
+        const bool removed = Shell_NotifyIconW(NIM_DELETE, &icon) != FALSE;
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG,
+                            5000, &answer);
+        Print(std::string("{\"ok\":true,\"removed\":") + (removed ? "true" : "false") + "}");
         return 0;
     }
     if (command == L"show-row") {  // show-row ROW: the list scrolls until the row is in view
