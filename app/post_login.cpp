@@ -85,7 +85,9 @@ LRESULT CVeskDlg::OnHeadImagesLanded(WPARAM, LPARAM) {
     }
     for (const std::size_t job : m_headImages->TakeLanded()) {
         if (job == HeadImageFetcher::kOwnImage) {
-            m_ownHeadLanded = true;
+            // Decoded once for each image that lands, at the size shown, not at every paint.
+            const int side = ScalePx(main_layout::kTopBand);
+            m_ownHeadLanded = m_ownHead.LoadScaled(HeadsFolder() + "\\mine.jpg", side, side, CImageDecoder::kMaxSide);
             DrawOwnHead();
         } else {
             m_list.HeadImageLanded(int(job));
@@ -94,20 +96,15 @@ LRESULT CVeskDlg::OnHeadImagesLanded(WPARAM, LPARAM) {
     return 0;
 }
 
-// mine.jpg is drawn once this run has fetched it: an earlier run's may be
-// another account's.
+// mine.jpg is drawn once this run has fetched it (an earlier run's may be
+// another account's) and it has decoded; a file that does not gives the
+// band's background.
 void CVeskDlg::DrawOwnHead() {
     if (!m_ownHeadLanded) {
         return;
     }
     HDC dc = GetDC(m_hWnd);
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    CImageFile ownHead;
-    if (ownHead.Load(HeadsFolder() + "\\mine.jpg", CImageFile::Frames::FirstOnly)) {
-        const int side = ScalePx(main_layout::kTopBand);
-        ownHead.Draw(dc, 0, 0, side, side);
-    }
+    m_ownHead.Draw(dc, 0, 0, m_ownHead.GetWidth(), m_ownHead.GetHeight());
     ReleaseDC(m_hWnd, dc);
 }
 

@@ -12,6 +12,7 @@
 #include "service/head_image_fetcher.h"
 #include "service/web_session.h"
 #include "ui/dialog.h"
+#include "ui/image_decoder.h"
 #include "ui/text_line_static.h"
 #include "ui/worker_thread.h"
 #include "unread/unread_messages.h"
@@ -121,7 +122,8 @@ private:
     std::optional<POINT> m_lastChatPlace;  // where the last chat window opened went
     // The head images of the current session's rows; a new loading starts a new one.
     std::unique_ptr<HeadImageFetcher> m_headImages;
-    bool m_ownHeadLanded = false;  // mine.jpg fetched in this run
+    bool m_ownHeadLanded = false;  // mine.jpg fetched in this run, and decoded into m_ownHead
+    CImageFile m_ownHead;
     // The current contact loading, a worker of m_workers, stopped alone when the session ends.
     std::shared_ptr<CWorker> m_contactLoad;
 };

@@ -22,6 +22,9 @@ const int kImageMargin = 2;    // above and below the head image
 const int kNameColumnWidth = 240;
 const int kBadgeGap = 4;       // between the names and the unread badge
 
+// Posted to the list by its decoder when head images have been decoded.
+const UINT kHeadsDecoded = WM_APP + 1;
+
 HFONT CreateRowFont(int height, int width, int weight, bool italic) {
     return CreateFontW(ScalePx(height), ScalePx(width), 0, 0, weight, italic, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"微软雅黑");
@@ -51,6 +54,7 @@ bool CWXListCtrl::CreateContactList(const RECT& rect, HWND parent, int id) {
     // The row height is asked for only when the size changes; ask now that
     // the list is a report view.
     RemeasureItems();
+    m_decoder.Start(m_hWnd, kHeadsDecoded);
     return true;
 }
 
@@ -59,6 +63,7 @@ const CWindow::MessageMap& CWXListCtrl::GetMessageMap() const {
         MapMessage(WM_CHAR, &CWXListCtrl::OnChar),
         MapMessage(WM_GETDLGCODE, &CWXListCtrl::OnGetDlgCode),
         MapMessage(WM_KEYDOWN, &CWXListCtrl::OnKeyDown),
+        MapMessage(kHeadsDecoded, &CWXListCtrl::OnHeadsDecoded),
     };
     return map;
 }
@@ -170,13 +175,14 @@ std::optional<ContactRow> CWXListCtrl::FindContactOfUserName(const std::string& 
 }
 
 void CWXListCtrl::HeadImageLanded(int row) {
-    const ContactRow* landed = RowAt(row);
-    if (landed == nullptr) {
-        return;
+    if (const ContactRow* landed = RowAt(row)) {
+        const std::string path = landed->headPath;  // rows that share the file show the new image too
+        m_heads.erase(path);  // a decode of the old file under way is dropped when it comes
+        InvalidateRowsShowing(path);
     }
-    const std::string path = landed->headPath;
-    m_heads.erase(path);
-    // Rows that share the file show the new image too.
+}
+
+void CWXListCtrl::InvalidateRowsShowing(const std::string& path) {
     const int top = int(SendMessage(LVM_GETTOPINDEX));
     const int last = std::min(int(m_rows.size()), top + int(SendMessage(LVM_GETCOUNTPERPAGE)) + 1);
     for (int shown = std::max(top, 0); shown < last; ++shown) {
@@ -185,6 +191,21 @@ void CWXListCtrl::HeadImageLanded(int row) {
             InvalidateRect(m_hWnd, &rect, FALSE);
         }
     }
+}
+
+LRESULT CWXListCtrl::OnHeadsDecoded(WPARAM, LPARAM) {
+    for (CImageDecoder::Done& done : m_decoder.TakeDone()) {
+        const auto head = m_heads.find(done.path);
+        if (head == m_heads.end() || head->second.decoding != done.ticket) {
+            continue;  // asked for a file or a size that is no longer shown
+        }
+        head->second.decoding = 0;
+        head->second.image = std::move(done.image);
+        if (!head->second.image.IsNull()) {
+            InvalidateRowsShowing(done.path);
+        }
+    }
+    return 0;
 }
 
 void CWXListCtrl::FitNameColumn() {
@@ -263,22 +284,23 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
     }
 }
 
+// The image when it has been decoded at this size; until then, and for a
+// file that gives none, the image area keeps the row's background.
 void CWXListCtrl::DrawHeadImage(HDC dc, const std::string& path, const RECT& rect) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) {
+    if (path.empty() || width <= 0 || height <= 0) {
         return;
     }
-    auto cached = m_heads.find(path);
-    if (cached == m_heads.end() || cached->second.GetWidth() != width || cached->second.GetHeight() != height) {
-        // A file that cannot be decoded is not kept: it is tried again next time.
-        CImageFile image;
-        if (!image.Load(path, CImageFile::Frames::FirstOnly)) {
-            return;
-        }
-        cached = m_heads.insert_or_assign(path, image.Scaled(width, height)).first;
+    Head& head = m_heads[path];
+    if (head.width != width || head.height != height) {
+        head.width = width;
+        head.height = height;
+        head.image.Destroy();
+        head.decoding = m_decoder.Request(path, width, height);
+        return;
     }
-    cached->second.Draw(dc, rect.left, rect.top, width, height);
+    head.image.Draw(dc, rect.left, rect.top, width, height);
 }
 
 void CWXListCtrl::RemoveAllRows() {

@@ -15,6 +15,7 @@
 // row's chat.
 #include "directory/contact_search.h"
 #include "contacts/unread_badge.h"
+#include "ui/image_decoder.h"
 #include "ui/image_file.h"
 #include "ui/list_view.h"
 
@@ -66,8 +67,8 @@ public:
     // the lock this takes.
     std::optional<ContactRow> FindContactOfUserName(const std::string& userName, int* row) const;
 
-    // A new image is in the file of this row: it is read anew and the rows
-    // on screen that show that file are drawn again, nothing else.
+    // A new image is in the file of this row: it is decoded anew and the rows
+    // on screen that show that file are drawn again once it is, nothing else.
     void HeadImageLanded(int row);
 
     // Told each row that is drawn (that is, on screen), e.g. to fetch its image sooner.
@@ -93,6 +94,8 @@ protected:
 
 private:
     void DrawHeadImage(HDC dc, const std::string& path, const RECT& rect);
+    LRESULT OnHeadsDecoded(WPARAM, LPARAM);
+    void InvalidateRowsShowing(const std::string& path);
     LRESULT OnChar(WPARAM, LPARAM);
     LRESULT OnGetDlgCode(WPARAM, LPARAM);
     LRESULT OnKeyDown(WPARAM, LPARAM);
@@ -103,10 +106,19 @@ private:
     wchar_t m_highSurrogate = 0;  // the first half of a character typed in two WM_CHARs
 
     // Kept between drawings so that a long list scrolls smoothly: the two
-    // fonts, and each head image decoded and scaled to its rectangle.
+    // fonts, and each head image decoded at the size of its rectangle, once:
+    // a file that gave no image keeps the empty image area until a new
+    // image lands in it.
     HFONT m_nameFont = nullptr;
     HFONT m_remarkFont = nullptr;
-    std::map<std::string, CImageFile> m_heads;
+    struct Head {
+        int width = 0;
+        int height = 0;
+        std::uint64_t decoding = 0;  // the ticket of the decode under way, 0 when none
+        CImageFile image;            // empty until decoded, and for a file that gave none
+    };
+    std::map<std::string, Head> m_heads;
+    CImageDecoder m_decoder;
     CUnreadBadge m_badge;
 
     mutable std::mutex m_userNamesLock;  // over m_rowOfUserName, and m_rows while they change

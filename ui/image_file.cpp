@@ -1,5 +1,6 @@
 #include "ui/image_file.h"
 
+#include "files/image_size.h"
 #include "text/gb18030.h"
 #include "ui/gdiplus_session.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -86,17 +88,15 @@ void CImageFile::Destroy() {
     m_hasAlpha = false;
 }
 
-bool CImageFile::Load(const std::string& path, Frames wanted) {
-    Destroy();
+bool CImageFile::ReadFileBytes(const std::string& path, std::vector<char>& bytes) {
     // Read the whole file first: the decoder then never holds the file open.
     // A new image may be moved over it meanwhile (FILE_SHARE_DELETE).
-    HANDLE file = CreateFileW(Gb18030ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(Gb18030ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     LARGE_INTEGER size{};
-    std::vector<char> bytes;
     bool read = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30);
     if (read) {
         bytes.resize(std::size_t(size.QuadPart));
@@ -104,7 +104,31 @@ bool CImageFile::Load(const std::string& path, Frames wanted) {
         read = ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size();
     }
     CloseHandle(file);
-    return read && LoadFromMemory(bytes.data(), bytes.size(), wanted);
+    return read;
+}
+
+bool CImageFile::Load(const std::string& path, Frames wanted) {
+    Destroy();
+    std::vector<char> bytes;
+    return ReadFileBytes(path, bytes) && LoadFromMemory(bytes.data(), bytes.size(), wanted);
+}
+
+bool CImageFile::LoadScaled(const std::string& path, int width, int height, int maxSide) {
+    Destroy();
+    std::vector<char> bytes;
+    if (width <= 0 || height <= 0 || !ReadFileBytes(path, bytes)) {
+        return false;
+    }
+    const std::optional<ImageSize> size = ImagePixelSize(std::string_view(bytes.data(), bytes.size()));
+    if (!size || size->width > std::uint32_t(maxSide) || size->height > std::uint32_t(maxSide)) {
+        return false;
+    }
+    CImageFile decoded;
+    if (!decoded.LoadFromMemory(bytes.data(), bytes.size(), Frames::FirstOnly)) {
+        return false;
+    }
+    *this = decoded.Scaled(width, height);
+    return !IsNull();
 }
 
 bool CImageFile::LoadFromMemory(const void* data, std::size_t size, Frames wanted) {

@@ -24,6 +24,10 @@ public:
     // path is the program's text (GB18030). False leaves the image empty.
     bool Load(const std::string& path, Frames frames = Frames::All);
     bool LoadFromMemory(const void* data, std::size_t size, Frames frames = Frames::All);
+    // The first frame of the file scaled to width x height, and only that
+    // kept. A file whose header gives no size or a side over `maxSide` is
+    // refused before it is decoded (false: the image is empty).
+    bool LoadScaled(const std::string& path, int width, int height, int maxSide);
     void Destroy();
 
     bool IsNull() const { return m_frames.empty(); }
@@ -41,6 +45,8 @@ public:
     CImageFile Scaled(int width, int height) const;
 
 private:
+    static bool ReadFileBytes(const std::string& path, std::vector<char>& bytes);
+
     struct Frame {
         std::vector<DWORD> pixels;  // top-down rows of BGRA, alpha premultiplied
         int delayMs;

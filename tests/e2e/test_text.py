@@ -18,6 +18,8 @@ ROW_BACK = (245, 245, 245)
 TEXT_LEFT = 45  # the names start there in a row, right of the head image
 INCOMING = "喵～ 🐱😀👍 表情测试 ☀★ é ü ©"
 REPLY = "回复 👍🏽☀️ 𠀀 é ü\r\n第二行 😀"
+VIEW_EMOJI = ["🐱", "😀", "👍"]  # of INCOMING, one after the other
+EMOJI_HEIGHT = 14  # the pixels below a character's top that an emoji of the view's text fills at 96 DPI
 
 
 def phone_page(session, contact):
@@ -33,6 +35,27 @@ def emoji_at_the_end(contact):
     """The single emoji beyond the BMP a nickname ends with, or None."""
     name = contact["nickName"]
     return name[-1] if not contact["remarkName"] and ord(name[-1]) >= 0x1F000 and ord(name[-2]) < 0x1F000 else None
+
+
+def screen_pixels(screenshot, x, y, width, height):
+    """The RGB bytes of a rectangle of the screenshot."""
+    return subprocess.run(["convert", str(screenshot), "-crop", f"{width}x{height}+{x}+{y}", "+repage", "rgb:-"],
+                          capture_output=True, check=True).stdout
+
+
+def emoji_places(session, title, view, emoji):
+    """Where the view draws each of the emoji of its incoming line, on the
+    screen: (x, y, the x of the character after it). Positions count UTF-16
+    units, a line break one."""
+    line = view.index("  " + INCOMING)
+    places = []
+    for character in emoji:
+        at = view.index(character, line)
+        start = len(view[:at].replace("\r\n", "\r").encode("utf-16-le")) // 2
+        end = start + len(character.encode("utf-16-le")) // 2
+        first, after = (session.driver.one("char-at", title, 2222, n) for n in (start, end))
+        places.append((first["x"], first["y"], after["x"]))
+    return places
 
 
 def right_end_of_the_name(screenshot, row, columns=10):
@@ -84,6 +107,8 @@ class EveryCharacterChecks:
         cls.flow.step("view after the reply", lambda: wait_for(
             lambda: (lambda v: v if "第二行 😀" in v else None)(s.text(title, 2222)), 30, "the reply in the view"))
         cls.flow.step("phone page", lambda: phone_page(s, cls.contact))
+        cls.flow.step("emoji in the view", lambda: emoji_places(s, title, cls.flow.seen["view after the reply"],
+                                                                VIEW_EMOJI))
         cls.flow.step("screenshot", lambda: s.screenshot(f"e2e-{cls.name}"))
 
     def test_login_window_and_band_texts(self):
@@ -121,6 +146,20 @@ class EveryCharacterChecks:
         self.assertIn("  " + INCOMING, view)
         self.assertEqual(view[-3:-1], ["  回复 👍🏽☀️ 𠀀 é ü", "第二行 😀"])
         self.assertTrue(view[view.index("  " + INCOMING) - 1].startswith(display_name(self.contact) + "（"))
+
+    def test_view_draws_its_emoji_not_boxes(self):
+        """Drawn as boxes (one per UTF-16 unit, in a text face), every emoji
+        beyond the BMP looks the same: each of three emoji side by side
+        differs from the others on the screen."""
+        places = self.seen("emoji in the view")
+        screenshot = self.seen("screenshot")
+        pictures = []
+        for (x, y, after), emoji in zip(places, VIEW_EMOJI):
+            self.assertGreater(after, x, emoji)
+            picture = screen_pixels(screenshot, x, y, after - x, EMOJI_HEIGHT)
+            self.assertGreater(len(set(picture[i:i + 3] for i in range(0, len(picture), 3))), 1, f"{emoji} not drawn")
+            pictures.append(picture)
+        self.assertEqual(len(set(pictures)), len(VIEW_EMOJI), "emoji drawn alike: boxes")
 
     def test_reply_reaches_the_service_as_the_exact_utf8(self):
         sent = self.seen("sent")[0]

@@ -200,6 +200,12 @@ TEST_F(WXListCtrlTest, RowDrawing) {
     for (const Case& c : cases) {
         AddRow(c.column0, "1", "@u", c.withHead ? m_head : "C:\\no such folder\\none.jpg");
     }
+    // Head images are decoded away from this thread: asked for at a row's
+    // first drawing, drawn once they have come.
+    ASSERT_TRUE(PumpUntil([&] {
+        RECT rowRect;
+        return DrawRow(1, 0, &rowRect)->Pixel(18, (rowRect.top + rowRect.bottom) / 2) != kNormalBack;
+    }));
 
     for (int row = 0; row < int(std::size(cases)); ++row) {
         const Case& c = cases[row];
@@ -352,19 +358,26 @@ TEST_F(WXListCtrlTest, OnlyTheRowsOfTheContactAreDrawnAgain) {
     ShowWindow(m_parent.GetSafeHwnd(), SW_HIDE);
 }
 
-TEST_F(WXListCtrlTest, RowWithoutHeadEntryOrWithBrokenHeadFileShowsTheBackground) {
+// Head images are decoded away from the window's thread: a row first shows
+// the empty image area in its background, and its image once decoded.
+TEST_F(WXListCtrlTest, HeadImagesShowOnceDecodedAndAFileThatGivesNoneShowsTheBackground) {
+    const std::string wide = WriteTempFile("1003.jpg", ResourceBytes(IDR_WIDE_JPG, MAKEINTRESOURCEA(10)));
     AddRow("Alice||||", "1", "@a", m_broken);
     AddRow("Bob||||", "2", "@b", m_head);
     AddRow("Carol||||", "3", "@c");  // no head-image file
-    for (int row : {0, 2}) {
-        SCOPED_TRACE(row);
-        RECT rowRect;
-        auto canvas = DrawRow(row, 0, &rowRect);
-        EXPECT_EQ(canvas->Pixel(18, (rowRect.top + rowRect.bottom) / 2), kNormalBack);
-    }
-    // The head image kept between drawings looks as the file stretched into
-    // the image rectangle with HALFTONE, the first time and every time after.
+    AddRow("Dave||||", "4", "@d", wide);  // decodes, but far larger than a head image is decoded
     RECT rowRect;
+    const auto imageMiddle = [&](int row) {
+        auto canvas = DrawRow(row, 0, &rowRect);
+        return canvas->Pixel(18, (rowRect.top + rowRect.bottom) / 2);
+    };
+    for (int row : {0, 3, 1}) EXPECT_EQ(imageMiddle(row), kNormalBack) << row;  // asked for, in this order
+    // Decoded in the order asked: once Bob's shows, the others have been tried.
+    ASSERT_TRUE(PumpUntil([&] { return imageMiddle(1) != kNormalBack; }));
+    for (int row : {0, 2, 3}) EXPECT_EQ(imageMiddle(row), kNormalBack) << row;
+
+    // The head image kept between drawings looks as the file stretched into
+    // the image rectangle with HALFTONE, every time.
     auto first = DrawRow(1, 0, &rowRect);
     auto second = DrawRow(1, 0, &rowRect);
     RECT label;
@@ -380,6 +393,34 @@ TEST_F(WXListCtrlTest, RowWithoutHeadEntryOrWithBrokenHeadFileShowsTheBackground
             ASSERT_EQ(second->Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
         }
     }
+    DeleteFileA(wide.c_str());
+}
+
+// A file that gave no image is not decoded again at every drawing; a new
+// image landing in it is.
+TEST_F(WXListCtrlTest, AFileThatGaveNoImageIsDecodedAgainOnlyWhenANewOneLands) {
+    const std::string sentinel = WriteTempFile("1004.jpg", ResourceBytes(IDR_HEAD_BLUE_JPG, MAKEINTRESOURCEA(10)));
+    AddRow("Alice||||", "1", "@a", m_broken);
+    AddRow("Bob||||", "2", "@b", sentinel);
+    RECT rowRect;
+    const auto imageMiddle = [&](int row) {
+        auto canvas = DrawRow(row, 0, &rowRect);
+        return canvas->Pixel(18, (rowRect.top + rowRect.bottom) / 2);
+    };
+    EXPECT_EQ(imageMiddle(0), kNormalBack);
+    EXPECT_EQ(imageMiddle(1), kNormalBack);
+    ASSERT_TRUE(PumpUntil([&] { return imageMiddle(1) != kNormalBack; }));
+
+    // A good image in the file, without a word of it: still the background,
+    // however often the row is drawn.
+    WriteTempFile("1002.jpg", ResourceBytes(IDR_HEAD_BLUE_JPG, MAKEINTRESOURCEA(10)));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(imageMiddle(0), kNormalBack);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(imageMiddle(0), kNormalBack);
+
+    m_list.HeadImageLanded(0);
+    EXPECT_TRUE(PumpUntil([&] { return imageMiddle(0) != kNormalBack; }));
+    DeleteFileA(sentinel.c_str());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// post, tray-click, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
+// char-at, post, tray-click, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, heap-use, gdi-self-check, gdi-first-use, paint-time,
 // responsive, close-when, and the waits wait-window, wait-code, wait-text and
 // wait-rows (timed inside the desktop, for the benchmark). post and a
@@ -599,6 +599,21 @@ int Run(const std::vector<std::wstring>& args) {
         Print("{\"ok\":true,\"text\":" + Json(TextOf(control)) + ",\"visible\":" +
               (IsWindowVisible(control) ? "true" : "false") + ",\"enabled\":" +
               (IsWindowEnabled(control) ? "true" : "false") + "," + RectJson(control) + "}");
+        return 0;
+    }
+    if (command == L"char-at") {  // char-at NAME CONTROL-ID INDEX: where a rich edit draws that UTF-16 unit, on the screen
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        RemoteBuffer remote(control, sizeof(POINTL));
+        if (control == nullptr || !remote.ok()) {
+            return Fail(L"no such control");
+        }
+        SendMessageW(control, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(remote.address()), number(3));
+        POINTL at{};
+        remote.Read(0, &at, sizeof at);
+        POINT screen{at.x, at.y};
+        ClientToScreen(control, &screen);
+        Print("{\"ok\":true,\"x\":" + std::to_string(screen.x) + ",\"y\":" + std::to_string(screen.y) + "}");
         return 0;
     }
     if (command == L"set-text") {  // set-text NAME CONTROL-ID TEXT
