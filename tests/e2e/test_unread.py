@@ -177,7 +177,9 @@ class UnreadMarks(OneLoggedInRun):
     def test_07_a_restarted_shell_gets_the_icon_again_and_it_brings_the_window_back(self):
         self.d.one("command", "main", 1009)
         self.wait_main(False)
+        self.assertTrue(self.d.one("tray-icon", "main")["present"])
         self.assertTrue(self.d.one("shell-restart", "main")["removed"])
+        wait_for(lambda: self.d.one("tray-icon", "main")["present"], 10, "the icon back in the new shell")
         self.wait_tip("青岚")
         self.d.one("tray-click", "main")
         self.wait_main(True)

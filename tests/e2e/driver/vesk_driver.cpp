@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// char-at, post, tray-click, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
+// char-at, post, tray-click, tray-icon, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, heap-use, gdi-self-check, gdi-first-use, paint-time,
 // responsive, close-when, and the waits wait-window, wait-code, wait-text and
 // wait-rows (timed inside the desktop, for the benchmark). post and a
@@ -387,6 +387,21 @@ int Layout(HWND window) {
 
 // --- the notification area ----------------------------------------------------
 
+NOTIFYICONDATAW TrayIconOf(HWND window) {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = kTrayIconId;
+    return icon;
+}
+
+// A change of nothing is taken only for an icon the shell holds (its tooltip
+// tool stays after the icon has gone).
+bool HasTrayIcon(HWND window) {
+    NOTIFYICONDATAW icon = TrayIconOf(window);
+    return Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE;
+}
+
 // The shell's tooltip windows: the tray's, which holds each icon's tip and
 // rectangle as a tool, and the balloons, with their titles and texts.
 BOOL CALLBACK PrintTooltipWindow(HWND window, LPARAM) {
@@ -661,15 +676,20 @@ int Run(const std::vector<std::wstring>& args) {
         if (w == nullptr) {
             return Fail(L"no such window");
         }
-        NOTIFYICONDATAW icon{};
-        icon.cbSize = sizeof icon;
-        icon.hWnd = w;
-        icon.uID = kTrayIconId;
-        const bool removed = Shell_NotifyIconW(NIM_DELETE, &icon) != FALSE;
+        NOTIFYICONDATAW icon = TrayIconOf(w);
+        const bool removed = Shell_NotifyIconW(NIM_DELETE, &icon) != FALSE && !HasTrayIcon(w);
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG,
                             5000, &answer);
         Print(std::string("{\"ok\":true,\"removed\":") + (removed ? "true" : "false") + "}");
+        return 0;
+    }
+    if (command == L"tray-icon") {  // tray-icon NAME: whether the shell holds the window's icon
+        HWND w = window(1);
+        if (w == nullptr) {
+            return Fail(L"no such window");
+        }
+        Print(std::string("{\"ok\":true,\"present\":") + (HasTrayIcon(w) ? "true" : "false") + "}");
         return 0;
     }
     if (command == L"show-row") {  // show-row ROW: the list scrolls until the row is in view

@@ -21,7 +21,8 @@ class Driver:
     # nothing (under load a Wine start now and then ends before the program
     # runs). Commands that click or type are never repeated.
     LOOKS = {"window", "text", "rows", "layout", "tooltips", "focus", "red-pixels", "windows", "count",
-             "foreground", "clipboard", "resources", "heap-use", "responsive", "paint-time"}
+             "foreground", "clipboard", "resources", "heap-use", "responsive", "paint-time", "tray-icon",
+             "char-at"}
 
     def _run(self, args):
         # Wine's output goes to files, never a pipe (see the Wine notes).
