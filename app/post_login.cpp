@@ -85,12 +85,22 @@ LRESULT CVeskDlg::OnHeadImagesLanded(WPARAM, LPARAM) {
     }
     for (const std::size_t job : m_headImages->TakeLanded()) {
         if (job == HeadImageFetcher::kOwnImage) {
-            // Decoded once for each image that lands, at the size shown, not at every paint.
+            // Decoded once for each image that lands, at the size shown, away from this thread.
             const int side = ScalePx(main_layout::kTopBand);
-            m_ownHeadLanded = m_ownHead.LoadScaled(HeadsFolder() + "\\mine.jpg", side, side, CImageDecoder::kMaxSide);
-            DrawOwnHead();
+            m_ownHeadDecoding = m_ownHeadDecoder.Request(HeadsFolder() + "\\mine.jpg", side, side);
         } else {
             m_list.HeadImageLanded(int(job));
+        }
+    }
+    return 0;
+}
+
+LRESULT CVeskDlg::OnOwnHeadDecoded(WPARAM, LPARAM) {
+    for (CImageDecoder::Done& done : m_ownHeadDecoder.TakeDone()) {
+        if (done.ticket == m_ownHeadDecoding) {  // an earlier landing's gives way to the last one's
+            m_ownHead = std::move(done.image);
+            m_ownHeadLanded = !m_ownHead.IsNull();
+            DrawOwnHead();
         }
     }
     return 0;

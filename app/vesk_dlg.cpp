@@ -69,6 +69,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_LOGGED_IN, &CVeskDlg::OnLoggedIn),
         MapMessage(WM_CONTACT_ROWS, &CVeskDlg::OnContactRows),
         MapMessage(WM_HEAD_IMAGES_LANDED, &CVeskDlg::OnHeadImagesLanded),
+        MapMessage(WM_OWN_HEAD_DECODED, &CVeskDlg::OnOwnHeadDecoded),
         MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
@@ -117,6 +118,7 @@ BOOL CVeskDlg::OnInitDialog() {
     MakeDirectory(InProgramFolder("chat"));  // may exist already
 
     m_tray.Create(m_hWnd);
+    m_ownHeadDecoder.Start(m_hWnd, WM_OWN_HEAD_DECODED);
     m_list.m_pUnread = &m_unread;
     m_unread.SetListener(
         [this](const std::string& userName, UnreadMessages::Change change) { OnUnreadChange(userName, change); });

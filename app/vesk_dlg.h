@@ -70,6 +70,7 @@ private:
     LRESULT OnContactRows(WPARAM, LPARAM);
     void StartHeadImages(std::vector<HeadImageJob> jobs);
     LRESULT OnHeadImagesLanded(WPARAM, LPARAM);
+    LRESULT OnOwnHeadDecoded(WPARAM, LPARAM);
     void DrawOwnHead();
     LRESULT OnContactsLoaded(WPARAM, LPARAM);
     // A session that ends is logged in again in place (relogin.cpp)
@@ -124,6 +125,8 @@ private:
     std::unique_ptr<HeadImageFetcher> m_headImages;
     bool m_ownHeadLanded = false;  // mine.jpg fetched in this run, and decoded into m_ownHead
     CImageFile m_ownHead;
+    CImageDecoder m_ownHeadDecoder;
+    std::uint64_t m_ownHeadDecoding = 0;  // the ticket of the last landing's decode
     // The current contact loading, a worker of m_workers, stopped alone when the session ends.
     std::shared_ptr<CWorker> m_contactLoad;
 };

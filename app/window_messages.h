@@ -55,6 +55,9 @@ constexpr UINT WM_CONTACT_ROWS = WM_USER + 120;
 // Posted by the head-image workers: images have landed (the main window asks
 // the fetcher which).
 constexpr UINT WM_HEAD_IMAGES_LANDED = WM_USER + 121;
+// Posted by the main window's image decoder: the own head image has been
+// decoded (the main window takes it from the decoder).
+constexpr UINT WM_OWN_HEAD_DECODED = WM_USER + 140;
 
 // Created with new by the sync-check thread; the receiver that answers
 // kMessageTaken deletes it.

@@ -29,6 +29,21 @@ def head_area(shot, row):
     return pixels(shot, row["x"] + 6, row["y"] + 6, 26, row["height"] - 12)
 
 
+def mean_colour(area):
+    return tuple(sum(c[i] for c in area) / len(area) for i in range(3))
+
+
+def shows_image(area, image_path):
+    """Whether a screen area shows the image scaled into it: their mean colours are close."""
+    image = pixels(image_path, 0, 0, 10**4, 10**4)
+    return all(abs(a - b) < 24 for a, b in zip(mean_colour(area), mean_colour(image)))
+
+
+def own_head_area(shot, main):
+    """The pixels of the top band's own head image (0, 0)-(100, 100), 4 px in from its edges."""
+    return pixels(shot, main["x"] + 4, main["y"] + 4, 92, 92)
+
+
 def is_blue(area):
     return sum(1 for r, g, b in area if b > 200 and r < 80 and g < 80) > len(area) * 0.9
 
@@ -67,8 +82,14 @@ class HeadImagesHeldBack(ProtocolChecked):
         flow.step("stored", lambda: wait_for(cls.stored_except_first, 60, "every image but the first row's"))
         flow.step("back at the top", lambda: d.one("show-row", 0))
         flow.step("top drawn", lambda: d.one("paint-time", "main", 1111, 1))
-        flow.step("shot released", lambda: s.screenshot("e2e-loading-released"))
         flow.step("first rows", lambda: d.rows(0, 3)[1])
+        # Images are decoded away from the window's thread: drawn a moment after they have landed.
+        flow.step("shot released", lambda: wait_for(lambda: (lambda shot: shot if not is_blue(
+            head_area(shot, cls.flow.seen["first rows"][1])) else None)(s.screenshot("e2e-loading-released")),
+            10, "the second row's new image drawn"))
+        flow.step("own head drawn", lambda: wait_for(lambda: shows_image(
+            own_head_area(s.screenshot("e2e-loading-own-head"), d.window("main")), s.folder / "heads" / "mine.jpg"),
+            10, "the own head image drawn in the band"))
         flow.step("release first", lambda: sim.hold_heads(False, cls.contacts[0]["userName"]))
         flow.step("first stored", lambda: wait_for(
             lambda: cls.file(cls.contacts[0]) == sim.head_image(cls.contacts[0]["userName"]), 30, "the first image"))
@@ -140,6 +161,9 @@ class HeadImagesHeldBack(ProtocolChecked):
             if c is not self.me:
                 self.assertEqual(self.file(c), self.session.sim.head_image(c["userName"]))
         self.assertEqual(list((self.session.folder / "heads").glob("*.tmp")), [])
+
+    def test_own_head_image_is_drawn_in_the_band_once_it_has_come(self):
+        self.assertTrue(self.seen("own head drawn"))
 
     def test_held_image_leaves_the_background_until_it_comes(self):
         shot, rows = self.seen("shot released"), self.seen("first rows")
