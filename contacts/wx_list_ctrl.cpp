@@ -174,11 +174,13 @@ std::optional<ContactRow> CWXListCtrl::FindContactOfUserName(const std::string& 
     return ContactRow{contact.column0, contact.uin, contact.userName, std::string()};
 }
 
+// The image drawn so far stays until the new one has been decoded; a file not
+// drawn yet is decoded when its row is.
 void CWXListCtrl::HeadImageLanded(int row) {
-    if (const ContactRow* landed = RowAt(row)) {
-        const std::string path = landed->headPath;  // rows that share the file show the new image too
-        m_heads.erase(path);  // a decode of the old file under way is dropped when it comes
-        InvalidateRowsShowing(path);
+    const ContactRow* landed = RowAt(row);
+    const auto head = landed ? m_heads.find(landed->headPath) : m_heads.end();
+    if (head != m_heads.end()) {
+        head->second.decoding = m_decoder.Request(head->first, head->second.width, head->second.height);
     }
 }
 
@@ -201,9 +203,7 @@ LRESULT CWXListCtrl::OnHeadsDecoded(WPARAM, LPARAM) {
         }
         head->second.decoding = 0;
         head->second.image = std::move(done.image);
-        if (!head->second.image.IsNull()) {
-            InvalidateRowsShowing(done.path);
-        }
+        InvalidateRowsShowing(done.path);  // rows that share the file show it too
     }
     return 0;
 }

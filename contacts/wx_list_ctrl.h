@@ -67,8 +67,8 @@ public:
     // the lock this takes.
     std::optional<ContactRow> FindContactOfUserName(const std::string& userName, int* row) const;
 
-    // A new image is in the file of this row: it is decoded anew and the rows
-    // on screen that show that file are drawn again once it is, nothing else.
+    // A new image is in the file of this row: it is decoded anew, and once it
+    // is, the rows on screen that show that file are drawn again, nothing else.
     void HeadImageLanded(int row);
 
     // Told each row that is drawn (that is, on screen), e.g. to fetch its image sooner.

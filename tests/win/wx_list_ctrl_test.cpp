@@ -397,7 +397,7 @@ TEST_F(WXListCtrlTest, HeadImagesShowOnceDecodedAndAFileThatGivesNoneShowsTheBac
 }
 
 // A file that gave no image is not decoded again at every drawing; a new
-// image landing in it is.
+// image landing in it is, and replaces what the row showed once decoded.
 TEST_F(WXListCtrlTest, AFileThatGaveNoImageIsDecodedAgainOnlyWhenANewOneLands) {
     const std::string sentinel = WriteTempFile("1004.jpg", ResourceBytes(IDR_HEAD_BLUE_JPG, MAKEINTRESOURCEA(10)));
     AddRow("Alice||||", "1", "@a", m_broken);
@@ -420,6 +420,13 @@ TEST_F(WXListCtrlTest, AFileThatGaveNoImageIsDecodedAgainOnlyWhenANewOneLands) {
 
     m_list.HeadImageLanded(0);
     EXPECT_TRUE(PumpUntil([&] { return imageMiddle(0) != kNormalBack; }));
+
+    // The next image to land: the one drawn so far stays until it has been decoded.
+    const COLORREF blue = imageMiddle(0);
+    WriteTempFile("1002.jpg", ResourceBytes(IDR_THREE_FRAMES, "GIF"));
+    m_list.HeadImageLanded(0);
+    EXPECT_EQ(imageMiddle(0), blue);
+    EXPECT_TRUE(PumpUntil([&] { return GetRValue(imageMiddle(0)) > 200; })) << "its first frame, red";
     DeleteFileA(sentinel.c_str());
 }
 
