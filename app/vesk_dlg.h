@@ -95,6 +95,8 @@ private:
     void OnClickClose();
     void HideToTray();
     void ShowFromTray();
+    // A second start from the same program folder (single_copy.cpp)
+    LRESULT OnAnotherCopyStarted(WPARAM, LPARAM);
     // Unread messages (vesk_dlg.cpp)
     void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);
 
