@@ -146,6 +146,11 @@ std::string Quoted(const std::string& name, const std::string& value) {
     return "\r\n\r\n    " + name + "=" + Shown(value) + "\r\n\r\n";
 }
 
+std::string FromFile(const std::string& settingsName, const IniEntry& entry) {
+    return "设置文件 " + settingsName + " 里的 " + entry.key + " 不能用（第 " + std::to_string(entry.line) +
+           " 行）：" + Quoted(entry.key, entry.value);
+}
+
 EndpointsReading Problem(std::string message) {
     EndpointsReading reading;
     reading.problem = std::move(message);
@@ -180,6 +185,10 @@ EndpointsReading ResolveEndpoints(const std::function<const char*(const char* na
         }
         if (inFile[i] == nullptr && !entry.value.empty()) {
             inFile[i] = &entry;
+            // Checked even where the environment wins: the file is the user's.
+            if (!Fits(entry.value, kSettings[i].shape)) {
+                return Problem(FromFile(settingsName, entry) + Rule(kSettings[i].shape) + "\r\n" + kAfterwards);
+            }
         }
     }
 
@@ -194,8 +203,7 @@ EndpointsReading ResolveEndpoints(const std::function<const char*(const char* na
             where = std::string("环境变量 ") + setting.variable + " 不能用：" + Quoted(setting.variable, value);
         } else if (inFile[i] != nullptr) {
             value = inFile[i]->value;
-            where = "设置文件 " + settingsName + " 里的 " + setting.key + " 不能用（第 " +
-                    std::to_string(inFile[i]->line) + " 行）：" + Quoted(inFile[i]->key, value);
+            where = FromFile(settingsName, *inFile[i]);
         } else {
             value = setting.buildValue;
             where = std::string("青岚内置的 ") + setting.key + " 不能用：" + Quoted(setting.key, value);

@@ -92,6 +92,8 @@ TEST(Endpoints, AnUnusableValueIsToldByKeyAndValueAndNothingIsResolved) {
         {"a port on the domain", "[service]\nServiceDomain=example.com:443\n", {}, "ServiceDomain=example.com:443"},
         {"the key as written", "[SERVICE]\nwebhost = http://x\n", {}, "webhost=http://x"},
         {"a key the program does not have", "[service]\nWebHots=web.example\n", {}, "WebHots=web.example"},
+        {"a file value the environment hides", "[service]\nWebHost=https://web.example\n",
+         {{"VESK_WEB_HOST", "localhost:18442"}}, "WebHost=https://web.example"},
         {"an environment origin in the clear", "", {{"VESK_WEB_ORIGIN", "http://localhost:18442"}},
          "VESK_WEB_ORIGIN=http://localhost:18442"},
         {"an environment host with a scheme", kAllSix, {{"VESK_PUSH_HOST", "https://push.example"}},

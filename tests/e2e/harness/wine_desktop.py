@@ -89,7 +89,9 @@ def clear_cookies():
 class ProgramRun:
     """vesk.exe copied into a fresh program folder and started in a virtual desktop."""
 
-    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None, locale=None):
+    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None, locale=None,
+                 before_start=None):
+        """before_start: called with the folder once the exe and the log are in it."""
         self.xvfb = xvfb
         self.desktop = desktop
         self.folder = Path(folder or tempfile.mkdtemp(prefix="vesk-run-", dir=STATE))
@@ -100,6 +102,8 @@ class ProgramRun:
         # The locale picks the system's code page: zh_CN 936, en_US 1252.
         self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints, **({"LC_ALL": locale} if locale else {})})
         self.log = open(self.folder / "wine.log", "w")
+        if before_start:
+            before_start(self.folder)
         self.started = time.time()
         self.process = subprocess.Popen(
             ["wine", "explorer", f"/desktop={desktop},1920x1080", str(self.exe)],
