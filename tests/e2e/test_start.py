@@ -19,6 +19,8 @@ from harness.sim import Sim, request_path
 from harness.wine_desktop import STATE, ProgramRun
 
 IDOK = 1
+WM_SYSCOMMAND = 0x112
+SC_MINIMIZE = 0xF020
 SETTINGS_CAPTION = "青岚：设置有误"
 FOLDER_CAPTION = "青岚：文件夹不能写入"
 
@@ -76,9 +78,11 @@ class SecondCopy(ProtocolChecked):
         flow.step("first pid", lambda: program_pids(s.run.exe))
         flow.step("before login: files", lambda: written(s.folder))
         flow.step("before login: qr fetches", lambda: qr_fetches(s.sim))
+        flow.step("minimised", lambda: d.one("post", LOGIN_TITLE, WM_SYSCOMMAND, SC_MINIMIZE, 0))
+        flow.step("iconic", lambda: wait_for(lambda: d.window(LOGIN_TITLE)["iconic"], 10, "the login window minimised"))
         flow.step("before login: second start", lambda: start_second_copy(s.run))
         flow.step("before login: foreground", lambda: wait_for(
-            lambda: (lambda w: w if w.get("title") == LOGIN_TITLE else None)(d.one("foreground")), 10,
+            lambda: (lambda w: w if w.get("title") == LOGIN_TITLE and not w["iconic"] else None)(d.one("foreground")), 10,
             "the login window in front"))
         flow.step("before login: files after", lambda: written(s.folder))
         flow.step("before login: qr fetches after", lambda: qr_fetches(s.sim))
@@ -95,7 +99,9 @@ class SecondCopy(ProtocolChecked):
 
     def test_the_login_window_comes_forward_and_the_second_writes_nothing(self):
         self.seen("before login: second start")
-        self.assertEqual(self.seen("before login: foreground")["title"], LOGIN_TITLE)
+        front = self.seen("before login: foreground")
+        self.assertEqual(front["title"], LOGIN_TITLE)
+        self.assertFalse(front["iconic"], "the login window is still minimised")
         self.assertEqual(self.seen("before login: files after"), self.seen("before login: files"),
                          "the second copy wrote in the program folder")
         self.assertEqual(self.seen("before login: qr fetches after"), self.seen("before login: qr fetches"),
