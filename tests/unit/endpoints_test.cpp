@@ -1,4 +1,5 @@
 #include "service/endpoints.h"
+#include "files/file_io.h"
 #include "files/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,18 @@ TEST(Endpoints, EnvironmentWinsOverTheFileAndTheFileOverTheBuild) {
     EXPECT_EQ(e.pushHost, "file-push");
     EXPECT_EQ(e.loginOrigin, "https://localhost:18441");  // empty in the file: the build's
     EXPECT_EQ(e.serviceDomain, "localhost");              // not in the file
+}
+
+// The release's vesk.ini as the zip holds it (a byte-order mark, CR LF),
+// every key commented out: sound, and the build's endpoints.
+TEST(Endpoints, TheShippedSettingsFileIsSound) {
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(std::string(VESK_SOURCE_DIR) + "/package/vesk.ini", text));
+    std::string shipped = "\xEF\xBB\xBF";
+    for (const char c : text) shipped += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const EndpointsReading reading = ResolveEndpoints(NoEnvironment, shipped, kFile);
+    EXPECT_EQ(reading.problem, "");
+    EXPECT_EQ(reading.endpoints.webOrigin, "https://localhost:18442");
 }
 
 TEST(Endpoints, ValuesOfEveryUsableShapeAreTaken) {
