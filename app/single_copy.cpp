@@ -41,10 +41,12 @@ std::uint64_t FolderMark(const std::string& folder) {
     return hash | 1;
 }
 
+// Per session: a copy of another user cannot be brought forward anyway.
 std::wstring MutexName(const std::string& folder) {
+    const std::uint64_t mark = FolderMark(folder);
     wchar_t name[64];
-    wsprintfW(name, L"Local\\Vesk.ProgramFolder.%08lx%08lx", static_cast<unsigned long>(FolderMark(folder) >> 32),
-              static_cast<unsigned long>(FolderMark(folder) & 0xFFFFFFFFu));
+    wsprintfW(name, L"Local\\Vesk.ProgramFolder.%08lx%08lx", static_cast<unsigned long>(mark >> 32),
+              static_cast<unsigned long>(mark & 0xFFFFFFFFu));
     return name;
 }
 
