@@ -116,16 +116,24 @@ class SecondCopy(ProtocolChecked):
 
 
 def seal(folder):
-    """No file can be made in the folder any more, not even by root."""
-    if os.geteuid() == 0:
-        subprocess.run(["chattr", "+i", str(folder)], check=True)
-    else:
+    """No file can be made in the folder any more, not even by root: root
+    writes past the mode bits, so the folder is made immutable, or where the
+    file system cannot, mounted read-only onto itself."""
+    if os.geteuid() != 0:
         folder.chmod(0o555)
+        return
+    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    if subprocess.run(["chattr", "+i", str(folder)], **quiet).returncode != 0:
+        subprocess.run(["mount", "--bind", str(folder), str(folder)], check=True, **quiet)
+        subprocess.run(["mount", "-o", "remount,bind,ro", str(folder), str(folder)], check=True, **quiet)
 
 
 def unseal(folder):
     if os.geteuid() == 0:
-        subprocess.run(["chattr", "-i", str(folder)], check=False)
+        quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run(["chattr", "-i", str(folder)], **quiet)
+        if os.path.ismount(folder):
+            subprocess.run(["umount", str(folder)], **quiet)
     folder.chmod(0o755)
 
 
