@@ -1,6 +1,7 @@
 #include "app/vesk_dlg.h"
 
 #include "app/main_window_layout.h"
+#include "app/single_copy.h"
 #include "app/window_messages.h"
 #include "chat/chat_send.h"
 #include "login/showcode_dlg.h"
@@ -86,6 +87,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_SETCURSOR, &CVeskDlg::OnSetCursor),
         MapMessage(WM_SESSION_ENDED, &CVeskDlg::OnSessionEnded),
         MapMessage(WM_SIZE, &CVeskDlg::OnSize),
+        MapMessage(AnotherCopyStartedMessage(), &CVeskDlg::OnAnotherCopyStarted),
     };
     return map;
 }
@@ -116,6 +118,7 @@ BOOL CVeskDlg::OnInitDialog() {
     SendDlgItemMessageW(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
 
     MakeDirectory(InProgramFolder("chat"));  // may exist already
+    MarkProgramFolderWindow(m_hWnd, ProgramFolder());
 
     m_tray.Create(m_hWnd);
     m_ownHeadDecoder.Start(m_hWnd, WM_OWN_HEAD_DECODED);

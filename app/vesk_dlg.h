@@ -104,6 +104,8 @@ private:
     // icon could not be added.
     bool HideToTray();
     void ShowFromTray();
+    // A second start from the same program folder (single_copy.cpp)
+    LRESULT OnAnotherCopyStarted(WPARAM, LPARAM);
     // Unread messages (vesk_dlg.cpp)
     void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);
 

@@ -17,35 +17,44 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
+}  // namespace
+
+bool SameIniName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
 }
 
-}  // namespace
-
-std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
+IniReading ReadIni(const std::string& text) {
+    IniReading reading;
     std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    bool inSection = false;
-    while (at < text.size()) {
+    std::string section;
+    for (std::size_t number = 1; at < text.size(); ++number) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string line = Trim(text.substr(at, end - at));
+        const std::string raw = text.substr(at, end - at);
         at = end + 1;
+        const std::string line = Trim(raw);
+        if (raw.find('\0') != std::string::npos) {
+            reading.badLine = number;
+            break;
+        }
         if (line.empty() || line[0] == ';' || line[0] == '#') {
             continue;
         }
-        if (line.front() == '[' && line.back() == ']') {
-            inSection = SameName(Trim(line.substr(1, line.size() - 2)), section);
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            section = Trim(line.substr(1, line.size() - 2));
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && SameName(Trim(line.substr(0, equals)), key)) {
-            return Trim(line.substr(equals + 1));
+        const std::string key = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
+        if (key.empty()) {
+            reading.badLine = number;
+            break;
         }
+        reading.entries.push_back({section, key, Trim(line.substr(equals + 1)), number});
     }
-    return std::nullopt;
+    return reading;
 }

@@ -3,9 +3,27 @@
 // "[section]" and "key = value"; blank lines and lines that begin with ";" or
 // "#" are comments. Section and key names match in either case; blanks around
 // names and values do not count. A UTF-8 byte-order mark at the start and CR
-// LF line ends are fine. Lines of any other shape are skipped.
-#include <optional>
+// LF line ends are fine. A line of any other shape, or a zero byte anywhere,
+// means the text is not a settings file at all.
+#include <cstddef>
 #include <string>
+#include <vector>
 
-// The value of the first line with this key in this section, or nothing.
-std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key);
+struct IniEntry {
+    std::string section;  // as written, without the brackets; empty before the first
+    std::string key;
+    std::string value;
+    std::size_t line = 0;  // counted from 1
+};
+
+struct IniReading {
+    std::vector<IniEntry> entries;  // in the order of the file
+    // The first line of no shape above (counted from 1), or 0 when there is
+    // none. Entries are read up to that line only.
+    std::size_t badLine = 0;
+};
+
+IniReading ReadIni(const std::string& text);
+
+// Section and key names match in either case.
+bool SameIniName(const std::string& a, const std::string& b);

@@ -140,7 +140,7 @@ bool ParseCookieDate(const std::string& text, std::time_t& when) {
 }
 
 void CookieJar::Take(const std::string& host, const std::string& target, const std::string& setCookie,
-                     std::time_t now) {
+                     std::time_t now, bool secure) {
     const std::size_t pairEnd = setCookie.find(';');
     const std::string pair = setCookie.substr(0, pairEnd);
     const std::size_t equals = pair.find('=');
@@ -177,6 +177,9 @@ void CookieJar::Take(const std::string& host, const std::string& target, const s
             hasMaxAge = true;
             gone = seconds <= 0;
             cookie.expires = gone ? 0 : now + static_cast<std::time_t>(seconds);
+        } else if (SameLetters(name, "secure")) {
+            if (!secure) return;
+            cookie.secureOnly = true;
         } else if (SameLetters(name, "expires") && !hasMaxAge) {
             std::time_t when = 0;
             if (!ParseCookieDate(value, when)) continue;
@@ -188,6 +191,7 @@ void CookieJar::Take(const std::string& host, const std::string& target, const s
     const auto same = std::find_if(m_cookies.begin(), m_cookies.end(), [&](const Cookie& kept) {
         return kept.name == cookie.name && kept.domain == cookie.domain && kept.path == cookie.path;
     });
+    if (!secure && same != m_cookies.end() && same->secureOnly) return;
     if (gone) {
         if (same != m_cookies.end()) m_cookies.erase(same);
         return;
@@ -201,12 +205,14 @@ void CookieJar::Take(const std::string& host, const std::string& target, const s
     m_cookies.push_back(std::move(cookie));
 }
 
-std::string CookieJar::HeaderFor(const std::string& host, const std::string& target, std::time_t now) const {
+std::string CookieJar::HeaderFor(const std::string& host, const std::string& target, std::time_t now,
+                                bool secure) const {
     const std::string hostName = HostName(host);
     const std::string path = RequestPath(target);
     std::vector<const Cookie*> sent;
     for (const Cookie& cookie : m_cookies) {
         if (cookie.expires != 0 && cookie.expires <= now) continue;
+        if (cookie.secureOnly && !secure) continue;
         const bool domainFits = cookie.hostOnly ? hostName == cookie.domain : DomainMatches(hostName, cookie.domain);
         if (domainFits && PathMatches(path, cookie.path)) sent.push_back(&cookie);
     }

@@ -16,16 +16,21 @@ public:
     static constexpr std::size_t kMostCookieBytes = 4096;
 
     // Takes one Set-Cookie value that `host` ("name" or "name:port")
-    // answered to a request for `target` (path and query) at time `now`.
-    // A cookie without "name=", for another host's domain, or too long is
-    // left out; one that has expired removes the cookie it names.
+    // answered to a request for `target` (path and query) at time `now`,
+    // over TLS when `secure`. A cookie without "name=", for another host's
+    // domain, or too long is left out; one that has expired removes the
+    // cookie it names. An answer in the clear can neither set a Secure
+    // cookie nor replace or remove one: anybody on the way could have
+    // written it.
     void Take(const std::string& host, const std::string& target, const std::string& setCookie,
-              std::time_t now);
+              std::time_t now, bool secure);
 
-    // The Cookie value for a request to `host` and `target` at `now`:
+    // The Cookie value for a request to `host` and `target` at `now`, over
+    // TLS when `secure` (a Secure cookie is never sent in the clear):
     // "name=value; name=value", longer paths first, otherwise in the order
     // they were first set; empty when none applies.
-    std::string HeaderFor(const std::string& host, const std::string& target, std::time_t now) const;
+    std::string HeaderFor(const std::string& host, const std::string& target, std::time_t now,
+                          bool secure) const;
 
 private:
     struct Cookie {
@@ -33,6 +38,7 @@ private:
         std::string value;
         std::string domain;  // lower case, without a port
         bool hostOnly = true;
+        bool secureOnly = false;  // sent over TLS only
         std::string path;
         std::time_t expires = 0;  // 0: for the session
     };

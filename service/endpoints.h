@@ -5,6 +5,12 @@
 // environment variables win over both (VESK_LOGIN_ORIGIN, VESK_WEB_ORIGIN,
 // VESK_WEB_HOST, VESK_PUSH_ORIGIN, VESK_PUSH_HOST, VESK_SERVICE_DOMAIN), for
 // the tests. An empty value counts as not given.
+//
+// Every value given is checked before the program talks to the service: the
+// session's cookies and the user's messages never go in the clear, and a
+// setting the program cannot use is told at once rather than retried for
+// ever. Origins are "https://" and a host name with an optional port, hosts
+// are a host name with an optional port, the domain a host name alone.
 #include <functional>
 #include <string>
 
@@ -17,11 +23,22 @@ struct Endpoints {
     std::string serviceDomain;  // the service's cookie domain
 };
 
+struct EndpointsReading {
+    // Empty when there is a problem: nothing can then reach the service.
+    Endpoints endpoints;
+    // Empty when every value is sound; otherwise one message for the user
+    // naming the setting and its value (or the settings file).
+    std::string problem;
+};
+
 // The endpoints from the environment (a variable's value or nullptr), the
 // settings file's text (empty when there is none) and the build's defaults.
-Endpoints ResolveEndpoints(const std::function<const char*(const char* name)>& environment,
-                           const std::string& settingsText);
+// `settingsName` names the file in a problem.
+EndpointsReading ResolveEndpoints(const std::function<const char*(const char* name)>& environment,
+                                  const std::string& settingsText, const std::string& settingsName);
 
-// The program's endpoints: the environment, program folder + "vesk.ini" and
-// the build, read once.
+// The program's endpoints from the environment, program folder + "vesk.ini"
+// and the build, read once; all empty when EndpointsProblem() is not.
 const Endpoints& CurrentEndpoints();
+// What is wrong with them, for the user; empty when nothing is.
+const std::string& EndpointsProblem();

@@ -256,7 +256,7 @@ public:
         UrlParts parts;
         if (Session() == nullptr || !CrackUrl(url, parts)) return {};
         std::lock_guard<std::mutex> guard(m_cookieLock);
-        return m_cookies.HeaderFor(parts.host, parts.object, std::time(nullptr));
+        return m_cookies.HeaderFor(parts.host, parts.object, std::time(nullptr), parts.secure);
     }
 
     bool Post(const std::string& host, const std::string& objectPath, const std::string& headers,
@@ -289,12 +289,12 @@ public:
                                        kContext);
         }
         if (request != nullptr) WatchedSends().Watch(request);
-        const std::string lines = WithCookieLine(headers, host, objectPath);
+        const std::string lines = WithCookieLine(headers, host, objectPath, true);  // a POST is always over TLS
         const bool ok =
             request != nullptr && Usable() && lines.size() <= MAXDWORD &&
             HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
                              const_cast<char*>(body.data()), static_cast<DWORD>(body.size())) &&
-            KeepCookies(request, host, objectPath) && ReadAll(request, answer);
+            KeepCookies(request, host, objectPath, true) && ReadAll(request, answer);
         if (request != nullptr) timesSent = WatchedSends().Forget(request);
         Release(request);
         Release(connection);
@@ -330,24 +330,26 @@ private:
                              flags | kNoCacheWrite | kOwnCookies | (parts.secure ? INTERNET_FLAG_SECURE : 0),
                              kContext);
         if (request == nullptr) return nullptr;
-        const std::string lines = WithCookieLine("", parts.host, parts.object);
+        const std::string lines = WithCookieLine("", parts.host, parts.object, parts.secure);
         if (!Usable() ||
             !HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
                               nullptr, 0)) {
             Release(request);
             return nullptr;
         }
-        KeepCookies(request, parts.host, parts.object);
+        KeepCookies(request, parts.host, parts.object, parts.secure);
         return request;
     }
 
     // `headers` with the Cookie line of the session's cookies for `host` and
-    // `object` after them; `headers` alone when none applies.
-    std::string WithCookieLine(const std::string& headers, const std::string& host, const std::string& object) {
+    // `object` (over TLS when `secure`) after them; `headers` alone when none
+    // applies.
+    std::string WithCookieLine(const std::string& headers, const std::string& host, const std::string& object,
+                               bool secure) {
         std::string cookies;
         {
             std::lock_guard<std::mutex> guard(m_cookieLock);
-            cookies = m_cookies.HeaderFor(host, object, std::time(nullptr));
+            cookies = m_cookies.HeaderFor(host, object, std::time(nullptr), secure);
         }
         if (cookies.empty()) return headers;
         return headers + (headers.empty() ? "" : "\r\n") + "Cookie: " + cookies;
@@ -355,11 +357,11 @@ private:
 
     // Takes the cookies an answer sets, whatever its status; true, so that
     // it fits in a chain of the request's steps.
-    bool KeepCookies(HINTERNET answer, const std::string& host, const std::string& object) {
+    bool KeepCookies(HINTERNET answer, const std::string& host, const std::string& object, bool secure) {
         const std::vector<std::string> values = SetCookieValues(answer);
         const std::time_t now = std::time(nullptr);
         std::lock_guard<std::mutex> guard(m_cookieLock);
-        for (const std::string& value : values) m_cookies.Take(host, object, value, now);
+        for (const std::string& value : values) m_cookies.Take(host, object, value, now, secure);
         return true;
     }
 

@@ -58,6 +58,7 @@ ensure_untrusted_cert
 start_xvfb
 ensure_wineprefix
 trust_test_ca
+set_wine_fonts
 start_test_server
 # VESK_WIN_FILTER picks tests by GoogleTest filter (e.g. "ChatDlg*").
 VESK_EXPECTED_ACP=936 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1 \
@@ -68,4 +69,11 @@ VESK_EXPECTED_ACP=936 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest
 if [ -z "${VESK_WIN_FILTER:-}" ] || [[ "$VESK_WIN_FILTER" == *WindowText* || "$VESK_WIN_FILTER" == *FileNames* ]]; then
   LC_ALL=en_US.UTF-8 VESK_EXPECTED_ACP=1252 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1 \
     --gtest_filter='WindowText*:FileNames*'
+fi
+# The run under 1252 has made Wine rewrite the prefix's fonts: set again, as
+# every run sets them, they draw whole glyphs once more.
+if [ -z "${VESK_WIN_FILTER:-}" ] || [[ "$VESK_WIN_FILTER" == *GlyphStrokes* ]]; then
+  set_wine_fonts
+  VESK_EXPECTED_ACP=936 run_wine "$BUILD_WIN/tests/win/vesk_win_tests.exe" --gtest_brief=1 \
+    --gtest_filter='GlyphStrokes*'
 fi

@@ -14,12 +14,14 @@ struct Received {
     const char* target;
     const char* setCookie;
     std::time_t at;
+    bool secure = true;  // the answer came over TLS
 };
 
 struct Asked {
     const char* host;
     const char* target;
     const char* expected;
+    bool secure = true;  // the request goes over TLS
 };
 
 struct JarCase {
@@ -32,9 +34,10 @@ class CookieJarCases : public ::testing::TestWithParam<JarCase> {};
 
 TEST_P(CookieJarCases, SendsWhatTheAnswersSet) {
     CookieJar jar;
-    for (const Received& r : GetParam().received) jar.Take(r.host, r.target, r.setCookie, r.at);
+    for (const Received& r : GetParam().received) jar.Take(r.host, r.target, r.setCookie, r.at, r.secure);
     for (const Asked& a : GetParam().asked) {
-        EXPECT_EQ(jar.HeaderFor(a.host, a.target, kNow), a.expected) << a.host << a.target;
+        EXPECT_EQ(jar.HeaderFor(a.host, a.target, kNow, a.secure), a.expected)
+            << a.host << a.target << (a.secure ? " over TLS" : " in the clear");
     }
 }
 
@@ -104,6 +107,17 @@ const JarCase kCases[] = {
      {{"h", "/", "t = a=b,c\"d\" ; Secure; HttpOnly; SameSite=None; Path=/", kNow},
       {"h", "/", u8"u=值%20 x; Path=/", kNow}},
      {{"h", "/", u8"t=a=b,c\"d\"; u=值%20 x"}}},
+    {"SecureGoesOverTlsOnlyOthersEitherWay",
+     {{"h", "/", "wxsid=s; Secure; Path=/", kNow}, {"h", "/", "lang=zh; Path=/", kNow}},
+     {{"h", "/", "wxsid=s; lang=zh"}, {"h", "/", "lang=zh", false}}},
+    {"AnAnswerInTheClearCannotSetReplaceOrRemoveASecureCookie",
+     {{"h", "/", "wxsid=s; secure; Path=/", kNow},
+      {"h", "/", "wxuin=u; Path=/", kNow},
+      {"h", "/", "planted=x; Secure; Path=/", kNow, false},
+      {"h", "/", "wxsid=forged; Path=/", kNow, false},
+      {"h", "/", "wxsid=; Path=/; Max-Age=0", kNow, false},
+      {"h", "/", "wxuin=v; Path=/", kNow, false}},
+     {{"h", "/", "wxsid=s; wxuin=v"}}},
     {"WhatIsNoCookieIsLeftOut",
      {{"h", "/", "", kNow},
       {"h", "/", "novalue; Path=/", kNow},
@@ -118,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Jar, CookieJarCases, ::testing::ValuesIn(kCases),
 TEST(CookieJar, AHostileServiceCannotGrowItWithoutBound) {
     CookieJar jar;
     const std::size_t sent = CookieJar::kMostCookies + 20;
-    for (std::size_t i = 0; i < sent; ++i) jar.Take("h", "/", "c" + std::to_string(i) + "=v; Path=/", kNow);
+    for (std::size_t i = 0; i < sent; ++i) jar.Take("h", "/", "c" + std::to_string(i) + "=v; Path=/", kNow, true);
     std::string expected;
     for (std::size_t i = sent - CookieJar::kMostCookies; i < sent; ++i) {
         expected += (expected.empty() ? "c" : "; c") + std::to_string(i) + "=v";
     }
-    EXPECT_EQ(jar.HeaderFor("h", "/", kNow), expected);
+    EXPECT_EQ(jar.HeaderFor("h", "/", kNow, true), expected);
 
     CookieJar oversized;
-    oversized.Take("h", "/", "big=" + std::string(CookieJar::kMostCookieBytes, 'x') + "; Path=/", kNow);
-    EXPECT_EQ(oversized.HeaderFor("h", "/", kNow), "");
+    oversized.Take("h", "/", "big=" + std::string(CookieJar::kMostCookieBytes, 'x') + "; Path=/", kNow, true);
+    EXPECT_EQ(oversized.HeaderFor("h", "/", kNow, true), "");
 }
 
 TEST(CookieDate, ReadsTheFormsAnswersUse) {

@@ -86,10 +86,31 @@ def clear_cookies():
         shutil.rmtree(cache, ignore_errors=True)
 
 
+# The prefix's font settings, as scripts/lib/wine_fonts.sh writes them.
+FONTS_REG = STATE / "wine-fonts.reg"
+_dpi = None  # as set_dpi left it; None: the default, 96
+_fonts_set_for = None  # the code page and DPI the fonts were last set under
+
+
+def keep_fonts(env):
+    """Wine rewrites the prefix's font settings whenever a program starts
+    under another code page or DPI than the last: they are set again then,
+    by a program of that code page and DPI, before the next one runs."""
+    global _fonts_set_for
+    wanted = (env.get("LC_ALL"), _dpi)
+    if wanted == _fonts_set_for or not FONTS_REG.exists():
+        return
+    subprocess.run(["wine", "reg", "import", "Z:" + str(FONTS_REG).replace("/", "\\")], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+    _fonts_set_for = wanted
+
+
 class ProgramRun:
     """vesk.exe copied into a fresh program folder and started in a virtual desktop."""
 
-    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None, locale=None):
+    def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None, locale=None,
+                 before_start=None):
+        """before_start: called with the folder once the exe and the log are in it."""
         self.xvfb = xvfb
         self.desktop = desktop
         self.folder = Path(folder or tempfile.mkdtemp(prefix="vesk-run-", dir=STATE))
@@ -99,7 +120,10 @@ class ProgramRun:
         clear_cookies()
         # The locale picks the system's code page: zh_CN 936, en_US 1252.
         self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints, **({"LC_ALL": locale} if locale else {})})
+        keep_fonts(self.env)
         self.log = open(self.folder / "wine.log", "w")
+        if before_start:
+            before_start(self.folder)
         self.started = time.time()
         self.process = subprocess.Popen(
             ["wine", "explorer", f"/desktop={desktop},1920x1080", str(self.exe)],
@@ -145,6 +169,8 @@ class ProgramRun:
 def set_dpi(dpi):
     """The prefix's system DPI (its LogPixels) for programs started from now
     on; None restores the default, 96."""
+    global _dpi
+    _dpi = dpi
     key = r"HKCU\Control Panel\Desktop"
     args = (["add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"] if dpi
             else ["delete", key, "/v", "LogPixels", "/f"])
