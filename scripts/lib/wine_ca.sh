@@ -39,6 +39,7 @@ trust_test_ca() {
 prepare_wine_prefix() {
   ensure_wineprefix
   trust_test_ca
+  set_wine_dpi 96   # whatever scale an earlier run left; a run that wants another sets it after
   set_wine_fonts
   wineserver -w
 }

@@ -58,6 +58,7 @@ ensure_untrusted_cert
 start_xvfb
 ensure_wineprefix
 trust_test_ca
+set_wine_dpi 96   # the tests measure at 100 %, whatever scale a run of scripts/run left
 set_wine_fonts
 start_test_server
 # VESK_WIN_FILTER picks tests by GoogleTest filter (e.g. "ChatDlg*").
