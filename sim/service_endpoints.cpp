@@ -102,9 +102,12 @@ std::vector<SyncKey> CheckSyncCheckKeys(const std::string &where, const std::opt
 // Otherwise answered here: 1101 for a session that is not this one or a
 // value the service never gave, -1 for a body that is not JSON (the request
 // record keeps it for inspection).
+// `sidInQuery`: whether the request's path names the sid too (the sync and
+// the send do; the batch and the status notify do not).
 bool CheckPostBody(Context &ctx, const httplib::Request &req, httplib::Response &res, nlohmann::json &body,
-                   ReturnedValues &values) {
-  values.ExpectSessionCookies().Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"));
+                   ReturnedValues &values, bool sidInQuery = true) {
+  values.ExpectSessionCookies();
+  if (sidInQuery) values.Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"));
   body = nlohmann::json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
     values.Fault("a body that is not a JSON object");
@@ -225,7 +228,7 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
   server.Post(kApi + "webwxbatchgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     nlohmann::json body;
     ReturnedValues values(ctx, req);
-    if (!CheckPostBody(ctx, req, res, body, values)) return;
+    if (!CheckPostBody(ctx, req, res, body, values, false)) return;
     const nlohmann::json list = body.value("List", nlohmann::json());
     if (!list.is_array() || list.empty()) values.Fault("no List of user names in the body");
     else if (list.size() > kMaxBatch) values.Fault("more than " + std::to_string(kMaxBatch) + " user names in one request");
@@ -246,7 +249,7 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     nlohmann::json body;
     ReturnedValues values(ctx, req);
     values.Expect(ValueKind::PassTicket, "query pass_ticket", RawParam(req, "pass_ticket"));
-    if (!CheckPostBody(ctx, req, res, body, values)) return;
+    if (!CheckPostBody(ctx, req, res, body, values, false)) return;
     values.Expect(ValueKind::UserName, "body FromUserName", JsonString(body, "/FromUserName"_json_pointer))
         .Expect(ValueKind::UserName, "body ToUserName", JsonString(body, "/ToUserName"_json_pointer));
     const auto code = "/Code"_json_pointer;
