@@ -120,6 +120,7 @@ std::optional<LoginGrant> Service::CompleteLogin(const std::string &ticket,
   s.generation = 0;
   if (session_ && !session_->loggedOut) EndSession();
   account_.NewLogin(++logins_);
+  ++accountVersion_;
   HandOutAccount();
   session_ = s;  // a new login ends the one before
   if (account_.mode == AccountMode::Real) Announce({Event{EventKind::Message, RecentChats(), {}}});
@@ -376,6 +377,7 @@ bool Service::QueueMessages(std::vector<IncomingMessage> messages, std::string &
 
 void Service::Announce(std::vector<Event> events) {
   for (Event &e : events) {
+    if (e.kind != EventKind::Message) ++accountVersion_;
     if (e.kind == EventKind::Message) {
       IncomingMessage &m = e.message;
       m.msgId = 8000000000000000000ULL + ++nextMsgId_;
@@ -406,6 +408,7 @@ void Service::SetAccount(const AccountSpec &spec, const std::vector<size_t> &sha
   account_ = MakeAccount(spec);
   for (size_t i : sharedUin) account_.people[i].uin = account_.people[sharedUin.front()].uin;
   if (session_ && !session_->loggedOut) account_.NewLogin(logins_);  // the names of the login under way
+  ++accountVersion_;
   HandOutAccount();
 }
 
@@ -550,6 +553,7 @@ std::string Service::StateJson() {
   j["account"] = AccountModeName(account_.mode);
   j["pageSize"] = pageSize_;
   j["groupCount"] = account_.groups.size();
+  j["accountVersion"] = accountVersion_;
   j["statusNotifyCount"] = statusNotifies_.size();
   j["sentCount"] = sent_.size();
   j["refuseSends"] = refuseSends_;

@@ -260,6 +260,7 @@ class Service {
   AccountSpec spec_;
   size_t pageSize_ = 0;
   uint64_t logins_ = 0;
+  uint64_t accountVersion_ = 0;  // counts every change of who is who, for the phone page
   std::vector<StatusNotify> statusNotifies_;
   std::string uuid_, ticket_;
   LoginStage stage_ = LoginStage::None;

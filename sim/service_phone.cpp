@@ -81,6 +81,7 @@ Person Service::AddStranger(const std::string &nickName) {
     p.attrStatus = 50000 + static_cast<int>(n);
     p.sex = static_cast<int>(n % 3);
     handedOut_.Add(ValueKind::UserName, p.userName);
+    ++accountVersion_;
     return p;
   }())];
 }
