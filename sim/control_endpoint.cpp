@@ -169,6 +169,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
     service.SetSyncMode(mode == "once" ? SyncMode::Once : SyncMode::ByKey);
     Reply(res, Json{{"ok", true}});
   });
+  // {"max": n}: at most n messages and changes a sync answer, ContinueFlag 1 while more wait; 0: all.
+  server.Post("/api/sync-batch", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    if (!body.contains("max") || !body["max"].is_number_unsigned()) return Refuse(res, "max: a number, 0 for all", 400);
+    service.SetSyncBatch(body["max"].get<size_t>());
+    Reply(res, Json{{"ok", true}});
+  });
   server.Post("/api/faults/clear", [&ctx](const httplib::Request &, httplib::Response &res) {
     ctx.faults.Clear();
     Reply(res, Json{{"ok", true}});

@@ -314,7 +314,7 @@ std::string SyncAnswerText(const SyncAnswer &answer, const Account &account) {
   j["DelContactList"] = removed;
   j["ModChatRoomMemberCount"] = members.size();
   j["ModChatRoomMemberList"] = members;
-  j["ContinueFlag"] = 0;
+  j["ContinueFlag"] = answer.continueFlag ? 1 : 0;
   j["SyncKey"] = SyncKeyObject(answer.keys);
   // A real service's check key follows; the classic layout's three keys stay the first "Val" lines.
   if (account.mode == AccountMode::Real) j["SyncCheckKey"] = SyncKeyObject(answer.keys);

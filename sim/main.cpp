@@ -26,6 +26,7 @@ struct Options {
   std::string syncMode = "by-key";
   sim::AccountSpec account;
   long pageSize = 0;
+  long syncBatch = 0;
   std::string phoneDir = VESK_SIM_PHONE_DIR;
 };
 
@@ -46,6 +47,8 @@ const char kUsage[] =
     "  --page-size N     the directory in pages of N entries (0: one answer, default)\n"
     "  --groups N        groups of a real account, up to 500 (4)\n"
     "  --group-members N members of the largest group besides the user, up to 500 (6)\n"
+    "  --sync-batch N    at most N messages and changes a sync answer, ContinueFlag 1\n"
+    "                    while more wait (0: all, default)\n"
     "  --phone-dir DIR   the phone page's files\n"
     "Prints 'vesk-sim ports control=N login=N web=N push=N' once it listens.\n";
 
@@ -78,6 +81,7 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (a == "--groups") { if (!number(n, 0, sim::kMaxGroupCount)) return false; o.account.groups = n; }
     else if (a == "--group-members") { if (!number(n, 0, sim::kMaxGroupMembers)) return false; o.account.groupMembers = n; }
     else if (a == "--page-size") { if (!number(o.pageSize, 0, 100000)) return false; }
+    else if (a == "--sync-batch") { if (!number(o.syncBatch, 0, 100000)) return false; }
     else if (a == "--account") {
       std::string kind;
       if (!next(kind) || (kind != "classic" && kind != "real")) return false;
@@ -121,6 +125,7 @@ int main(int argc, char **argv) {
   sim::Service service(o.account, std::chrono::milliseconds(o.holdMs), std::chrono::milliseconds(o.latencyMs),
                        std::chrono::seconds(o.qrExpiryS));
   service.SetPageSize(static_cast<size_t>(o.pageSize));
+  service.SetSyncBatch(static_cast<size_t>(o.syncBatch));
   service.SetSyncMode(o.syncMode == "once" ? sim::SyncMode::Once : sim::SyncMode::ByKey);
   sim::RequestLog log;
   sim::FaultPlan faults;

@@ -282,18 +282,24 @@ SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &key
   }
   const std::optional<uint64_t> asked = GenerationOf(keys);
   if (asked) Confirm(*asked);
+  // At most syncBatch_ events an answer; ContinueFlag tells that more wait.
+  auto cap = [this](size_t from, size_t end) { return syncBatch_ ? std::min(end, from + syncBatch_) : end; };
   if (syncMode_ == SyncMode::ByKey && asked) {
     // Everything after what the asked keys have; the same keys bring it again.
-    Fill(a, session_->log.begin() + session_->covered[*asked], session_->log.end());
+    const size_t from = session_->covered[*asked], to = cap(from, session_->log.size());
+    Fill(a, session_->log.begin() + from, session_->log.begin() + to);
+    a.continueFlag = to < session_->log.size();
     ++session_->generation;
-    session_->covered.push_back(session_->log.size());
+    session_->covered.push_back(to);
     changed_.notify_all();
   } else if (syncMode_ == SyncMode::Once && asked == session_->generation) {
     // Delivered once: the queue empties into this answer, the keys move on.
-    Fill(a, session_->queue.begin(), session_->queue.end());
-    session_->queue.clear();
+    const size_t taken = cap(0, session_->queue.size());
+    Fill(a, session_->queue.begin(), session_->queue.begin() + taken);
+    session_->queue.erase(session_->queue.begin(), session_->queue.begin() + taken);
+    a.continueFlag = !session_->queue.empty();
     ++session_->generation;
-    session_->covered.push_back(session_->log.size());
+    session_->covered.push_back(session_->log.size() - session_->queue.size());
     changed_.notify_all();
   }
   // Keys never handed out get no messages, only the current keys to catch up with.
@@ -415,6 +421,11 @@ void Service::SetAccount(const AccountSpec &spec, const std::vector<size_t> &sha
 AccountSpec Service::Spec() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return spec_;
+}
+
+void Service::SetSyncBatch(size_t events) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  syncBatch_ = events;
 }
 
 void Service::SetPageSize(size_t pageSize) {
@@ -552,6 +563,7 @@ std::string Service::StateJson() {
   j["contactCount"] = account_.directory.size();
   j["account"] = AccountModeName(account_.mode);
   j["pageSize"] = pageSize_;
+  j["syncBatch"] = syncBatch_;
   j["groupCount"] = account_.groups.size();
   j["accountVersion"] = accountVersion_;
   j["statusNotifyCount"] = statusNotifies_.size();

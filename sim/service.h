@@ -79,6 +79,7 @@ struct SyncAnswer {
   std::vector<IncomingMessage> messages;
   // User names, each once, in the order of their last change.
   std::vector<std::string> changed, removed, membersChanged;
+  bool continueFlag = false;  // more waits: sync again at once
   std::vector<SyncKey> keys;
   std::string skey;
 };
@@ -164,6 +165,8 @@ class Service {
   void SetAccount(const AccountSpec &spec, const std::vector<size_t> &sharedUin = {});
   AccountSpec Spec() const;
   void SetPageSize(size_t pageSize);
+  // At most `events` messages and changes a sync answer (0: all).
+  void SetSyncBatch(size_t events);
 
   // The phone's side of the account; each is announced in the next sync
   // answer. False (and `error`) when the name is not a current one.
@@ -259,6 +262,7 @@ class Service {
   Account account_;
   AccountSpec spec_;
   size_t pageSize_ = 0;
+  size_t syncBatch_ = 0;
   uint64_t logins_ = 0;
   uint64_t accountVersion_ = 0;  // counts every change of who is who, for the phone page
   std::vector<StatusNotify> statusNotifies_;

@@ -92,6 +92,7 @@ void SimTest::SetUp() {
   Control("/api/refuse-sends", {{"count", 0}});
   Control("/api/head-delay", {{"ms", 0}});
   Control("/api/latency", {{"ms", 0}});
+  Control("/api/sync-batch", {{"max", 0}});
   Control("/api/account", {{"contacts", 40}, {"mode", "classic"}, {"pageSize", 0}, {"groups", 4}, {"groupMembers", 6}});
 }
 
