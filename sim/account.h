@@ -51,9 +51,14 @@ struct Group {
   std::vector<Member> members;  // the user among them
 };
 
+constexpr size_t kDefaultContactCount = 40;
+constexpr size_t kMaxContactCount = 10000;
+constexpr size_t kMaxGroupCount = 500;
+constexpr size_t kMaxGroupMembers = 500;
+
 struct AccountSpec {
   AccountMode mode = AccountMode::Classic;
-  size_t contacts = 40;
+  size_t contacts = kDefaultContactCount;
   size_t groups = 4;        // a real account's
   size_t groupMembers = 6;  // the largest group's, besides the user
 };
@@ -84,8 +89,7 @@ class Account {
   // A real account gives everyone (and every group) a new user name at each
   // login; a classic one keeps them. `login` counts the logins.
   void NewLogin(uint64_t login);
-  size_t contactCount() const { return directory.size(); }
-  // Call after changing user names by hand.
+  // The lookups by user name, made anew after the user names changed.
   void Reindex();
 
  private:
@@ -93,11 +97,6 @@ class Account {
   std::unordered_map<std::string, size_t> groupByName_;
   size_t nextContactId_ = 0, nextOtherId_ = 0;
 };
-
-constexpr size_t kDefaultContactCount = 40;
-constexpr size_t kMaxContactCount = 10000;
-constexpr size_t kMaxGroupCount = 500;
-constexpr size_t kMaxGroupMembers = 500;
 
 // The same spec always gives the same account; contact i is the same person
 // in every account of the same mode that has at least i+1 contacts.

@@ -239,6 +239,8 @@ class Service {
   size_t Waiting(uint64_t g) const;
   // The sync check's selector for what waits for generation `g`; the lock is held.
   std::string Selector(uint64_t g) const;
+  // Adds a person new to the service and hands out their values; the lock is held.
+  size_t AddNewcomer(Person p);
   // Queues events for the client; the lock is held.
   void Announce(std::vector<Event> events);
   // The first sync's status message after a login: the recent chats.

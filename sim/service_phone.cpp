@@ -12,8 +12,23 @@ namespace {
 
 bool IsNotice(int msgType) { return msgType == 51 || msgType == 10000 || msgType == 10002; }
 
-// Names for people new to the service, the same for the same count.
-std::string NewPersonName(const char *stem, size_t n) { return std::string(stem) + std::to_string(n + 1); }
+// Someone new to the service, the n-th person it knows: numbers of their
+// own, a user name of the login under way (each kind of newcomer its own
+// range), and a nickname made up when none is given.
+enum class Newcomer { Friend, Stranger, Member };
+Person NewPerson(Newcomer kind, size_t n, uint64_t login, const std::string &nickName) {
+  static const char *const kStems[] = {u8"新朋友", u8"陌生人", u8"新成员"};
+  const uint64_t k = static_cast<uint64_t>(kind);
+  Person p;
+  p.nickName = nickName.empty() ? kStems[k] + std::to_string(n + 1) : nickName;
+  p.uin = 3000000000ULL + k * 250000000ULL + n;
+  p.userName = HexUserName((0xadd0000000ULL ^ (k << 36)) + n * 7919 + login, 32);
+  p.headSeq = static_cast<unsigned>(800000000 + k * 25000000 + n);
+  p.attrStatus = static_cast<int>(40000 + k * 100000 + n);
+  p.sex = static_cast<int>(n % 3);
+  p.inDirectory = kind == Newcomer::Friend;
+  return p;
+}
 
 }  // namespace
 
@@ -54,36 +69,31 @@ bool Service::Remove(const std::string &userName, std::string &error) {
   return true;
 }
 
-Person Service::AddFriend(Person draft) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const size_t n = account_.people.size();
-  draft.uin = 3000000000ULL + n;
-  draft.userName = HexUserName(0xadd0000000ULL + n * 7919 + logins_, 32);
-  draft.headSeq = static_cast<unsigned>(800000000 + n);
-  draft.attrStatus = 40000 + static_cast<int>(n);
-  draft.inDirectory = true;
-  const Person &added = account_.people[account_.AddPerson(std::move(draft))];
+size_t Service::AddNewcomer(Person p) {
+  const size_t index = account_.AddPerson(std::move(p));
+  const Person &added = account_.people[index];
   handedOut_.Add(ValueKind::UserName, added.userName);
   if (account_.ServedUin(added) != 0) handedOut_.Add(ValueKind::Uin, std::to_string(added.uin));
+  ++accountVersion_;
+  return index;
+}
+
+Person Service::AddFriend(Person draft) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Person p = NewPerson(Newcomer::Friend, account_.people.size(), logins_, draft.nickName);
+  p.remarkName = draft.remarkName;
+  p.sex = draft.sex;
+  p.signature = draft.signature;
+  p.province = draft.province;
+  p.city = draft.city;
+  const Person &added = account_.people[AddNewcomer(std::move(p))];
   Announce({Event{EventKind::ContactChanged, {}, added.userName}});
   return added;
 }
 
 Person Service::AddStranger(const std::string &nickName) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return account_.people[account_.AddPerson([&] {
-    const size_t n = account_.people.size();
-    Person p;
-    p.nickName = nickName.empty() ? NewPersonName(u8"陌生人", n) : nickName;
-    p.uin = 3500000000ULL + n;
-    p.userName = HexUserName(0x5742000000ULL + n * 7919 + logins_, 32);
-    p.headSeq = static_cast<unsigned>(850000000 + n);
-    p.attrStatus = 50000 + static_cast<int>(n);
-    p.sex = static_cast<int>(n % 3);
-    handedOut_.Add(ValueKind::UserName, p.userName);
-    ++accountVersion_;
-    return p;
-  }())];
+  return account_.people[AddNewcomer(NewPerson(Newcomer::Stranger, account_.people.size(), logins_, nickName))];
 }
 
 std::optional<uint64_t> Service::Revoke(const std::string &chat, uint64_t msgId, std::string &error) {
@@ -171,20 +181,14 @@ std::optional<std::vector<std::string>> Service::ChangeMembers(const MemberChang
       error = "not a person who could join: " + u;
       return std::nullopt;
     }
-    joining.push_back(static_cast<size_t>(p - account_.people.data()));
+    const size_t index = static_cast<size_t>(p - account_.people.data());
+    if (std::find(joining.begin(), joining.end(), index) == joining.end()) joining.push_back(index);
   }
-  for (const std::string &u : change.remove) g->members.erase(memberAt(u));
-  for (const std::string &nick : change.addNew) {
-    Person p;
-    const size_t n = account_.people.size();
-    p.nickName = nick.empty() ? NewPersonName(u8"新成员", n) : nick;
-    p.uin = 3700000000ULL + n;
-    p.userName = HexUserName(0x301e000000ULL + n * 7919 + logins_, 32);
-    p.headSeq = static_cast<unsigned>(870000000 + n);
-    p.attrStatus = 60000 + static_cast<int>(n);
-    handedOut_.Add(ValueKind::UserName, p.userName);
-    joining.push_back(account_.AddPerson(std::move(p)));
-  }
+  // A name given twice leaves once.
+  for (const std::string &u : change.remove)
+    if (const auto at = memberAt(u); at != g->members.end()) g->members.erase(at);
+  for (const std::string &nick : change.addNew)
+    joining.push_back(AddNewcomer(NewPerson(Newcomer::Member, account_.people.size(), logins_, nick)));
   std::vector<std::string> joined;
   std::string names;
   for (size_t person : joining) {

@@ -1,6 +1,7 @@
 // Groups of a real account: messages from any member, mentions of the user,
 // revokes, members joining and leaving, the user's own messages from the
 // phone, sends to a group and the groups' head images.
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -165,6 +166,15 @@ TEST_F(GroupsTest, MembersJoiningAndLeavingComeWithTheGroupsWholeRecord) {
   EXPECT_EQ(later["ModChatRoomMemberList"][0]["UserName"], g0);
   EXPECT_EQ(later["ModChatRoomMemberList"][0]["MemberList"].size(), members.size() - 1);
   EXPECT_EQ(Control("/api/groups/members", {{"group", g0}, {"remove", {newcomer}}})["ok"], false) << "no longer a member";
+  // A name given twice joins or leaves once.
+  ASSERT_EQ(Control("/api/groups/members", {{"group", g0}, {"add", {leaving, leaving}}, {"remove", {joining, joining}}})["ok"], true);
+  const json last = Sync();
+  ASSERT_EQ(last["ModContactList"].size(), 1u);
+  std::vector<std::string> now;
+  for (const json &m : last["ModContactList"][0]["MemberList"]) now.push_back(m["UserName"]);
+  EXPECT_EQ(std::count(now.begin(), now.end(), leaving), 1);
+  EXPECT_EQ(std::count(now.begin(), now.end(), joining), 0);
+  EXPECT_EQ(now.size(), members.size() - 1);
 }
 
 TEST_F(GroupsTest, SendsToAGroupAndTheGroupsHeadImages) {
