@@ -2,6 +2,8 @@
 
 #include "sim/shapes.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -69,35 +71,148 @@ std::string NickName(size_t i, uint64_t h) {
   }
 }
 
-Person MakeContact(size_t i) {
-  uint64_t h = Mix(i + 1);
+// A person of the account, from `i` alone; `seed` keeps contacts and others apart.
+Person MakePerson(size_t i, uint64_t seed) {
+  uint64_t h = Mix(i + 1 + seed);
   Person p;
   // Nine digits and ten by turns; within each length strictly increasing, so distinct.
   p.uin = (i % 2 ? 100000000ULL : 1000000000ULL) + i * 7919ULL + (h % 7000);
+  if (seed) p.uin += 500000000ULL;  // never a contact's
   p.userName = HexUserName(Mix(h), 32);
   p.nickName = NickName(i, h);
-  if (i % 3 == 1) p.remarkName = std::string(Pick(kRemarkPrefixes, h >> 12)) + Pick(kGivenNames, h >> 20);
+  if (i % 3 == 1 && !seed) p.remarkName = std::string(Pick(kRemarkPrefixes, h >> 12)) + Pick(kGivenNames, h >> 20);
   p.sex = static_cast<int>(i % 3);
   p.signature = Pick(kSignatures, h >> 24);
   const Place &place = kPlaces[(h >> 32) % (sizeof kPlaces / sizeof kPlaces[0])];
   p.province = place.province;
   p.city = place.city;
   p.headSeq = static_cast<unsigned>(600000000 + (h % 100000000));
+  p.attrStatus = 33657 + static_cast<int>(p.uin % 1000);
   return p;
+}
+
+constexpr uint64_t kOthersSeed = 0x5eed0000;
+
+const char *const kGroupNames[] = {u8"周末爬山群", u8"", u8"大学同学会", u8"家族群🏠", u8"项目组 \"Alpha\"",
+                                   u8"楼下羽毛球", u8"宝妈交流群", u8"读书会"};
+const char *const kDisplayNames[] = {u8"小王", u8"财务-李", u8"二舅", u8"Coach Leo", u8"班长"};
+// Official accounts stand among the people of a real directory.
+struct Official {
+  size_t at;
+  const char *nickName;
+  int verifyFlag;
+};
+const Official kOfficials[] = {{4, u8"招商银行信用卡", 24}, {9, u8"中国移动10086", 8}};
+
+uint64_t IdSeed(const std::string &id) {
+  uint64_t h = 1469598103934665603ULL;  // FNV-1a
+  for (unsigned char c : id) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+// Group i: the user, members of the directory and people known only
+// through the group by turns, some with a name of their own there.
+Group MakeGroup(Account &a, size_t i, size_t largest, size_t &strangers) {
+  Group g;
+  g.id = "g" + std::to_string(i);
+  g.saved = i % 2 == 0;
+  g.inInit = i == 1;
+  const char *name = kGroupNames[i % (sizeof kGroupNames / sizeof kGroupNames[0])];
+  g.nickName = *name || i < 8 ? name : u8"闲聊" + std::to_string(i);
+  if (i >= 8 && *name) g.nickName += std::to_string(i / 8);
+  g.headSeq = static_cast<unsigned>(700000000 + Mix(i + 77) % 100000000);
+  g.members.push_back(Member{kSelf, i == 0 ? u8"岚岚" : ""});
+  const size_t size = largest > i % 3 + 3 ? largest - i % 3 : std::min<size_t>(largest, 3);
+  const size_t contacts = a.directory.size();
+  for (size_t k = 0; g.members.size() < size + 1; ++k) {
+    Member m;
+    if (k % 3 == 2 || contacts == 0 || k / 3 * 2 >= contacts) {
+      Person p = MakePerson(strangers++, kOthersSeed);
+      m.person = a.AddPerson(std::move(p));
+    } else {
+      m.person = a.directory[(i * 5 + k - k / 3) % contacts];
+      bool dup = false;
+      for (const Member &other : g.members) dup |= other.person == m.person;
+      if (dup) continue;
+    }
+    if (k % 4 == 1) m.displayName = Pick(kDisplayNames, i + k);
+    g.members.push_back(std::move(m));
+  }
+  return g;
 }
 
 }  // namespace
 
-const Person *Account::FindByUserName(const std::string &userName) const {
-  if (userName == self.userName) return &self;
-  for (const Person &p : contacts)
-    if (p.userName == userName) return &p;
-  return nullptr;
+const char *AccountModeName(AccountMode mode) { return mode == AccountMode::Real ? "real" : "classic"; }
+
+const Person *Account::FindPerson(const std::string &userName) const {
+  const auto it = personByName_.find(userName);
+  if (it == personByName_.end()) return nullptr;
+  return it->second == kSelf ? &self : &people[it->second];
 }
 
-Account MakeAccount(size_t contactCount) {
-  if (contactCount > kMaxContactCount) contactCount = kMaxContactCount;
+Person *Account::FindPerson(const std::string &userName) {
+  return const_cast<Person *>(static_cast<const Account *>(this)->FindPerson(userName));
+}
+
+const Group *Account::FindGroup(const std::string &userName) const {
+  const auto it = groupByName_.find(userName);
+  return it == groupByName_.end() ? nullptr : &groups[it->second];
+}
+
+Group *Account::FindGroup(const std::string &userName) {
+  return const_cast<Group *>(static_cast<const Account *>(this)->FindGroup(userName));
+}
+
+std::string Account::OwnNameIn(const Group &g) const {
+  for (const Member &m : g.members)
+    if (m.person == kSelf && !m.displayName.empty()) return m.displayName;
+  return self.nickName;
+}
+
+std::string Account::MemberName(const Group &g, const std::string &userName) const {
+  for (const Member &m : g.members) {
+    const Person &p = PersonOf(m);
+    if (p.userName == userName) return m.displayName.empty() ? p.nickName : m.displayName;
+  }
+  const Person *p = FindPerson(userName);
+  return p ? p->nickName : userName;
+}
+
+size_t Account::AddPerson(Person p) {
+  if (p.id.empty()) p.id = (p.inDirectory ? "c" + std::to_string(nextContactId_++) : "s" + std::to_string(nextOtherId_++));
+  people.push_back(std::move(p));
+  const size_t index = people.size() - 1;
+  if (people[index].inDirectory) directory.push_back(index);
+  personByName_[people[index].userName] = index;
+  return index;
+}
+
+void Account::NewLogin(uint64_t login) {
+  if (mode != AccountMode::Real) return;
+  const uint64_t salt = Mix(login * 0x9e3779b97f4a7c15ULL);
+  self.userName = HexUserName(Mix(0xabcdef ^ salt), 64);
+  for (Person &p : people) p.userName = HexUserName(Mix(IdSeed(p.id) ^ salt), 32);
+  for (Group &g : groups) {
+    g.userName = "@" + HexUserName(Mix(IdSeed(g.id) ^ salt), 64);
+    g.encryChatRoomId = HexUserName(Mix(IdSeed(g.id) ^ salt ^ 0xc4a7), 32);
+  }
+  Reindex();
+}
+
+void Account::Reindex() {
+  personByName_.clear();
+  groupByName_.clear();
+  personByName_[self.userName] = kSelf;
+  for (size_t i = 0; i < people.size(); ++i) personByName_[people[i].userName] = i;
+  for (size_t i = 0; i < groups.size(); ++i) groupByName_[groups[i].userName] = i;
+}
+
+Account MakeAccount(const AccountSpec &spec) {
+  const size_t contactCount = std::min(spec.contacts, kMaxContactCount);
   Account a;
+  a.mode = spec.mode;
+  a.self.id = "self";
   a.self.uin = 2173598401ULL;
   a.self.userName = HexUserName(Mix(0xabcdef), 64);
   a.self.nickName = u8"青岚用户";
@@ -106,13 +221,39 @@ Account MakeAccount(size_t contactCount) {
   a.self.province = u8"浙江";
   a.self.city = u8"杭州";
   a.self.headSeq = 1;
-  a.contacts.reserve(contactCount);
+  a.people.reserve(contactCount);
   for (size_t i = 0; i < contactCount; ++i) {
-    a.contacts.push_back(MakeContact(i));
+    Person p = MakePerson(i, 0);
+    p.inDirectory = true;
     // Now and then a remark name that is another contact's nickname: two
     // rows then show the same display name.
-    if (i % 10 == 7 && a.contacts[i - 1].remarkName.empty()) a.contacts[i].remarkName = a.contacts[i - 1].nickName;
+    if (i % 10 == 7 && a.people[i - 1].remarkName.empty()) p.remarkName = a.people[i - 1].nickName;
+    a.AddPerson(std::move(p));
   }
+  if (a.mode == AccountMode::Real) {
+    // Two people of one nickname and no remark, told apart only by what else they have.
+    if (contactCount >= 2) {
+      a.people[0].remarkName.clear();
+      a.people[1].remarkName.clear();
+      a.people[1].nickName = a.people[0].nickName;
+      if (a.people[1].attrStatus == a.people[0].attrStatus) ++a.people[1].attrStatus;
+      if (a.people[1].city == a.people[0].city) a.people[1].city = a.people[0].city.empty() ? u8"苏州" : "";
+    }
+    for (const Official &o : kOfficials) {
+      if (o.at >= contactCount) continue;
+      Person &p = a.people[o.at];
+      p.nickName = o.nickName;
+      p.remarkName.clear();
+      p.sex = 0;
+      p.verifyFlag = o.verifyFlag;
+    }
+    size_t strangers = 0;
+    const size_t groups = std::min(spec.groups, kMaxGroupCount);
+    const size_t members = std::max<size_t>(3, std::min(spec.groupMembers, kMaxGroupMembers));
+    for (size_t i = 0; i < groups; ++i) a.groups.push_back(MakeGroup(a, i, members, strangers));
+    a.NewLogin(0);
+  }
+  a.Reindex();
   return a;
 }
 

@@ -7,55 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/endpoints.h"
+#include "sim/control_replies.h"
 #include "sim/images.h"
-#include "sim/message_contents.h"
 
 namespace sim {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-void Reply(httplib::Response &res, const Json &j, int status = 200) {
-  res.status = status;
-  res.set_content(j.dump(1, ' ', false, nlohmann::detail::error_handler_t::replace), "application/json; charset=utf-8");
-}
-
-void Refuse(httplib::Response &res, const std::string &error, int status = 409) {
-  Reply(res, Json{{"ok", false}, {"error", error}}, status);
-}
-
-// The request's JSON object, or null after answering 400.
-bool ParseBody(const httplib::Request &req, httplib::Response &res, Json &body) {
-  body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) {
-    Refuse(res, "the body is not a JSON object", 400);
-    return false;
-  }
-  return true;
-}
-
-Json PersonJson(const Person &p) {
-  return Json{{"uin", std::to_string(p.uin)}, {"userName", p.userName}, {"nickName", p.nickName},
-              {"remarkName", p.remarkName}, {"sex", p.sex}, {"signature", p.signature},
-              {"province", p.province}, {"city", p.city}};
-}
-
-// A message's sender: "from" (a user name) or "fromUin".
-bool SenderOf(const Json &m, const Account &account, std::string &userName) {
-  if (m.contains("from") && m["from"].is_string()) {
-    userName = m["from"].get<std::string>();
-    return true;
-  }
-  if (m.contains("fromUin") && (m["fromUin"].is_string() || m["fromUin"].is_number_unsigned())) {
-    const std::string text = m["fromUin"].is_string() ? m["fromUin"].get<std::string>() : m["fromUin"].dump();
-    for (const Person &p : account.contacts)
-      if (std::to_string(p.uin) == text) {
-        userName = p.userName;
-        return true;
-      }
-  }
-  return false;
-}
 
 void ServeFile(const std::string &path, const char *type, httplib::Response &res) {
   std::ifstream in(path, std::ios::binary);
@@ -72,6 +28,7 @@ void ServeFile(const std::string &path, const char *type, httplib::Response &res
 
 void MountControl(httplib::Server &server, Context &ctx) {
   Service &service = ctx.service;
+  MountAccountControl(server, ctx);
   // A field of the wrong type (nlohmann's type_error) is the caller's mistake.
   server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr error) {
     std::string what = "bad request";
@@ -96,18 +53,12 @@ void MountControl(httplib::Server &server, Context &ctx) {
   server.Get("/api/state", [&service](const httplib::Request &, httplib::Response &res) {
     res.set_content(service.StateJson(), "application/json; charset=utf-8");
   });
-  server.Get("/api/contacts", [&service](const httplib::Request &, httplib::Response &res) {
-    const Account account = service.AccountCopy();
-    Json list = Json::array();
-    for (const Person &p : account.contacts) list.push_back(PersonJson(p));
-    Reply(res, Json{{"self", PersonJson(account.self)}, {"contacts", list}});
-  });
-  // ?userName=name: the head image the web endpoint serves for that user,
-  // outside the request record and the holds.
+  // ?userName=name: the head image the web endpoint serves for that user
+  // or group, outside the request record and the holds.
   server.Get("/api/head-image", [&service](const httplib::Request &req, httplib::Response &res) {
-    const std::optional<Person> p = service.FindPerson(req.get_param_value("userName"));
-    if (!p) return Refuse(res, "no such user", 404);
-    res.set_content(HeadImageJpeg(p->uin), "image/jpeg");
+    const std::optional<uint64_t> seed = service.HeadSeed(req.get_param_value("userName"));
+    if (!seed) return Refuse(res, "no such user", 404);
+    res.set_content(HeadImageJpeg(*seed), "image/jpeg");
   });
   server.Post("/api/scan", [&service](const httplib::Request &, httplib::Response &res) {
     if (!service.Scan()) return Refuse(res, "no login waits for a scan");
@@ -120,31 +71,6 @@ void MountControl(httplib::Server &server, Context &ctx) {
   server.Post("/api/qr/expire", [&service](const httplib::Request &, httplib::Response &res) {
     if (!service.ExpireCode()) return Refuse(res, "no login waits for a scan or a confirmation");
     Reply(res, Json{{"ok", true}});
-  });
-  // {"from": user name | "fromUin": uin, "content": text, "type": 1} (for a
-  // type other than 1 the content may be left out: the kind's raw content) or
-  // {"messages": [such objects]}: one batch, one sync answer.
-  server.Post("/api/messages", [&service](const httplib::Request &req, httplib::Response &res) {
-    Json body;
-    if (!ParseBody(req, res, body)) return;
-    const Json list = body.contains("messages") ? body["messages"] : Json::array({body});
-    if (!list.is_array() || list.empty()) return Refuse(res, "no messages", 400);
-    const Account account = service.AccountCopy();
-    std::vector<IncomingMessage> batch;
-    for (const Json &m : list) {
-      IncomingMessage msg;
-      if (!m.is_object() || !SenderOf(m, account, msg.fromUserName))
-        return Refuse(res, "each message needs a sender (from or fromUin)", 400);
-      msg.msgType = m.value("type", 1);
-      // A kind other than text brings the raw content the service sends for it.
-      if (m.contains("content") && m["content"].is_string()) msg.content = m["content"].get<std::string>();
-      else if (msg.msgType != 1 && !m.contains("content")) msg.content = RawContent(msg.msgType, msg.fromUserName);
-      else return Refuse(res, "a text message needs its content text", 400);
-      batch.push_back(std::move(msg));
-    }
-    std::string error;
-    if (!service.QueueMessages(std::move(batch), error)) return Refuse(res, error);
-    Reply(res, Json{{"ok", true}, {"queued", list.size()}});
   });
   server.Get("/api/sent", [&service](const httplib::Request &, httplib::Response &res) {
     Json list = Json::array();
@@ -161,14 +87,6 @@ void MountControl(httplib::Server &server, Context &ctx) {
     for (const IncomingMessage &m : service.Unconfirmed())
       list.push_back(Json{{"from", m.fromUserName}, {"content", m.content}});
     Reply(res, Json{{"unconfirmed", list}});
-  });
-  // What the phone sent as contacts, so that the page shows its conversations again after a reload.
-  server.Get("/api/queued", [&service](const httplib::Request &, httplib::Response &res) {
-    Json list = Json::array();
-    for (const IncomingMessage &m : service.Queued())
-      list.push_back(Json{{"from", m.fromUserName}, {"type", m.msgType}, {"content", m.content},
-                          {"time", m.createTime}});
-    Reply(res, Json{{"queued", list}});
   });
   // ?since=N: only the records after sequence number N.
   server.Get("/api/requests", [&ctx](const httplib::Request &req, httplib::Response &res) {
@@ -193,22 +111,6 @@ void MountControl(httplib::Server &server, Context &ctx) {
   });
   server.Post("/api/requests/clear", [&ctx](const httplib::Request &, httplib::Response &res) {
     ctx.log.Clear();
-    Reply(res, Json{{"ok", true}});
-  });
-  server.Post("/api/account", [&service](const httplib::Request &req, httplib::Response &res) {
-    Json body;
-    if (!ParseBody(req, res, body)) return;
-    if (!body.contains("contacts") || !body["contacts"].is_number_unsigned() ||
-        body["contacts"].get<size_t>() > kMaxContactCount)
-      return Refuse(res, "contacts: a number from 0 to " + std::to_string(kMaxContactCount), 400);
-    const size_t count = body["contacts"].get<size_t>();
-    std::vector<size_t> shared;
-    for (const Json &i : body.value("sharedUin", Json::array())) {
-      if (!i.is_number_unsigned() || i.get<size_t>() >= count)
-        return Refuse(res, "sharedUin: indices of contacts, each below contacts", 400);
-      shared.push_back(i.get<size_t>());
-    }
-    service.SetAccount(count, shared);
     Reply(res, Json{{"ok", true}});
   });
   // {"kind": "drop"|"500"|"empty"|"garbage"|"stall"|"cut"|"refuse"|"logout",
@@ -265,6 +167,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
     const std::string mode = body.value("mode", "");
     if (mode != "by-key" && mode != "once") return Refuse(res, "mode: by-key or once", 400);
     service.SetSyncMode(mode == "once" ? SyncMode::Once : SyncMode::ByKey);
+    Reply(res, Json{{"ok", true}});
+  });
+  // {"max": n}: at most n messages and changes a sync answer, ContinueFlag 1 while more wait; 0: all.
+  server.Post("/api/sync-batch", [&service](const httplib::Request &req, httplib::Response &res) {
+    Json body;
+    if (!ParseBody(req, res, body)) return;
+    if (!body.contains("max") || !body["max"].is_number_unsigned()) return Refuse(res, "max: a number, 0 for all", 400);
+    service.SetSyncBatch(body["max"].get<size_t>());
     Reply(res, Json{{"ok", true}});
   });
   server.Post("/api/faults/clear", [&ctx](const httplib::Request &, httplib::Response &res) {

@@ -24,5 +24,7 @@ void MountLoginEndpoint(httplib::Server &server, Context &ctx);
 void MountWebEndpoint(httplib::Server &server, Context &ctx);
 void MountPushEndpoint(httplib::Server &server, Context &ctx);
 void MountControl(httplib::Server &server, Context &ctx);
+// The account's part of the control interface: its people, groups and messages.
+void MountAccountControl(httplib::Server &server, Context &ctx);
 
 }  // namespace sim

@@ -12,6 +12,9 @@ const char *ValueKindName(ValueKind kind) {
     case ValueKind::Skey: return "skey";
     case ValueKind::UserName: return "user name";
     case ValueKind::SyncKey: return "sync key";
+    case ValueKind::PassTicket: return "pass ticket";
+    case ValueKind::DirectorySeq: return "directory seq";
+    case ValueKind::ChatRoomId: return "EncryChatRoomId";
   }
   return "value";
 }

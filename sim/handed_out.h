@@ -8,7 +8,7 @@
 
 namespace sim {
 
-enum class ValueKind { Uuid, Ticket, Sid, Uin, DataTicket, Skey, UserName, SyncKey };
+enum class ValueKind { Uuid, Ticket, Sid, Uin, DataTicket, Skey, UserName, SyncKey, PassTicket, DirectorySeq, ChatRoomId };
 const char *ValueKindName(ValueKind kind);
 
 class HandedOut {

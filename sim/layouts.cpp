@@ -23,9 +23,9 @@ Json SyncKeyObject(const std::vector<SyncKey> &keys) {
   return Json{{"Count", keys.size()}, {"List", list}};
 }
 
-Json ContactObject(const Person &p, const std::string &skey) {
+Json ContactObject(const Account &a, const Person &p, const std::string &skey) {
   Json c;
-  c["Uin"] = p.uin;
+  c["Uin"] = a.ServedUin(p);
   c["UserName"] = p.userName;
   c["NickName"] = p.nickName;
   c["HeadImgUrl"] = HeadImageUrl(p, skey);
@@ -36,7 +36,7 @@ Json ContactObject(const Person &p, const std::string &skey) {
   c["HideInputBarFlag"] = 0;
   c["Sex"] = p.sex;
   c["Signature"] = p.signature;
-  c["VerifyFlag"] = 0;
+  c["VerifyFlag"] = p.verifyFlag;
   c["OwnerUin"] = 0;
   c["PYInitial"] = "";
   c["PYQuanPin"] = "";
@@ -45,7 +45,7 @@ Json ContactObject(const Person &p, const std::string &skey) {
   c["StarFriend"] = 0;
   c["AppAccountFlag"] = 0;
   c["Statues"] = 0;
-  c["AttrStatus"] = 33657 + static_cast<int>(p.uin % 1000);
+  c["AttrStatus"] = p.attrStatus;
   c["Province"] = p.province;
   c["City"] = p.city;
   c["Alias"] = "";
@@ -59,7 +59,80 @@ Json ContactObject(const Person &p, const std::string &skey) {
   return c;
 }
 
+// A group member as the service lists one: no head image URL (the client
+// builds it with the group's EncryChatRoomId), Uin 0.
+Json MemberObject(const Account &a, const Member &m) {
+  const Person &p = a.PersonOf(m);
+  Json j;
+  j["Uin"] = 0;
+  j["UserName"] = p.userName;
+  j["NickName"] = p.nickName;
+  j["AttrStatus"] = p.attrStatus;
+  j["PYInitial"] = "";
+  j["PYQuanPin"] = "";
+  j["RemarkPYInitial"] = "";
+  j["RemarkPYQuanPin"] = "";
+  j["MemberStatus"] = 0;
+  j["DisplayName"] = m.displayName;
+  j["KeyWord"] = "";
+  return j;
+}
+
+// A group's record, its first eight lines in the order of a person's; the
+// directory lists saved groups without their members.
+Json GroupObject(const Account &a, const Group &g, const std::string &skey, bool withMembers) {
+  Json members = Json::array();
+  if (withMembers)
+    for (const Member &m : g.members) members.push_back(MemberObject(a, m));
+  Json c;
+  c["Uin"] = 0;
+  c["UserName"] = g.userName;
+  c["NickName"] = g.nickName;
+  c["HeadImgUrl"] = GroupHeadImageUrl(g, skey);
+  c["ContactFlag"] = g.saved ? 3 : 2;
+  c["MemberCount"] = g.members.size();
+  c["MemberList"] = members;
+  c["RemarkName"] = "";
+  c["HideInputBarFlag"] = 0;
+  c["Sex"] = 0;
+  c["Signature"] = "";
+  c["VerifyFlag"] = 0;
+  c["OwnerUin"] = 0;
+  c["PYInitial"] = "";
+  c["PYQuanPin"] = "";
+  c["RemarkPYInitial"] = "";
+  c["RemarkPYQuanPin"] = "";
+  c["StarFriend"] = 0;
+  c["AppAccountFlag"] = 0;
+  c["Statues"] = g.saved ? 1 : 0;
+  c["AttrStatus"] = 0;
+  c["Province"] = "";
+  c["City"] = "";
+  c["Alias"] = "";
+  c["SnsFlag"] = 0;
+  c["UniFriend"] = 0;
+  c["DisplayName"] = "";
+  c["ChatRoomId"] = 0;
+  c["KeyWord"] = "";
+  c["EncryChatRoomId"] = g.encryChatRoomId;
+  c["IsOwner"] = 0;
+  return c;
+}
+
+// The record of a user name as the service sends it in a contact list; null
+// for a name it no longer knows.
+Json RecordOf(const Account &a, const std::string &userName, const std::string &skey) {
+  if (const Group *g = a.FindGroup(userName)) return GroupObject(a, *g, skey, true);
+  if (const Person *p = a.FindPerson(userName)) return ContactObject(a, *p, skey);
+  return nullptr;
+}
+
 }  // namespace
+
+std::string GroupHeadImageUrl(const Group &group, const std::string &skey) {
+  return "/cgi-bin/mmwebwx-bin/webwxgetheadimg?seq=" + std::to_string(group.headSeq) + "&username=" +
+         group.userName + "&skey=" + skey;
+}
 
 std::string HeadImageUrl(const Person &person, const std::string &skey) {
   return "/cgi-bin/mmwebwx-bin/webwxgeticon?seq=" + std::to_string(person.headSeq) +
@@ -89,14 +162,45 @@ std::string NewLoginPageRefusal() {
   return "<error><ret>1203</ret><message>ticket expired</message></error>";
 }
 
-std::string ContactListAnswer(const Account &account, const std::string &skey) {
+std::string ContactListAnswer(const Account &account, const std::string &skey, const DirectoryPage &page) {
   Json list = Json::array();
-  for (const Person &p : account.contacts) list.push_back(ContactObject(p, skey));
+  // The people in the directory's order, then the saved groups.
+  size_t at = 0;
+  for (size_t index : account.directory) {
+    if (at >= page.first && at < page.end) list.push_back(ContactObject(account, account.people[index], skey));
+    ++at;
+  }
+  for (const Group &g : account.groups) {
+    if (!g.saved) continue;
+    if (at >= page.first && at < page.end) list.push_back(GroupObject(account, g, skey, false));
+    ++at;
+  }
   Json j;
   j["BaseResponse"] = BaseResponse(0);
-  j["MemberCount"] = account.contacts.size();
+  j["MemberCount"] = list.size();
   j["MemberList"] = list;
-  j["Seq"] = 0;
+  j["Seq"] = page.nextSeq;
+  return Pretty(j);
+}
+
+std::string BatchContactAnswer(const Account &account, const std::vector<std::string> &userNames,
+                               const std::string &skey) {
+  Json list = Json::array();
+  for (const std::string &u : userNames) {
+    Json record = RecordOf(account, u, skey);
+    if (!record.is_null()) list.push_back(std::move(record));
+  }
+  Json j;
+  j["BaseResponse"] = BaseResponse(0);
+  j["Count"] = list.size();
+  j["ContactList"] = list;
+  return Pretty(j);
+}
+
+std::string StatusNotifyAnswer() {
+  Json j;
+  j["BaseResponse"] = BaseResponse(0);
+  j["MsgID"] = std::to_string(7100000000000000000ULL + std::time(nullptr));
   return Pretty(j);
 }
 
@@ -124,13 +228,24 @@ std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys,
   user["SnsFlag"] = 17;
   user["Province"] = me.province;
   user["City"] = me.city;
+  // A real account's recent chats: the groups kept for the start page and
+  // the first people of the directory.
+  Json chats = Json::array();
+  std::string chatSet;
+  if (account.mode == AccountMode::Real) {
+    for (const Group &g : account.groups)
+      if (g.inInit) chats.push_back(GroupObject(account, g, skey, true));
+    for (size_t i = 0; i < account.directory.size() && i < 2; ++i)
+      chats.push_back(ContactObject(account, account.people[account.directory[i]], skey));
+    for (const Json &c : chats) chatSet += c["UserName"].get<std::string>() + ",";
+  }
   Json j;
   j["BaseResponse"] = BaseResponse(0);
-  j["Count"] = 0;
-  j["ContactList"] = Json::array();
+  j["Count"] = chats.size();
+  j["ContactList"] = chats;
   j["SyncKey"] = SyncKeyObject(keys);
   j["User"] = user;
-  j["ChatSet"] = "";
+  j["ChatSet"] = chatSet;
   j["SKey"] = skey;
   j["ClientVersion"] = 637929018;
   j["SystemTime"] = static_cast<long long>(std::time(nullptr));
@@ -142,7 +257,7 @@ std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys,
   return Pretty(j);
 }
 
-std::string SyncAnswerText(const SyncAnswer &answer) {
+std::string SyncAnswerText(const SyncAnswer &answer, const Account &account) {
   if (answer.ret != 0) return NotLoggedInAnswer();
   Json list = Json::array();
   for (const IncomingMessage &m : answer.messages) {
@@ -162,8 +277,8 @@ std::string SyncAnswerText(const SyncAnswer &answer) {
     msg["MediaId"] = "";
     msg["Url"] = "";
     msg["AppMsgType"] = 0;
-    msg["StatusNotifyCode"] = 0;
-    msg["StatusNotifyUserName"] = "";
+    msg["StatusNotifyCode"] = m.statusNotifyCode;
+    msg["StatusNotifyUserName"] = m.statusNotifyUserName;
     msg["ForwardFlag"] = 0;
     msg["AppInfo"] = Json{{"AppID", ""}, {"Type", 0}};
     msg["HasProductId"] = 0;
@@ -180,14 +295,29 @@ std::string SyncAnswerText(const SyncAnswer &answer) {
   j["BaseResponse"] = BaseResponse(0);
   j["AddMsgCount"] = answer.messages.size();
   j["AddMsgList"] = list;
-  j["ModContactCount"] = 0;
-  j["ModContactList"] = Json::array();
-  j["DelContactCount"] = 0;
-  j["DelContactList"] = Json::array();
-  j["ModChatRoomMemberCount"] = 0;
-  j["ModChatRoomMemberList"] = Json::array();
-  j["ContinueFlag"] = 0;
+  Json changed = Json::array(), removed = Json::array(), members = Json::array();
+  for (const std::string &u : answer.changed) {
+    Json record = RecordOf(account, u, answer.skey);
+    if (!record.is_null()) changed.push_back(std::move(record));
+  }
+  for (const std::string &u : answer.removed) removed.push_back(Json{{"UserName", u}, {"ContactFlag", 0}});
+  for (const std::string &u : answer.membersChanged) {
+    const Group *g = account.FindGroup(u);
+    if (!g) continue;
+    Json list = Json::array();
+    for (const Member &m : g->members) list.push_back(MemberObject(account, m));
+    members.push_back(Json{{"UserName", u}, {"MemberCount", g->members.size()}, {"MemberList", list}});
+  }
+  j["ModContactCount"] = changed.size();
+  j["ModContactList"] = changed;
+  j["DelContactCount"] = removed.size();
+  j["DelContactList"] = removed;
+  j["ModChatRoomMemberCount"] = members.size();
+  j["ModChatRoomMemberList"] = members;
+  j["ContinueFlag"] = answer.continueFlag ? 1 : 0;
   j["SyncKey"] = SyncKeyObject(answer.keys);
+  // A real service's check key follows; the classic layout's three keys stay the first "Val" lines.
+  if (account.mode == AccountMode::Real) j["SyncCheckKey"] = SyncKeyObject(answer.keys);
   j["SKey"] = answer.skey;
   return Pretty(j);
 }

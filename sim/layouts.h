@@ -12,14 +12,21 @@
 namespace sim {
 
 std::string HeadImageUrl(const Person &person, const std::string &skey);
+std::string GroupHeadImageUrl(const Group &group, const std::string &skey);
 
 std::string LoginPage(const std::string &uuid);
 std::string LoginPollAnswer(const LoginAnswer &answer, const std::string &redirectUrl);
 std::string NewLoginPageAnswer(const LoginGrant &grant);
 std::string NewLoginPageRefusal();
-std::string ContactListAnswer(const Account &account, const std::string &skey);
+// The people of `page`, then the saved groups (without their members).
+std::string ContactListAnswer(const Account &account, const std::string &skey, const DirectoryPage &page);
+// The records of these user names (groups with their members); names the
+// account does not know are left out.
+std::string BatchContactAnswer(const Account &account, const std::vector<std::string> &userNames,
+                               const std::string &skey);
+std::string StatusNotifyAnswer();
 std::string InitAnswer(const Account &account, const std::vector<SyncKey> &keys, const std::string &skey);
-std::string SyncAnswerText(const SyncAnswer &answer);
+std::string SyncAnswerText(const SyncAnswer &answer, const Account &account);
 std::string SyncCheckText(const SyncCheckAnswer &answer);
 std::string SendAnswer(int ret, const std::string &localId);
 std::string ErrorAnswer(int ret);  // a JSON API's answer with only its BaseResponse

@@ -24,7 +24,9 @@ struct Options {
   long latencyMs = 0;
   long qrExpiryS = 300;
   std::string syncMode = "by-key";
-  size_t contacts = sim::kDefaultContactCount;
+  sim::AccountSpec account;
+  long pageSize = 0;
+  long syncBatch = 0;
   std::string phoneDir = VESK_SIM_PHONE_DIR;
 };
 
@@ -39,6 +41,14 @@ const char kUsage[] =
     "  --sync-mode M     by-key: the same keys get the same messages again (the\n"
     "                    service's way, default); once: each message is synced once\n"
     "  --contacts N      size of the account, up to 10000 (40)\n"
+    "  --account K       classic: the shapes of the program's first version (default);\n"
+    "                    real: Uin 0 for every contact, new user names at every\n"
+    "                    login, groups, official accounts\n"
+    "  --page-size N     the directory in pages of N entries (0: one answer, default)\n"
+    "  --groups N        groups of a real account, up to 500 (4)\n"
+    "  --group-members N members of the largest group besides the user, up to 500 (6)\n"
+    "  --sync-batch N    at most N messages and changes a sync answer, ContinueFlag 1\n"
+    "                    while more wait (0: all, default)\n"
     "  --phone-dir DIR   the phone page's files\n"
     "Prints 'vesk-sim ports control=N login=N web=N push=N' once it listens.\n";
 
@@ -67,7 +77,16 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (a == "--latency-ms") { if (!number(o.latencyMs, 0, 600000)) return false; }
     else if (a == "--qr-expiry-s") { if (!number(o.qrExpiryS, 1, 86400)) return false; }
     else if (a == "--sync-mode") { if (!next(o.syncMode) || (o.syncMode != "by-key" && o.syncMode != "once")) return false; }
-    else if (a == "--contacts") { if (!number(n, 0, sim::kMaxContactCount)) return false; o.contacts = n; }
+    else if (a == "--contacts") { if (!number(n, 0, sim::kMaxContactCount)) return false; o.account.contacts = n; }
+    else if (a == "--groups") { if (!number(n, 0, sim::kMaxGroupCount)) return false; o.account.groups = n; }
+    else if (a == "--group-members") { if (!number(n, 0, sim::kMaxGroupMembers)) return false; o.account.groupMembers = n; }
+    else if (a == "--page-size") { if (!number(o.pageSize, 0, 100000)) return false; }
+    else if (a == "--sync-batch") { if (!number(o.syncBatch, 0, 100000)) return false; }
+    else if (a == "--account") {
+      std::string kind;
+      if (!next(kind) || (kind != "classic" && kind != "real")) return false;
+      o.account.mode = kind == "real" ? sim::AccountMode::Real : sim::AccountMode::Classic;
+    }
     else if (a == "--control-port") { if (!number(n, 1, 65535)) return false; o.controlPort = n; }
     else if (a == "--login-port") { if (!number(n, 1, 65535)) return false; o.loginPort = n; }
     else if (a == "--web-port") { if (!number(n, 1, 65535)) return false; o.webPort = n; }
@@ -103,8 +122,10 @@ int main(int argc, char **argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  sim::Service service(o.contacts, std::chrono::milliseconds(o.holdMs), std::chrono::milliseconds(o.latencyMs),
+  sim::Service service(o.account, std::chrono::milliseconds(o.holdMs), std::chrono::milliseconds(o.latencyMs),
                        std::chrono::seconds(o.qrExpiryS));
+  service.SetPageSize(static_cast<size_t>(o.pageSize));
+  service.SetSyncBatch(static_cast<size_t>(o.syncBatch));
   service.SetSyncMode(o.syncMode == "once" ? sim::SyncMode::Once : sim::SyncMode::ByKey);
   sim::RequestLog log;
   sim::FaultPlan faults;

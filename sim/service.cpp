@@ -1,4 +1,3 @@
-#include <algorithm>
 #include "sim/service.h"
 
 #include <algorithm>
@@ -25,19 +24,25 @@ const char *LoginStageName(LoginStage stage) {
   return "none";
 }
 
-Service::Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
+Service::Service(const AccountSpec &account, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
                  std::chrono::seconds qrExpiry)
-    : hold_(hold), account_(MakeAccount(contactCount)), qrExpiry_(qrExpiry), latency_(latency) {
+    : hold_(hold), account_(MakeAccount(account)), spec_(account), qrExpiry_(qrExpiry), latency_(latency) {
   HandOutAccount();
 }
 
+// A real account hands out Uin 0 for everyone but the user: 0 never counts
+// as a Uin given, so a client that sends it is seen.
 void Service::HandOutAccount() {
-  auto handOut = [this](const Person &p) {
-    handedOut_.Add(ValueKind::Uin, std::to_string(p.uin));
+  handedOut_.Add(ValueKind::Uin, std::to_string(account_.self.uin));
+  handedOut_.Add(ValueKind::UserName, account_.self.userName);
+  for (const Person &p : account_.people) {
+    if (account_.ServedUin(p) != 0) handedOut_.Add(ValueKind::Uin, std::to_string(p.uin));
     handedOut_.Add(ValueKind::UserName, p.userName);
-  };
-  handOut(account_.self);
-  for (const Person &p : account_.contacts) handOut(p);
+  }
+  for (const Group &g : account_.groups) {
+    handedOut_.Add(ValueKind::UserName, g.userName);
+    handedOut_.Add(ValueKind::ChatRoomId, g.encryChatRoomId);
+  }
 }
 
 bool Service::WasHandedOut(ValueKind kind, const std::string &value) const {
@@ -111,9 +116,14 @@ std::optional<LoginGrant> Service::CompleteLogin(const std::string &ticket,
   handedOut_.Add(ValueKind::Sid, s.sid);
   handedOut_.Add(ValueKind::Skey, s.skey);
   handedOut_.Add(ValueKind::DataTicket, s.dataTicket);
+  handedOut_.Add(ValueKind::PassTicket, s.passTicket);
   s.generation = 0;
   if (session_ && !session_->loggedOut) EndSession();
+  account_.NewLogin(++logins_);
+  ++accountVersion_;
+  HandOutAccount();
   session_ = s;  // a new login ends the one before
+  if (account_.mode == AccountMode::Real) Announce({Event{EventKind::Message, RecentChats(), {}}});
   changed_.notify_all();
   return LoginGrant{s.sid, std::to_string(account_.self.uin), s.dataTicket, s.skey, s.passTicket};
 }
@@ -132,11 +142,6 @@ std::string Service::SessionSkey() const {
   return session_ ? session_->skey : std::string();
 }
 
-Account Service::AccountCopy() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return account_;
-}
-
 uint64_t Service::SelfUin() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return account_.self.uin;
@@ -144,8 +149,50 @@ uint64_t Service::SelfUin() const {
 
 std::optional<Person> Service::FindPerson(const std::string &userName) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const Person *p = account_.FindByUserName(userName);
+  const Person *p = account_.FindPerson(userName);
   return p ? std::optional<Person>(*p) : std::nullopt;
+}
+
+std::optional<uint64_t> Service::HeadSeed(const std::string &userName) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (const Person *p = account_.FindPerson(userName)) return p->uin;
+  if (const Group *g = account_.FindGroup(userName)) return g->headSeq;
+  return std::nullopt;
+}
+
+std::optional<DirectoryPage> Service::PageOf(const std::optional<std::string> &seq) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!session_) return std::nullopt;
+  DirectoryPage page;
+  if (seq && *seq != "0") {
+    const auto known = std::find_if(session_->pageSeqs.begin(), session_->pageSeqs.end(),
+                                    [&](const auto &s) { return std::to_string(s.first) == *seq; });
+    if (known == session_->pageSeqs.end()) return std::nullopt;
+    page.first = known->second;
+  }
+  size_t saved = 0;
+  for (const Group &g : account_.groups) saved += g.saved;
+  const size_t total = account_.directory.size() + saved;
+  page.first = std::min(page.first, total);
+  page.end = pageSize_ == 0 ? total : std::min(total, page.first + pageSize_);
+  if (page.end < total) {
+    // Opaque to the client; unique within the session.
+    page.nextSeq = 1000003ULL * (session_->pageSeqs.size() + 1) + page.end;
+    session_->pageSeqs.emplace_back(page.nextSeq, page.end);
+    handedOut_.Add(ValueKind::DirectorySeq, std::to_string(page.nextSeq));
+  }
+  return page;
+}
+
+void Service::RecordStatusNotify(StatusNotify notify) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notify.time = Now();
+  statusNotifies_.push_back(std::move(notify));
+}
+
+std::vector<StatusNotify> Service::StatusNotifies() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return statusNotifies_;
 }
 
 std::vector<SyncKey> Service::KeysOf(uint64_t generation) const {
@@ -189,6 +236,43 @@ size_t Service::Waiting(uint64_t g) const {
   return session_->log.size() - session_->covered[g];
 }
 
+std::string Service::Selector(uint64_t g) const {
+  std::vector<const Event *> waiting;
+  if (syncMode_ == SyncMode::Once) {
+    for (const Event &e : session_->queue) waiting.push_back(&e);
+  } else {
+    for (size_t i = session_->covered[g]; i < session_->log.size(); ++i) waiting.push_back(&session_->log[i]);
+  }
+  if (waiting.empty()) return "0";
+  if (account_.mode == AccountMode::Classic) return "6";
+  bool changes = false;
+  for (const Event *e : waiting) {
+    if (e->kind == EventKind::Message && e->message.msgType != 51) return "2";
+    changes |= e->kind != EventKind::Message;
+  }
+  return changes ? "4" : "7";  // 7: only what the user did on the phone
+}
+
+namespace {
+// Adds `name` at the end of `names`, taking out an earlier mention.
+void Last(std::vector<std::string> &names, const std::string &name) {
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+  names.push_back(name);
+}
+
+template <class It>
+void Fill(SyncAnswer &a, It begin, It end) {
+  for (It it = begin; it != end; ++it) {
+    switch (it->kind) {
+      case EventKind::Message: a.messages.push_back(it->message); break;
+      case EventKind::ContactChanged: Last(a.changed, it->userName); break;
+      case EventKind::ContactRemoved: Last(a.removed, it->userName); break;
+      case EventKind::MembersChanged: Last(a.membersChanged, it->userName); break;
+    }
+  }
+}
+}  // namespace
+
 SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &keys) {
   std::lock_guard<std::mutex> lock(mutex_);
   SyncAnswer a;
@@ -198,18 +282,24 @@ SyncAnswer Service::Sync(const std::string &sid, const std::vector<SyncKey> &key
   }
   const std::optional<uint64_t> asked = GenerationOf(keys);
   if (asked) Confirm(*asked);
+  // At most syncBatch_ events an answer; ContinueFlag tells that more wait.
+  auto cap = [this](size_t from, size_t end) { return syncBatch_ ? std::min(end, from + syncBatch_) : end; };
   if (syncMode_ == SyncMode::ByKey && asked) {
     // Everything after what the asked keys have; the same keys bring it again.
-    a.messages.assign(session_->log.begin() + session_->covered[*asked], session_->log.end());
+    const size_t from = session_->covered[*asked], to = cap(from, session_->log.size());
+    Fill(a, session_->log.begin() + from, session_->log.begin() + to);
+    a.continueFlag = to < session_->log.size();
     ++session_->generation;
-    session_->covered.push_back(session_->log.size());
+    session_->covered.push_back(to);
     changed_.notify_all();
   } else if (syncMode_ == SyncMode::Once && asked == session_->generation) {
     // Delivered once: the queue empties into this answer, the keys move on.
-    a.messages.assign(session_->queue.begin(), session_->queue.end());
-    session_->queue.clear();
+    const size_t taken = cap(0, session_->queue.size());
+    Fill(a, session_->queue.begin(), session_->queue.begin() + taken);
+    session_->queue.erase(session_->queue.begin(), session_->queue.begin() + taken);
+    a.continueFlag = !session_->queue.empty();
     ++session_->generation;
-    session_->covered.push_back(session_->log.size());
+    session_->covered.push_back(session_->log.size() - session_->queue.size());
     changed_.notify_all();
   }
   // Keys never handed out get no messages, only the current keys to catch up with.
@@ -231,7 +321,7 @@ SyncCheckAnswer Service::WaitSyncCheck(const std::string &sid, const std::vector
   }
   if (!news()) WaitFor(lock, news);
   if (gone()) return {"1101", "0"};
-  return {"0", Waiting(asked()) > 0 ? "6" : "0"};
+  return {"0", Selector(asked())};
 }
 
 int Service::Send(const std::string &sid, SentMessage message) {
@@ -242,8 +332,9 @@ int Service::Send(const std::string &sid, SentMessage message) {
   if (refuseSends_ != 0) {
     ret = 1205;  // the service's "sending too often"
     if (refuseSends_ > 0) --refuseSends_;
-  } else if (!account_.FindByUserName(message.toUserName)) {
-    ret = 1204;  // no such recipient
+  } else {
+    const Person *p = account_.FindPerson(message.toUserName);
+    if (!(p && !p->removed) && !account_.FindGroup(message.toUserName)) ret = 1204;  // no such recipient
   }
   message.accepted = ret == 0;
   sent_.push_back(std::move(message));
@@ -283,17 +374,28 @@ bool Service::QueueMessages(std::vector<IncomingMessage> messages, std::string &
     error = "no logged-in session";
     return false;
   }
-  for (IncomingMessage &m : messages) {
-    // An unknown sender is queued as well: the client has to drop it.
-    m.msgId = 8000000000000000000ULL + ++nextMsgId_;
-    if (m.toUserName.empty()) m.toUserName = account_.self.userName;
-    m.createTime = Now();
-    queued_.push_back(m);
-    session_->log.push_back(m);
-    session_->queue.push_back(std::move(m));
+  std::vector<Event> events;
+  // An unknown sender is queued as well: the client has to cope with it.
+  for (IncomingMessage &m : messages) events.push_back(Event{EventKind::Message, std::move(m), {}});
+  Announce(std::move(events));
+  return true;
+}
+
+void Service::Announce(std::vector<Event> events) {
+  for (Event &e : events) {
+    if (e.kind != EventKind::Message) ++accountVersion_;
+    if (e.kind == EventKind::Message) {
+      IncomingMessage &m = e.message;
+      m.msgId = 8000000000000000000ULL + ++nextMsgId_;
+      if (m.toUserName.empty()) m.toUserName = account_.self.userName;
+      m.createTime = Now();
+      queued_.push_back(m);
+    }
+    if (!session_ || session_->loggedOut) continue;
+    session_->log.push_back(e);
+    session_->queue.push_back(std::move(e));
   }
   changed_.notify_all();
-  return true;
 }
 
 std::vector<SentMessage> Service::Sent() const {
@@ -306,11 +408,29 @@ std::vector<IncomingMessage> Service::Queued() const {
   return queued_;
 }
 
-void Service::SetAccount(size_t count, const std::vector<size_t> &sharedUin) {
+void Service::SetAccount(const AccountSpec &spec, const std::vector<size_t> &sharedUin) {
   std::lock_guard<std::mutex> lock(mutex_);
-  account_ = MakeAccount(count);
-  for (size_t i : sharedUin) account_.contacts[i].uin = account_.contacts[sharedUin.front()].uin;
+  spec_ = spec;
+  account_ = MakeAccount(spec);
+  for (size_t i : sharedUin) account_.people[i].uin = account_.people[sharedUin.front()].uin;
+  if (session_ && !session_->loggedOut) account_.NewLogin(logins_);  // the names of the login under way
+  ++accountVersion_;
   HandOutAccount();
+}
+
+AccountSpec Service::Spec() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return spec_;
+}
+
+void Service::SetSyncBatch(size_t events) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  syncBatch_ = events;
+}
+
+void Service::SetPageSize(size_t pageSize) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pageSize_ = pageSize;
 }
 
 void Service::SetRefuseSends(int count) {
@@ -402,7 +522,8 @@ void Service::Confirm(uint64_t g) {
 }
 
 void Service::EndSession() {
-  unconfirmed_.insert(unconfirmed_.end(), session_->log.begin() + session_->confirmed, session_->log.end());
+  for (size_t i = session_->confirmed; i < session_->log.size(); ++i)
+    if (session_->log[i].kind == EventKind::Message) unconfirmed_.push_back(session_->log[i].message);
 }
 
 std::vector<IncomingMessage> Service::Unconfirmed() const {
@@ -439,7 +560,13 @@ std::string Service::StateJson() {
   j["syncKeys"] = keys;
   j["queued"] = session_ ? Waiting(session_->generation) : 0;
   j["syncMode"] = SyncModeName(syncMode_);
-  j["contactCount"] = account_.contacts.size();
+  j["contactCount"] = account_.directory.size();
+  j["account"] = AccountModeName(account_.mode);
+  j["pageSize"] = pageSize_;
+  j["syncBatch"] = syncBatch_;
+  j["groupCount"] = account_.groups.size();
+  j["accountVersion"] = accountVersion_;
+  j["statusNotifyCount"] = statusNotifies_.size();
   j["sentCount"] = sent_.size();
   j["refuseSends"] = refuseSends_;
   j["headDelayMs"] = headDelay_.count();

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,28 @@ struct SyncKey {
 struct IncomingMessage {  // to the client
   uint64_t msgId = 0;
   std::string fromUserName, toUserName;
+  std::string member;  // in a group: the member who speaks (Content begins "@member:<br/>")
   int msgType = 1;
   std::string content;
+  int statusNotifyCode = 0;  // a status message's (MsgType 51)
+  std::string statusNotifyUserName;
   int64_t createTime = 0;
+};
+
+// What the sync answers carry besides messages: a contact or group added or
+// changed (its whole record, as it stands when the answer is made), removed,
+// or a group whose members changed, announced in ModChatRoomMemberList.
+enum class EventKind { Message, ContactChanged, ContactRemoved, MembersChanged };
+struct Event {
+  EventKind kind = EventKind::Message;
+  IncomingMessage message;  // Message
+  std::string userName;     // the others
+};
+
+struct StatusNotify {  // a webwxstatusnotify of the client
+  long long code = 0;
+  std::string fromUserName, toUserName, clientMsgId;
+  int64_t time = 0;
 };
 
 struct SentMessage {  // from the client, as decoded from its JSON body
@@ -57,8 +77,18 @@ struct LoginAnswer {
 struct SyncAnswer {
   int ret = 0;                         // 0 or 1101 (not logged in)
   std::vector<IncomingMessage> messages;
+  // User names, each once, in the order of their last change.
+  std::vector<std::string> changed, removed, membersChanged;
+  bool continueFlag = false;  // more waits: sync again at once
   std::vector<SyncKey> keys;
   std::string skey;
+};
+
+// One page of the directory: entries [first, end) of the served list, and
+// the Seq that asks for the next page (0 on the last).
+struct DirectoryPage {
+  size_t first = 0, end = 0;
+  uint64_t nextSeq = 0;
 };
 
 struct SyncCheckAnswer {
@@ -76,7 +106,7 @@ class Service {
  public:
   // A login's QR code expires `qrExpiry` after its login page, unless it
   // was confirmed by then.
-  Service(size_t contactCount, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
+  Service(const AccountSpec &account, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
           std::chrono::seconds qrExpiry);
 
   std::chrono::milliseconds hold() const { return hold_; }
@@ -94,9 +124,21 @@ class Service {
   // The session gate: the sid of the logged-in session, if `sid` is it.
   bool IsSession(const std::string &sid) const;
   std::string SessionSkey() const;
-  Account AccountCopy() const;
+  // `read` is called with the account while no one changes it.
+  template <class F>
+  auto ReadAccount(F read) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read(account_);
+  }
   uint64_t SelfUin() const;
   std::optional<Person> FindPerson(const std::string &userName) const;
+  // A head image's seed: a person's or a group's; none for an unknown name.
+  std::optional<uint64_t> HeadSeed(const std::string &userName) const;
+  // The page that `seq` asks for ("0" or none: the first); none for a seq
+  // never handed out in this session.
+  std::optional<DirectoryPage> PageOf(const std::optional<std::string> &seq);
+  void RecordStatusNotify(StatusNotify notify);
+  std::vector<StatusNotify> StatusNotifies() const;
   std::vector<SyncKey> CurrentKeys();  // handed out: the init answer names them
 
   SyncAnswer Sync(const std::string &sid, const std::vector<SyncKey> &keys);
@@ -117,10 +159,37 @@ class Service {
   // Messages of sessions that ended before the client's keys had passed
   // them: the client may have had them in its last answer, or never.
   std::vector<IncomingMessage> Unconfirmed() const;
-  // A fresh account of `count` contacts; the contacts at the indices of
-  // `sharedUin` (each below count) all carry the Uin of the first of them,
-  // as the service allows.
-  void SetAccount(size_t count, const std::vector<size_t> &sharedUin = {});
+  // A fresh account; the contacts at the indices of `sharedUin` (each below
+  // the count) all carry the Uin of the first of them, as the service allows.
+  // `pageSize`: entries per directory page, 0 for one answer.
+  void SetAccount(const AccountSpec &spec, const std::vector<size_t> &sharedUin = {});
+  AccountSpec Spec() const;
+  void SetPageSize(size_t pageSize);
+  // At most `events` messages and changes a sync answer (0: all).
+  void SetSyncBatch(size_t events);
+
+  // The phone's side of the account; each is announced in the next sync
+  // answer. False (and `error`) when the name is not a current one.
+  bool Rename(const std::string &userName, const std::optional<std::string> &nickName,
+              const std::optional<std::string> &remarkName, std::string &error);
+  bool Remove(const std::string &userName, std::string &error);
+  // A new friend at the end of the directory; the person with its user name and id.
+  Person AddFriend(Person draft);
+  // Someone the service knows who is in no list of the client.
+  Person AddStranger(const std::string &nickName);
+  // The last message queued in `chat` (or the one with `msgId`) is revoked:
+  // a revoke message follows. Returns the revoked message's id.
+  std::optional<uint64_t> Revoke(const std::string &chat, uint64_t msgId, std::string &error);
+  // The user read `chat` on the phone.
+  bool ReadOnPhone(const std::string &chat, std::string &error);
+  // Members join (people known by user name, or new ones by nickname) or
+  // leave; returns the user names of those who joined.
+  struct MemberChange {
+    std::string group;
+    std::vector<std::string> add, addNew, remove;
+    bool inChatRoomList = false;  // announced in ModChatRoomMemberList rather than ModContactList
+  };
+  std::optional<std::vector<std::string>> ChangeMembers(const MemberChange &change, std::string &error);
   void SetRefuseSends(int count);  // -1 refuses until reset
   void SetHeadDelay(std::chrono::milliseconds delay);
   std::chrono::milliseconds HeadDelay() const;
@@ -154,8 +223,9 @@ class Service {
     std::string sid, skey, dataTicket, passTicket;
     uint64_t generation = 0;
     bool loggedOut = false;
-    std::deque<IncomingMessage> queue;  // Once: not yet delivered
-    std::vector<IncomingMessage> log;   // ByKey: every message, in order
+    std::deque<Event> queue;            // Once: not yet delivered
+    std::vector<Event> log;             // ByKey: every event, in order
+    std::vector<std::pair<uint64_t, size_t>> pageSeqs;  // directory Seqs handed out, each with its offset
     std::vector<size_t> covered{0};     // ByKey: per generation, how much of the log its keys have
     size_t confirmed = 0;               // how much of the log the keys the client asked with have
   };
@@ -165,8 +235,16 @@ class Service {
   void EndSession();
   // The generation whose keys these are, or none; the lock is held.
   std::optional<uint64_t> GenerationOf(const std::vector<SyncKey> &keys) const;
-  // Messages waiting for a client that holds generation `g`; the lock is held.
+  // Events waiting for a client that holds generation `g`; the lock is held.
   size_t Waiting(uint64_t g) const;
+  // The sync check's selector for what waits for generation `g`; the lock is held.
+  std::string Selector(uint64_t g) const;
+  // Adds a person new to the service and hands out their values; the lock is held.
+  size_t AddNewcomer(Person p);
+  // Queues events for the client; the lock is held.
+  void Announce(std::vector<Event> events);
+  // The first sync's status message after a login: the recent chats.
+  IncomingMessage RecentChats() const;
   std::vector<SyncKey> KeysOf(uint64_t generation) const;
   // KeysOf, the values recorded as handed out.
   std::vector<SyncKey> HandOutKeys(uint64_t generation);
@@ -184,6 +262,12 @@ class Service {
   bool stopping_ = false;
 
   Account account_;
+  AccountSpec spec_;
+  size_t pageSize_ = 0;
+  size_t syncBatch_ = 0;
+  uint64_t logins_ = 0;
+  uint64_t accountVersion_ = 0;  // counts every change of who is who, for the phone page
+  std::vector<StatusNotify> statusNotifies_;
   std::string uuid_, ticket_;
   LoginStage stage_ = LoginStage::None;
   const std::chrono::seconds qrExpiry_;
@@ -192,6 +276,7 @@ class Service {
   std::vector<SentMessage> sent_;
   std::vector<IncomingMessage> queued_;
   std::vector<IncomingMessage> unconfirmed_;
+  std::vector<uint64_t> revoked_;  // msgIds
   int refuseSends_ = 0;
   SyncMode syncMode_ = SyncMode::ByKey;
   std::chrono::milliseconds headDelay_{0};

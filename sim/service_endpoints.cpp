@@ -18,6 +18,7 @@ namespace {
 const char kJson[] = "text/plain; charset=UTF-8";  // what the service labels its JSON with
 const char kScript[] = "text/javascript";
 const std::string kApi = "/cgi-bin/mmwebwx-bin/";
+constexpr size_t kMaxBatch = 50;  // user names in one webwxbatchgetcontact
 
 // The session gate: the wxsid cookie of the logged-in session, and where the
 // request names a sid, the same one, byte for byte.
@@ -101,9 +102,12 @@ std::vector<SyncKey> CheckSyncCheckKeys(const std::string &where, const std::opt
 // Otherwise answered here: 1101 for a session that is not this one or a
 // value the service never gave, -1 for a body that is not JSON (the request
 // record keeps it for inspection).
+// `sidInQuery`: whether the request's path names the sid too (the sync and
+// the send do; the batch and the status notify do not).
 bool CheckPostBody(Context &ctx, const httplib::Request &req, httplib::Response &res, nlohmann::json &body,
-                   ReturnedValues &values) {
-  values.ExpectSessionCookies().Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"));
+                   ReturnedValues &values, bool sidInQuery = true) {
+  values.ExpectSessionCookies();
+  if (sidInQuery) values.Expect(ValueKind::Sid, "query sid", RawParam(req, "sid"));
   body = nlohmann::json::parse(req.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
     values.Fault("a body that is not a JSON object");
@@ -163,15 +167,23 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
   }));
   server.Get(kApi + "webwxgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     ctx.service.WaitWhileLoadingHeld(Service::LoadingPart::Contacts);
-    if (!ReturnedValues(ctx, req).ExpectSessionCookies().ok() || !HasSession(ctx, req))
-      return res.set_content(NotLoggedInAnswer(), kJson);
-    res.set_content(ContactListAnswer(ctx.service.AccountCopy(), ctx.service.SessionSkey()), kJson);
+    ReturnedValues values(ctx, req);
+    const std::optional<std::string> seq = RawParam(req, "seq");
+    if (seq && *seq != "0") values.Expect(ValueKind::DirectorySeq, "query seq", seq);
+    if (!values.ExpectSessionCookies().ok() || !HasSession(ctx, req)) return res.set_content(NotLoggedInAnswer(), kJson);
+    const std::optional<DirectoryPage> page = ctx.service.PageOf(seq);
+    // A seq of an earlier session: the service no longer knows it.
+    if (!page) return res.set_content(NotLoggedInAnswer(), kJson);
+    const std::string skey = ctx.service.SessionSkey();
+    res.set_content(ctx.service.ReadAccount([&](const Account &a) { return ContactListAnswer(a, skey, *page); }), kJson);
   }));
   server.Get(kApi + "webwxinit", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     ctx.service.WaitWhileLoadingHeld(Service::LoadingPart::Profile);
     if (!ReturnedValues(ctx, req).ExpectSessionCookies().ok() || !HasSession(ctx, req))
       return res.set_content(NotLoggedInAnswer(), kJson);
-    res.set_content(InitAnswer(ctx.service.AccountCopy(), ctx.service.CurrentKeys(), ctx.service.SessionSkey()), kJson);
+    const std::vector<SyncKey> keys = ctx.service.CurrentKeys();
+    const std::string skey = ctx.service.SessionSkey();
+    res.set_content(ctx.service.ReadAccount([&](const Account &a) { return InitAnswer(a, keys, skey); }), kJson);
   }));
   server.Get(kApi + "webwxgeticon", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     const std::optional<std::string> userName = RawParam(req, "username");
@@ -182,10 +194,27 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     values.ExpectSessionCookies()
         .Expect(ValueKind::UserName, "query username", userName)
         .Expect(ValueKind::Skey, "query skey", RawParam(req, "skey"));
+    // A group member's, asked with the group's id.
+    if (const std::optional<std::string> room = RawParam(req, "chatroomid"))
+      values.Expect(ValueKind::ChatRoomId, "query chatroomid", room);
     if (!values.ok() || !HasSession(ctx, req)) return res.set_content("", "image/jpeg");
     const std::optional<Person> p = ctx.service.FindPerson(*userName);
     if (!p) return res.set_content("", "image/jpeg");
     res.set_content(HeadImageJpeg(p->uin), "image/jpeg");
+  }));
+  server.Get(kApi + "webwxgetheadimg", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    const std::optional<std::string> userName = RawParam(req, "username");
+    ctx.service.HeadStarted(userName.value_or(""));
+    std::this_thread::sleep_for(ctx.service.HeadDelay());
+    ctx.service.HeadDone();
+    ReturnedValues values(ctx, req);
+    values.ExpectSessionCookies()
+        .Expect(ValueKind::UserName, "query username", userName)
+        .Expect(ValueKind::Skey, "query skey", RawParam(req, "skey"));
+    if (!values.ok() || !HasSession(ctx, req)) return res.set_content("", "image/jpeg");
+    const std::optional<uint64_t> seed = ctx.service.HeadSeed(*userName);
+    if (!seed) return res.set_content("", "image/jpeg");
+    res.set_content(HeadImageJpeg(*seed), "image/jpeg");
   }));
   server.Post(kApi + "webwxsync", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     nlohmann::json body;
@@ -193,7 +222,46 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     if (!CheckPostBody(ctx, req, res, body, values)) return;
     const std::vector<SyncKey> keys = KeysOfBody(body, values);
     if (!values.ok()) return res.set_content(NotLoggedInAnswer(), kJson);
-    res.set_content(SyncAnswerText(ctx.service.Sync(CookieValue(req, "wxsid"), keys)), kJson);
+    const SyncAnswer answer = ctx.service.Sync(CookieValue(req, "wxsid"), keys);
+    res.set_content(ctx.service.ReadAccount([&](const Account &a) { return SyncAnswerText(answer, a); }), kJson);
+  }));
+  server.Post(kApi + "webwxbatchgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    nlohmann::json body;
+    ReturnedValues values(ctx, req);
+    if (!CheckPostBody(ctx, req, res, body, values, false)) return;
+    const nlohmann::json list = body.value("List", nlohmann::json());
+    if (!list.is_array() || list.empty()) values.Fault("no List of user names in the body");
+    else if (list.size() > kMaxBatch) values.Fault("more than " + std::to_string(kMaxBatch) + " user names in one request");
+    std::vector<std::string> userNames;
+    for (const nlohmann::json &entry : list.is_array() ? list : nlohmann::json::array()) {
+      const std::optional<std::string> name = JsonString(entry, "/UserName"_json_pointer);
+      values.Expect(ValueKind::UserName, "body List UserName", name);
+      const std::string room = JsonText(entry, "/EncryChatRoomId"_json_pointer);
+      if (!room.empty()) values.Expect(ValueKind::ChatRoomId, "body List EncryChatRoomId", room);
+      if (name) userNames.push_back(*name);
+    }
+    if (!values.ok()) return res.set_content(ErrorAnswer(1), kJson);
+    const std::string skey = ctx.service.SessionSkey();
+    res.set_content(ctx.service.ReadAccount([&](const Account &a) { return BatchContactAnswer(a, userNames, skey); }),
+                    kJson);
+  }));
+  server.Post(kApi + "webwxstatusnotify", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
+    nlohmann::json body;
+    ReturnedValues values(ctx, req);
+    values.Expect(ValueKind::PassTicket, "query pass_ticket", RawParam(req, "pass_ticket"));
+    if (!CheckPostBody(ctx, req, res, body, values, false)) return;
+    values.Expect(ValueKind::UserName, "body FromUserName", JsonString(body, "/FromUserName"_json_pointer))
+        .Expect(ValueKind::UserName, "body ToUserName", JsonString(body, "/ToUserName"_json_pointer));
+    const auto code = "/Code"_json_pointer;
+    if (!body.contains(code) || !body[code].is_number_integer()) values.Fault("no Code number in the body");
+    if (!values.ok()) return res.set_content(NotLoggedInAnswer(), kJson);
+    StatusNotify n;
+    n.code = body[code].get<long long>();
+    n.fromUserName = JsonText(body, "/FromUserName"_json_pointer);
+    n.toUserName = JsonText(body, "/ToUserName"_json_pointer);
+    n.clientMsgId = JsonNumber(body, "/ClientMsgId"_json_pointer).value_or(JsonText(body, "/ClientMsgId"_json_pointer));
+    ctx.service.RecordStatusNotify(std::move(n));
+    res.set_content(StatusNotifyAnswer(), kJson);
   }));
   server.Post(kApi + "webwxsendmsg", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {
     nlohmann::json body;

@@ -126,6 +126,29 @@ TEST_F(MessagesTest, ByKeyTheSameKeysGetTheSameMessagesUntilTheKeysMove) {
   EXPECT_EQ(later[0].content, "c");
 }
 
+// A capped answer says ContinueFlag 1 while more waits, in both modes; the
+// news stays news until the last part is taken.
+TEST_F(MessagesTest, ACappedSyncAnswerCarriesContinueFlagUntilTheRestIsTaken) {
+  Control("/api/sync-batch", {{"max", 2}});
+  for (const char *mode : {"by-key", "once"}) {
+    SCOPED_TRACE(mode);
+    Control("/api/sync-mode", {{"mode", mode}});
+    ASSERT_FALSE(LogIn().empty());  // a session with nothing waiting
+    Control("/api/messages", {{"messages", {{{"from", UserName(1)}, {"content", "1"}}, {{"from", UserName(1)}, {"content", "2"}},
+                                            {{"from", UserName(2)}, {"content", "3"}}, {{"from", UserName(2)}, {"content", "4"}},
+                                            {{"from", UserName(3)}, {"content", "5"}}}}});
+    std::vector<std::string> got;
+    for (const char *flag : {"\"ContinueFlag\": 1,", "\"ContinueFlag\": 1,", "\"ContinueFlag\": 0,"}) {
+      EXPECT_NE(SyncCheck(State()["syncKeys"]).body.find("\"selector\":\"6\""), std::string::npos);
+      const Answer answer = Sync(State()["syncKeys"]);
+      EXPECT_NE(answer.body.find(flag), std::string::npos) << answer.body;
+      for (const SyncedMessage &m : MessagesOf(answer.body)) got.push_back(m.content);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(State()["queued"], 0);
+  }
+}
+
 TEST_F(MessagesTest, SyncCheckReportsNewsAtOnceAndOtherwiseHoldsTheWholePoll) {
   const nlohmann::json keys = State()["syncKeys"];
   auto start = Clock::now();

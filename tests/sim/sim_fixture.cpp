@@ -92,7 +92,8 @@ void SimTest::SetUp() {
   Control("/api/refuse-sends", {{"count", 0}});
   Control("/api/head-delay", {{"ms", 0}});
   Control("/api/latency", {{"ms", 0}});
-  Control("/api/account", {{"contacts", 40}});
+  Control("/api/sync-batch", {{"max", 0}});
+  Control("/api/account", {{"contacts", 40}, {"mode", "classic"}, {"pageSize", 0}, {"groups", 4}, {"groupMembers", 6}});
 }
 
 Answer SimTest::Exchange(int port, const std::string &method, const std::string &target, const std::string &body) {
@@ -157,6 +158,8 @@ std::string SimTest::LogIn() {
     cookies_[name] = value;
   }
   sid_ = cookies_["wxsid"];
+  const size_t ticket = redirect.body.find("<pass_ticket>");
+  passTicket_ = ticket == std::string::npos ? "" : redirect.body.substr(ticket + 13, redirect.body.find('<', ticket + 13) - ticket - 13);
   uin_ = cookies_["wxuin"];
   return sid_;
 }

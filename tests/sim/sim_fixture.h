@@ -67,6 +67,7 @@ class SimTest : public ::testing::Test {
   std::map<std::string, std::string> cookies_;
   std::string sid_;
   std::string uin_;
+  std::string passTicket_;  // from the redirect page's body
 
  private:
   Answer Exchange(int port, const std::string &method, const std::string &target, const std::string &body);

@@ -23,14 +23,24 @@ class SimError(RuntimeError):
 
 
 class Sim:
-    def __init__(self, contacts=12, hold_ms=1500, name="sim", host="localhost", latency_ms=0):
+    def __init__(self, contacts=12, hold_ms=1500, name="sim", host="localhost", latency_ms=0,
+                 account="classic", page_size=0, groups=None, group_members=None):
+        """account: "classic" (the shapes the program's first version reads) or
+        "real" (Uin 0, new user names at every login, groups); page_size: the
+        directory in pages of that many entries (0: one answer); groups and
+        group_members: a real account's (vesk-sim's defaults when None)."""
         if not SIM_EXE.exists():
             raise SimError(f"{SIM_EXE} is missing: run scripts/build")
         self.log_path = STATE / f"{name}-{int(time.time() * 1000)}.log"
         self.log = open(self.log_path, "w")
+        account_args = ["--account", account, "--page-size", str(page_size)]
+        if groups is not None:
+            account_args += ["--groups", str(groups)]
+        if group_members is not None:
+            account_args += ["--group-members", str(group_members)]
         self.process = subprocess.Popen(
             [str(SIM_EXE), "--free-ports", "--hold-ms", str(hold_ms), "--contacts", str(contacts), "--host", host,
-             "--latency-ms", str(latency_ms),
+             "--latency-ms", str(latency_ms), *account_args,
              "--cert", str(CERTS / "server.pem"), "--key", str(CERTS / "server.key")],
             stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.ports = self._read_ports()

@@ -161,3 +161,109 @@ test('at a phone\'s width (390 px) nothing is wider than the screen', async () =
   assert.ok(widths.page <= widths.screen, `the page scrolls sideways: ${JSON.stringify(widths)}`);
   assert.ok(widths.widest <= widths.screen, `a field overflows: ${JSON.stringify(widths)}`);
 });
+
+async function control(path, body) {
+  const res = await fetch(`http://127.0.0.1:${ports.control}${path}`, body === undefined ? {} : {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
+  });
+  return res.json();
+}
+
+function servicePost(port, path, body) {  // the program's POST, with the live session's cookies
+  return serverState().then((s) => new Promise((resolve, reject) => {
+    const req = https.request({
+      host: 'localhost', port, path, method: 'POST', ca: readFileSync(env('VESK_SIM_CA')),
+      headers: { Cookie: `wxuin=${s.uin}; wxsid=${s.sid}; webwx_data_ticket=${s.dataTicket}`, 'Content-Type': 'application/json' },
+    }, (res) => {
+      let text = '';
+      res.on('data', (c) => { text += c; });
+      res.on('end', () => resolve(text));
+    });
+    req.on('error', reject);
+    req.end(JSON.stringify(body));
+  }));
+}
+
+async function sendAsClient(to, content) {
+  const s = await serverState();
+  return servicePost(ports.web, `/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=${s.sid}&r=1`, {
+    BaseRequest: { Uin: Number(s.uin), Sid: s.sid, Skey: s.skey, DeviceID: 'e829323553833479' },
+    Msg: { Type: 1, Content: content, FromUserName: s.userName, ToUserName: to, LocalID: 1, ClientMsgId: 1 },
+  });
+}
+
+async function lastQueued() {
+  const { queued } = await control('/api/queued');
+  return queued[queued.length - 1];
+}
+
+test('in a group the page speaks as the member chosen, mentions the user and shows the client\'s reply', async () => {
+  assert.equal((await control('/api/account', { mode: 'real' })).ok, true);
+  const { groups } = await control('/api/contacts');
+  const group = groups[0];
+  const member = group.members.find((m) => m.id.startsWith('s') && m.id !== 'self');
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  await page.locator(`#groups li[data-id="${group.id}"]`).click();
+  await page.locator('#group-actions').waitFor({ state: 'visible' });
+  await page.selectOption('#member', member.userName);
+  await page.check('#mention');
+  await page.fill('#message', '周六几点出发？');
+  await page.click('#send');
+  await page.locator('#chat li.phone', { hasText: '周六几点出发？' }).waitFor();
+  assert.equal(await page.locator('#chat li.phone .who').last().textContent(), member.displayName || member.nickName);
+  const sent = await lastQueued();
+  assert.equal(sent.from, group.userName);
+  assert.equal(sent.member, member.userName);
+  assert.equal(sent.content, `${member.userName}:<br/>@岚岚\u2005周六几点出发？`);
+
+  assert.match(await sendAsClient(group.userName, '八点，楼下见'), /"Ret": 0/);
+  await page.locator('#chat li.client', { hasText: '八点，楼下见' }).waitFor();
+});
+
+test('the page revokes the last message and marks the chat read on the phone', async () => {
+  const { groups } = await control('/api/contacts');
+  const group = groups[0];
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/?chat=${group.id}`);
+  await page.locator('#chat li.phone', { hasText: '周六几点出发？' }).waitFor();
+  const before = await lastQueued();
+  await page.click('#revoke');
+  await waitFor(async () => (await lastQueued()).type === 10002);
+  const revoke = await lastQueued();
+  assert.equal(revoke.from, group.userName);
+  assert.ok(revoke.content.includes(`&lt;msgid&gt;${before.msgId}&lt;/msgid&gt;`), revoke.content);
+  await page.click('#read');
+  await waitFor(async () => (await lastQueued()).type === 51);
+  assert.equal((await lastQueued()).to, group.userName);
+});
+
+test('contacts are renamed, removed and added on the page, and a stranger writes', async () => {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  const second = page.locator('#contacts li').nth(2);
+  const id = await second.getAttribute('data-id');
+  await second.click();
+  await page.fill('#new-name', '改过的名字');
+  await page.click('#rename');
+  await page.locator(`#contacts li[data-id="${id}"]`, { hasText: '改过的名字' }).waitFor();
+  await page.click('#remove');
+  await page.locator(`#contacts li[data-id="${id}"]`).waitFor({ state: 'detached' });
+  await page.fill('#friend-name', '新认识的');
+  await page.click('#add-friend button');
+  await page.locator('#contacts li', { hasText: '新认识的' }).waitFor();
+  await page.click('#stranger');
+  await page.locator('#chat-title', { hasText: '陌生人' }).waitFor();
+  await page.locator('#chat li.phone', { hasText: '你好，我是' }).waitFor();
+  const { others } = await control('/api/contacts');
+  assert.equal((await lastQueued()).from, others[others.length - 1].userName);
+  assert.equal((await control('/api/account', { mode: 'classic' })).ok, true);
+});
+
+async function waitFor(check) {
+  for (let i = 0; i < 50; i++) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail('never came');
+}
