@@ -99,10 +99,18 @@ class Scaled:
         flow.step("message", lambda: s.sim.queue({"from": friend["userName"], "content": "缩放"}))
         flow.step("chat window", lambda: s.driver.wait_window(title, timeout=30))
         flow.step("chat layout", lambda: s.driver.lines("layout", title))
-        # Out of the way of the clicks that follow: a newly shown window is
-        # drawn over the topmost main window in the virtual desktop.
-        flow.step("chat closed", lambda: (s.driver.one("command", title, 2),
-                                          wait_for(lambda: not s.driver.window(title), 10, "the chat to close")))
+
+        def read_and_closed():
+            # Read first, as a user reads it: a chat closed unseen stays unread,
+            # and a click on the tray icon then opens it again, over the list
+            # the later clicks aim at (a newly shown window is drawn over the
+            # topmost main window in the virtual desktop).
+            chat = s.driver.window(title)
+            s.xdotool("mousemove", chat["x"] + chat["width"] // 2, chat["y"] + 10, "click", 1)
+            wait_for(lambda: s.driver.window(title)["title"] == title, 10, "the chat's message read")
+            s.driver.one("command", title, 2)
+            wait_for(lambda: not s.driver.window(title), 10, "the chat to close")
+        flow.step("chat closed", read_and_closed)
 
     @classmethod
     def tearDownClass(cls):
