@@ -20,6 +20,7 @@
 #include "chat_test_support.h"
 #include "res/resource.h"
 #include "test_windows.h"
+#include "tests/unit/sync_answers.h"
 #include "tests/support/gdi_object_count.h"
 #include "tests/support/handle_count.h"
 
@@ -49,7 +50,7 @@ protected:
         m_fake.session.sid = "sid1";
         m_fake.session.uin = "77";
         m_fake.session.userName = "@me";
-        m_fake.session.BeginLogin({"1", "2", "3"});
+        m_fake.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
     }
     void TearDown() override {
@@ -412,7 +413,7 @@ private:
     explicit CHeldSendSession(std::unique_ptr<CHeldSendTransport> t) : transport(t.get()), session(std::move(t)) {
         session.nickName = "我自己";
         session.userName = "@me";
-        session.BeginLogin({"1", "2", "3"});
+        session.BeginLogin(NumberedKeys({"1", "2", "3"}));
     }
 };
 

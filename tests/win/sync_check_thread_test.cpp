@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "post_only_transport.h"
 #include "test_windows.h"
+#include "tests/unit/sync_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ struct SyncCheckThreadTest : ::testing::Test {
         session = std::make_unique<CWebSession>(std::move(transport));
         session->sid = "sid1";
         session->uin = "77";
-        session->BeginLogin({"1", "2", "3"});
+        session->BeginLogin(NumberedKeys({"1", "2", "3"}));
         ASSERT_TRUE(main.Create(nullptr));
     }
     void TearDown() override {
