@@ -465,7 +465,8 @@ TEST_F(ChatSendHeldTest, WindowClosedWhileItsSendIsOnItsWayStillGetsTheRecord) {
 }
 
 // The program's end breaks the send off within the one wait; no window is
-// told (no failure box holds the end up) and nothing is stored.
+// told (no failure box holds the end up), and the typed text, whose window
+// goes with the program, is kept in the history marked as not sent.
 TEST_F(ChatSendHeldTest, TheEndBreaksOffASendOnItsWayWithinTheOneWait) {
     CChatDlg* chat = StartSend("没发完");
     EXPECT_TRUE(PumpUntil([&] { return m_held.transport->Sends() == 0 && !IsWindowEnabled(chat->GetDlgItem(IDOK)); }));
@@ -474,7 +475,13 @@ TEST_F(ChatSendHeldTest, TheEndBreaksOffASendOnItsWayWithinTheOneWait) {
     EXPECT_LT(GetTickCount() - before, 1000u);
     PumpUntil([] { return false; }, 300);  // a box would be posted to the window
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_TRUE(LoadChatHistory("2183").empty());
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "没发完");
+    EXPECT_EQ(stored[0].header.rfind("我自己（", 0), 0u) << stored[0].header;
+    const std::string mark = "）（未发送）";
+    EXPECT_EQ(stored[0].header.substr(stored[0].header.size() - std::min(mark.size(), stored[0].header.size())), mark);
     EXPECT_FALSE(IsWindowEnabled(chat->GetDlgItem(IDC_CHAT_INPUT))) << "no outcome reached the window";
     SetEvent(m_held.transport->released);  // the request's helper, left behind, may end
     chat->DestroyWindow();
