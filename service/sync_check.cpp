@@ -19,10 +19,6 @@ constexpr int kFirstCycles = 3;
 // but stays well below the 2 s a message may take then.
 constexpr std::chrono::milliseconds kLongestPause{1500};
 
-}  // namespace
-
-namespace {
-
 // "1_A|2_B|3_C|1000_D": every key of the object, in its order, joined by `bar`.
 std::string JoinedKeys(const SyncKeys& keys, const std::string& bar) {
     std::string joined;

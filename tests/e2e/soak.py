@@ -286,8 +286,8 @@ def end_while_a_backlog_comes(session, backlog):
     answer_send_failures(d)
     d.one("command", "main", 1010)
     wait_for(lambda: d.message_box("关闭"), 30, "the close question")
-    since = sim.requests()[-1]["seq"]
     accepted(sim.queue(*backlog), "backlog")
+    since = sim.requests()[-1]["seq"]  # a sync asked after this has the backlog
     wait_for(lambda: any(api_name(r) == "webwxsync" for r in sim.requests(since)), 60, "the sync of the backlog")
     pid = session.run.program_pid()
     d.one("message-box", "关闭", IDYES)
@@ -393,6 +393,7 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
                 # schedule draws again from where it was afterwards).
                 sim.schedule_faults(seed, 0, KINDS, MATCH)
                 sim.clear_faults()
+                wait_for(lambda: not sim._call("GET", "/api/faults")["refusing"], 10, "the ports to answer")
                 if sim.state()["loggedOut"]:
                     failed += log_in_again(session)
                     logouts += 1

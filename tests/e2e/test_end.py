@@ -138,9 +138,9 @@ def yes_while_a_backlog_is_coming(s):
     it late, as over a slow network), the user says Yes."""
     s.driver.one("command", "main", 1010)
     wait_for(lambda: s.driver.message_box("关闭"), 20, "the close question")
-    since = s.sim.requests()[-1]["seq"]
     senders = s.account["contacts"][1:3]
     s.sim.queue(*({"from": senders[n % 2]["userName"], "content": text} for n, text in enumerate(BACKLOG)))
+    since = s.sim.requests()[-1]["seq"]  # a sync asked after this has the backlog
     wait_for(lambda: any(api_name(r) == "webwxsync" for r in s.sim.requests(since)), 30, "the sync of the backlog")
     return s.driver.one("message-box", "关闭", IDYES)
 

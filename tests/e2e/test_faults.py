@@ -85,6 +85,21 @@ class HeldPolls(ProtocolChecked):
         self.assertEqual(self.history().count("被截断后重来"), 1)
         self.assertNotIn("  ", self.view(), "no empty message")
 
+    def test_4_a_sync_answer_that_keeps_coming_on_a_slow_link_is_taken(self):
+        # Every sync's answer takes 20 s to come, a piece a second: longer in
+        # all than the 15 s a sync may fall silent, but never silent that long.
+        self.sim.fault("slow", match="webwxsync", endpoint="web", count=-1, ms=20000)
+        since = last_seq(self.sim)
+        self.sim.queue({"from": self.contact["userName"], "content": "慢慢地来了"})
+        try:
+            self.wait_shown("慢慢地来了", timeout=90)
+        finally:
+            self.sim.clear_faults()
+        syncs = requests_named(self.sim, "webwxsync", since)
+        self.assertEqual(self.view().count("  慢慢地来了"), 1)
+        self.assertEqual(self.history().count("慢慢地来了"), 1)
+        self.assertEqual(len(syncs), 1, "the first slow answer was taken, not given up and asked again")
+
 
 class SessionEndedInTheFirstSyncs(ProtocolChecked):
     """The service ends the session (the user logs out on the phone) while
