@@ -1,5 +1,8 @@
 #include "app/vesk_dlg.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
 #include "chat/chat_send.h"
@@ -12,9 +15,9 @@
 namespace {
 
 const COLORREF kNicknameColour = RGB(255, 0, 128);
+const COLORREF kSignatureColour = RGB(0, 128, 0);
 // The end waits at least this long for a head image being written.
 constexpr DWORD kLongestImageWriteMs = 200;
-const COLORREF kSignatureColour = RGB(0, 128, 0);
 
 // Height and width at 96 DPI.
 HFONT CreateBandFont(int height, int width, int weight, bool italic, const char* face) {
