@@ -159,7 +159,8 @@ bool ReadContactDirectory(ContactDirectory& directory) {
 std::string HeadImagePath(const std::string& uin) { return HeadImagePath(HeadsFolder(), uin); }
 
 std::string HeadImagePath(const std::string& headsFolder, const std::string& uin) {
-    return NamesFile(uin) ? Join(headsFolder, uin + ".jpg") : std::string();
+    const std::string name = SafeFileName(uin);
+    return name.empty() ? name : Join(headsFolder, name + ".jpg");
 }
 
 bool DownloadOwnHeadImage(CWebSession& session) {

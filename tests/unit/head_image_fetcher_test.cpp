@@ -166,11 +166,11 @@ TEST_F(HeadImageFetcherTest, ImagesLandWholeAFailedFetchKeepsTheOldOne) {
         {"/h/1", HeadImagePath("1")},          // fails: the old image stays
         {"/h/2", HeadImagePath("2")},          // replaced
         {"https://evil/x", HeadImagePath("3")},  // not requested, the file becomes empty
-        {"/h/x", HeadImagePath("..")},         // names no file: nothing at all
+        {"/h/x", HeadImagePath("mine")},       // a contact keyed "mine" never takes the own image's file
         {"/h/5a", HeadImagePath("5")},         // two rows of one file: the later row's image stays
         {"/h/5b", HeadImagePath("5")},
     };
-    EXPECT_EQ(jobs[3].path, "");
+    EXPECT_EQ(jobs[3].path, folder.File("heads/%6Dine.jpg"));
     std::mutex lock;
     int notes = 0;
     ASSERT_TRUE(p.fetcher.Start(p.session, jobs, 0, 0, [&] {
@@ -183,9 +183,11 @@ TEST_F(HeadImageFetcherTest, ImagesLandWholeAFailedFetchKeepsTheOldOne) {
     EXPECT_EQ(folder.Read("heads/2.jpg"), "image of " + kOrigin + "/h/2");
     EXPECT_EQ(folder.Read("heads/3.jpg"), "");
     EXPECT_EQ(folder.Read("heads/5.jpg"), "image of " + kOrigin + "/h/5b");
+    EXPECT_EQ(folder.Read("heads/mine.jpg"), "own image");
+    EXPECT_EQ(folder.Read("heads/%6Dine.jpg"), "image of " + kOrigin + "/h/x");
     const std::vector<std::string> urls = ContactUrls(p.transport->WaitStarted(0));
     EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()),
-              (std::set<std::string>{"/h/1", "/h/2", "/h/5a", "/h/5b"}));
+              (std::set<std::string>{"/h/1", "/h/2", "/h/x", "/h/5a", "/h/5b"}));
     std::vector<std::size_t> landed = p.fetcher.TakeLanded();
     EXPECT_EQ(std::count(landed.begin(), landed.end(), HeadImageFetcher::kOwnImage), 1);
     EXPECT_EQ(std::count(landed.begin(), landed.end(), 0u), 0) << "a failed fetch is no new image";
