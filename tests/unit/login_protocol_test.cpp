@@ -158,17 +158,27 @@ TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
     EXPECT_NE(s.fake->requests[5].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
 }
 
+// A whole directory of no contacts: a login takes only a whole one.
+const char kNoContacts[] = "{\"BaseResponse\": {\"Ret\": 0, \"ErrMsg\": \"\"}, \"MemberCount\": 0, "
+                           "\"MemberList\": [], \"Seq\": 0}";
+
 TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
     TempProgramFolder folder;
     FakeSession s;
     s.fake->cookies = "wxuin=2183; wxsid=S1d; webwx_data_ticket=t";
     s.fake->Answer("");            // the redirect page
-    s.fake->Answer("{contacts}");  // webwxgetcontact
+    s.fake->Answer(kNoContacts);   // webwxgetcontact
     ASSERT_EQ(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1"), PollResult::Done);
     EXPECT_EQ(s.session.sid, "S1d");
     EXPECT_EQ(s.fake->requests[0].method, "OPEN");
     EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost:18442/new?ticket=1"});
-    EXPECT_EQ(folder.Read("contact.dat"), "{contacts}");
+    EXPECT_NE(folder.Read("contact.dat").find("\"MemberCount\": 0"), std::string::npos);
+
+    // A directory that is not whole is no login yet: it is asked again.
+    FakeSession cut;
+    cut.fake->Answer("");
+    cut.fake->Answer("{contacts}");
+    EXPECT_EQ(CompleteLogin(cut.session, "https://localhost:18442/new?ticket=1"), PollResult::NetworkError);
 
     FakeSession broken;
     broken.fake->Fail();
@@ -181,6 +191,7 @@ TEST(CompleteLogin, EveryRedirectHopIsCheckedBeforeItIsOpened) {
     FakeSession s;
     s.fake->cookies = "wxsid=S2";
     s.fake->redirects = {{"https://localhost/a", "https://web.localhost:9/b"}, {"https://web.localhost:9/b", "https://localhost/c"}};
+    for (const char* answer : {"", "", "", kNoContacts}) s.fake->Answer(answer);
     ASSERT_EQ(CompleteLogin(s.session, "https://localhost/a"), PollResult::Done);
     ASSERT_EQ(s.fake->requests.size(), 4u);  // three hops, then the contact directory
     EXPECT_EQ(s.fake->requests[2].url, "https://localhost/c");

@@ -1,4 +1,6 @@
 // Stamps, header sets, URLs and bodies, byte for byte.
+#include "service/contact_requests.h"
+
 #include <gtest/gtest.h>
 
 #include "sync_answers.h"
@@ -80,8 +82,8 @@ TEST(RequestUrls, LoginAndContactTemplates) {
               "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u1&tip=1&_=17000000005");
     EXPECT_EQ(ConfirmPollUrl("u&x", "17000000005"),
               "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u%26x&tip=0&_=17000000005");
-    EXPECT_EQ(ContactListUrl("17000000005"),
-              "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxgetcontact?r=17000000005");
+    EXPECT_EQ(ContactPageUrl("17000000005", "0"),
+              "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxgetcontact?r=17000000005&seq=0");
     EXPECT_EQ(InitUrl("17000000005"), "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxinit?r=17000000005");
 }
 
