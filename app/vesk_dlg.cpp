@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/contact_updates.h"
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
 #include "chat/chat_send.h"
@@ -84,6 +85,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_HEAD_IMAGES_LANDED, &CVeskDlg::OnHeadImagesLanded),
         MapMessage(WM_OWN_HEAD_DECODED, &CVeskDlg::OnOwnHeadDecoded),
         MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
+        MapMessage(WM_CONTACTS_CHANGED, &CVeskDlg::OnContactsChanged),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
         MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
@@ -129,6 +131,13 @@ BOOL CVeskDlg::OnInitDialog() {
     SendDlgItemMessageW(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
 
     MakeDirectory(InProgramFolder("chat"));  // may exist already
+
+    // What a sync answer says of the contacts reaches the list before its messages.
+    HWND self = m_hWnd;
+    CWebSession* session = &m_session;
+    m_session.syncAnswerTaken = [session, self](const LoginIdentity& login, const std::string& answer) {
+        TakeContactNews(*session, self, login, answer);
+    };
 
     m_tray.Create(m_hWnd);
     m_ownHeadDecoder.Start(m_hWnd, WM_OWN_HEAD_DECODED);

@@ -1,5 +1,7 @@
 #include "service/contact_records.h"
 
+#include <algorithm>
+
 #include "service/json_elements.h"
 #include "text/gb18030.h"
 
@@ -92,6 +94,32 @@ std::string BuffValue(const std::string& raw) {
     return raw.empty() || raw.front() != '"' ? std::string() : StringValue(raw);
 }
 
+// The senders of the messages, and the chats a status message (MsgType 51,
+// StatusNotifyCode 2) says the user read on the phone.
+bool ReadMessageNews(const std::string& answer, std::size_t list, ContactChanges& changes) {
+    bool whole = true;
+    const bool closed = Elements(answer, list, '[', [&](const std::string&, std::size_t b, std::size_t e) {
+        const std::string object = answer.substr(b, e - b);
+        std::string from, type, code, notified;
+        whole = Elements(object, 0, '{', [&](const std::string& name, std::size_t vb, std::size_t ve) {
+                    const std::string value = StringValue(object.substr(vb, ve - vb));
+                    if (name == "FromUserName") from = value;
+                    else if (name == "MsgType") type = value;
+                    else if (name == "StatusNotifyCode") code = value;
+                    else if (name == "StatusNotifyUserName") notified = value;
+                }) && whole;
+        if (!from.empty()) changes.senders.push_back(from);
+        if (type == "51" && code == "2") {
+            for (std::size_t at = 0; at < notified.size();) {
+                const std::size_t comma = std::min(notified.find(',', at), notified.size());
+                if (comma > at) changes.readOnPhone.push_back(notified.substr(at, comma - at));
+                at = comma + 1;
+            }
+        }
+    });
+    return closed && whole;
+}
+
 }  // namespace
 
 bool ReadContactPage(const std::string& answer, ContactPage& page) {
@@ -123,6 +151,8 @@ bool ReadContactChanges(const std::string& answer, ContactChanges& changes) {
             std::vector<ContactRecord> gone;
             listsWhole = ReadRecords(answer, b, gone, nullptr) && listsWhole;
             for (const ContactRecord& c : gone) read.deleted.push_back(c.userName);
+        } else if (name == "AddMsgList") {
+            listsWhole = ReadMessageNews(answer, b, read) && listsWhole;
         } else if (name == "Profile") {
             const std::string profile = answer.substr(b, e - b);
             listsWhole = Elements(profile, 0, '{', [&](const std::string& field, std::size_t fb, std::size_t fe) {

@@ -28,6 +28,8 @@ struct ContactChanges {
     std::vector<ContactRecord> modified;  // added or changed: the whole record
     std::vector<std::string> deleted;     // user names, as received
     std::string ownNickName, ownSignature;  // GB18030; empty: unchanged
+    std::vector<std::string> senders;       // every message's FromUserName, as received, in order
+    std::vector<std::string> readOnPhone;   // chats a status message says were read on the phone
 };
 // An answer without these lists changes nothing and is fine. False (and
 // `changes` untouched) when a list it has is cut or malformed.

@@ -54,7 +54,12 @@ TEST(BatchContactAnswer, TakesOnlyAWholeAnswer) {
 }
 
 TEST(ContactChanges, ModifiedDeletedAndTheOwnProfileOfASyncAnswer) {
-    const std::string answer = "{\"BaseResponse\": {\"Ret\": 0}, \"AddMsgCount\": 0, \"AddMsgList\": [], "
+    const std::string answer = "{\"BaseResponse\": {\"Ret\": 0}, \"AddMsgCount\": 3, \"AddMsgList\": ["
+                               "{\"MsgId\": \"1\", \"FromUserName\": \"@stranger\", \"MsgType\": 1, \"Content\": \"hi\"}, "
+                               "{\"FromUserName\": \"@me\", \"MsgType\": 51, \"StatusNotifyCode\": 2, "
+                               "\"StatusNotifyUserName\": \"@a1\"}, "
+                               "{\"FromUserName\": \"@me\", \"MsgType\": 51, \"StatusNotifyCode\": 4, "
+                               "\"StatusNotifyUserName\": \"@x,@y\"}], "
                                "\"ModContactCount\": 1, \"ModContactList\": [" + kRecordA +
                                "], \"DelContactCount\": 1, \"DelContactList\": [{\"UserName\": \"@gone\", "
                                "\"ContactFlag\": 0}], \"Profile\": {\"BitFlag\": 190, \"UserName\": {\"Buff\": "
@@ -67,6 +72,8 @@ TEST(ContactChanges, ModifiedDeletedAndTheOwnProfileOfASyncAnswer) {
     EXPECT_EQ(changes.deleted, std::vector<std::string>{"@gone"});
     EXPECT_EQ(changes.ownNickName, "新名字");
     EXPECT_EQ(changes.ownSignature, "新签名");
+    EXPECT_EQ(changes.senders, (std::vector<std::string>{"@stranger", "@me", "@me"}));
+    EXPECT_EQ(changes.readOnPhone, std::vector<std::string>{"@a1"});  // code 4 lists recent chats, read or not
 
     // An answer of messages only changes nothing; an empty profile neither.
     ContactChanges none;
