@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <mutex>
+#include <chrono>
+#include <map>
 #include <set>
 
 #include "app/contact_load_thread.h"
@@ -16,11 +18,15 @@
 
 namespace {
 
-// Senders the service did not give when they were asked for: asked again
-// with the next sync answer. Only the cycles touch it, one at a time (the
-// cycle lock); the lock here keeps that so if that ever changes.
+// Senders the service did not give when they were asked for, and when each
+// is asked again: with a sync answer a minute later at the soonest, so that a
+// name the service never gives costs no request at every sync. Only the
+// cycles touch it, one at a time (the cycle lock); the lock here keeps that
+// so if that ever changes.
+constexpr std::chrono::seconds kAskAgainAfter{60};
 std::mutex gUnresolvedLock;
-std::set<std::string> gUnresolved;
+std::map<std::string, std::chrono::steady_clock::time_point> gUnresolved;
+unsigned gUnresolvedLogin = 0;  // user names name nobody in another login
 
 }  // namespace
 
@@ -46,15 +52,23 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
     std::set<std::string> named;
     for (const ContactRecord& c : update.put) named.insert(c.userName);
     std::vector<std::string> unknown;
+    const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> guard(gUnresolvedLock);
+        if (gUnresolvedLogin != login.login) {
+            gUnresolved.clear();
+            gUnresolvedLogin = login.login;
+        }
         for (const std::string& sender : changes.senders) {
             if (sender != login.userName && named.count(sender) == 0 && !SessionContacts().OfUserName(sender)) {
-                gUnresolved.insert(sender);
+                gUnresolved.emplace(sender, now);  // new: asked at once
             }
         }
-        for (const std::string& name : gUnresolved) {
-            if (named.count(name) == 0) unknown.push_back(name);
+        for (auto& [name, when] : gUnresolved) {
+            if (named.count(name) == 0 && when <= now) {
+                unknown.push_back(name);
+                when = now + kAskAgainAfter;
+            }
         }
     }
     if (!unknown.empty()) {
@@ -71,6 +85,9 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
             if (named.count(name) == 0 && !SessionContacts().OfUserName(name)) {
                 update.put.push_back(StandInContact(name));
             }
+        }
+        for (const ContactRecord& c : update.put) {
+            named.insert(c.userName);
         }
     }
     if (update.Empty()) {
