@@ -6,6 +6,7 @@
 #include "service/endpoints.h"
 #include "files/file_io.h"
 #include "files/file_name.h"
+#include "files/jpeg_bytes.h"
 #include "service/http_exchange.h"
 #include "files/program_folder.h"
 #include "service/request_stamps.h"
@@ -81,7 +82,8 @@ bool DownloadOwnHeadImage(CWebSession& session) {
         ScanValue(answer, KeyText("HeadImgUrl"), position, 15, '"', url);
     }
     std::string image;
-    if (IsServicePath(url) && !HttpGet(session, CurrentEndpoints().webOrigin + url, TransferKind::Text, image)) {
+    if (IsServicePath(url) &&
+        (!HttpGet(session, CurrentEndpoints().webOrigin + url, TransferKind::Text, image) || !IsJpegImage(image))) {
         ReplaceWholeFile(path, std::string());
         return false;
     }

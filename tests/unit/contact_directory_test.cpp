@@ -170,11 +170,11 @@ TEST(DownloadOwnHeadImage, FetchesTheUsersImageIntoMineJpg) {
     TempProgramFolder folder;
     FakeSession s;
     s.fake->Answer(kInit);
-    s.fake->Answer("own image bytes");
+    s.fake->Answer("\xFF\xD8\xFFown image bytes");
     ASSERT_TRUE(DownloadOwnHeadImage(s.session));
     ASSERT_EQ(s.fake->requests.size(), 2u);
     EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18442/icon/me");
-    EXPECT_EQ(folder.Read("heads/mine.jpg"), "own image bytes");
+    EXPECT_EQ(folder.Read("heads/mine.jpg"), "\xFF\xD8\xFFown image bytes");
 
     s.fake->Answer("{\"User\": {\"HeadImgUrl\": \"http://elsewhere/x\"}}");
     EXPECT_TRUE(DownloadOwnHeadImage(s.session));

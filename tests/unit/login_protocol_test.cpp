@@ -69,13 +69,13 @@ TEST(FetchLoginQrCode, KeepsTheUuidAndWritesVeskJpg) {
     folder.Write("vesk.jpg", "an old QR code from an earlier run, longer");
     FakeSession s;
     s.fake->Answer("<img src=\"/qrcode/u-1==?t=webwx\">");
-    s.fake->Answer("QR JPEG");
+    s.fake->Answer("\xFF\xD8\xFFQR JPEG");
     ASSERT_TRUE(FetchLoginQrCode(s.session));
     EXPECT_EQ(s.session.uuid, "u-1==");
     ASSERT_EQ(s.fake->requests.size(), 2u);
     EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/u-1==?t=webwx");
     EXPECT_EQ(s.fake->requests[1].kind, TransferKind::Binary);
-    EXPECT_EQ(folder.Read("vesk.jpg"), "QR JPEG");
+    EXPECT_EQ(folder.Read("vesk.jpg"), "\xFF\xD8\xFFQR JPEG");
 
     // A page without the uuid or a failed request leaves no stale code behind.
     for (const ScriptedAnswer& page : {ScriptedAnswer{true, "no uuid"}, ScriptedAnswer{false, ""}}) {
@@ -96,11 +96,11 @@ TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
     FakeSession s;
     s.session.uuid = "gZYx3ZmWXA==";
     s.fake->Answer("<img src=\"/qrcode/4ZBg+x5H/w==?t=webwx\">");
-    s.fake->Answer("NEW QR");
+    s.fake->Answer("\xFF\xD8\xFFNEW QR");
     ASSERT_TRUE(LoadLoginQrCode(s.session));
     EXPECT_EQ(s.session.uuid, "4ZBg+x5H/w==");
     EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/4ZBg+x5H/w==?t=webwx");
-    EXPECT_EQ(folder.Read("vesk.jpg"), "NEW QR");
+    EXPECT_EQ(folder.Read("vesk.jpg"), "\xFF\xD8\xFFNEW QR");
 
     struct Failure {
         const char* what;
@@ -110,6 +110,8 @@ TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
         {"page not fetched", {ScriptedAnswer{false, ""}}},
         {"page without uuid", {ScriptedAnswer{true, "<html>busy</html>"}}},
         {"image not fetched", {ScriptedAnswer{true, "src=\"/qrcode/Qb+Yk/9xzw==?"}, ScriptedAnswer{false, ""}}},
+        {"an error page for the image", {ScriptedAnswer{true, "src=\"/qrcode/Qb+Yk/9xzw==?"},
+                                         ScriptedAnswer{true, "<html>502 Bad Gateway</html>"}}},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
@@ -120,7 +122,7 @@ TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
         }
         EXPECT_FALSE(LoadLoginQrCode(again.session));
         EXPECT_EQ(again.session.uuid, "4ZBg+x5H/w==");
-        EXPECT_EQ(folder.Read("vesk.jpg"), "NEW QR");
+        EXPECT_EQ(folder.Read("vesk.jpg"), "\xFF\xD8\xFFNEW QR");
         EXPECT_FALSE(folder.Exists("vesk.jpg.tmp"));
     }
 }
