@@ -124,6 +124,7 @@ bool ReadMessageNews(const std::string& answer, std::size_t list, ContactChanges
 
 bool ReadContactPage(const std::string& answer, ContactPage& page) {
     ContactPage read;
+    read.seq = "0";  // an answer that names no Seq has no page after it
     if (!ReadCountedList(answer, "MemberList", "MemberCount", read.contacts, &read.texts, &read.seq) ||
         !IsDigits(read.seq)) {
         return false;

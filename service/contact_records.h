@@ -11,8 +11,8 @@
 #include "directory/contact_record.h"
 
 // One page of the directory: its contacts, each record's own text (UTF-8,
-// as received, for contact.dat) and the Seq to ask the next page with ("0":
-// the last page).
+// as received, for contact.dat) and the Seq to ask the next page with ("0",
+// or none in the answer: the last page).
 struct ContactPage {
     std::vector<ContactRecord> contacts;
     std::vector<std::string> texts;

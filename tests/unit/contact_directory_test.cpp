@@ -86,6 +86,14 @@ TEST(DownloadContacts, AsksEveryPageAndWritesTheWholeDirectoryInTheLocalCodePage
     EXPECT_EQ(read[1].userName, "@bob");
     EXPECT_EQ(read[2].nickName, "卡罗尔");
     EXPECT_EQ(read[2].uin, "0");
+
+    // An answer that names no Seq is the only page.
+    s.fake->Answer(Gb18030ToUtf8(Directory({kBob, kAlice})));
+    ASSERT_TRUE(DownloadContacts(s.session));
+    EXPECT_EQ(s.fake->requests.size(), 4u);
+    ASSERT_TRUE(ReadContactDirectory(read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].userName, "@bob");
 }
 
 TEST(DownloadContacts, APageThatFailsOrIsNotWholeKeepsTheOldDirectory) {
