@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_transport.h"
+#include "service/header_sets.h"
+#include "service/sync_cycle.h"
+#include "sync_answers.h"
 
 namespace {
 
@@ -135,6 +138,27 @@ TEST(ContactRequests, AskFiftyNamesARequestAndKeepWhatCameWhenOneFails) {
     std::vector<ContactRecord> one;
     EXPECT_TRUE(FetchContacts(s.session, login, {"@u7"}, one));
     EXPECT_EQ(one.size(), 1u);
+}
+
+// What a sync answer says of the contacts reaches the hook before its
+// messages are handed on, and only from an answer that is whole.
+TEST(SyncCycle, TheContactNewsOfAWholeAnswerComeBeforeItsMessages) {
+    FakeSession s;
+    s.session.sid = "sid1";
+    s.session.BeginLogin({"1", "2", "3"});
+    std::vector<std::string> events;
+    s.session.syncAnswerTaken = [&](const LoginIdentity& login, const std::string& answer) {
+        ContactChanges changes;
+        ASSERT_TRUE(ReadContactChanges(answer, changes));
+        events.push_back("news of " + changes.senders.at(0) + " in login " + std::to_string(login.login));
+    };
+    const auto deliver = [&](const SyncedMessage& m) { events.push_back("message " + m.content); };
+    s.fake->Answer(SyncAnswer(SyncMessage("1", "@new", "hi"), 4, 5, 6));
+    s.fake->Answer(SyncAnswer(SyncMessage("2", "@new", "refused"), 7, 8, 9, 1101));
+    const LoginIdentity login = s.session.CurrentLogin();
+    EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Done);
+    EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Failed);
+    EXPECT_EQ(events, (std::vector<std::string>{"news of @new in login " + std::to_string(login.login), "message hi"}));
 }
 
 }  // namespace
