@@ -352,6 +352,8 @@ class ChatAndTray(OneLoggedInRun):
         title, main = self.title(chat), self.main_window()
         old = sim.state()
         history = self.history(chat)
+        listed = {c["userName"] for c in self.s.account["contacts"]}
+        keys_before = [r["col1"] for r in d.rows()[1] if r["col2"] in listed]  # not the stranger's
         self.assertTrue(sim.logout().get("ok"))
         box = wait_for(lambda: d.message_box("青岚"), 40, "the message box of the ended session")
         self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
@@ -397,6 +399,7 @@ class ChatAndTray(OneLoggedInRun):
             else:
                 self.assertNotIn(r[1], uins)
         self.assertEqual(len({r[1] for r in rows}), len(rows), "no two contacts share a key")
+        self.assertEqual([r[1] for r in rows], keys_before, "every contact keeps its key, the twins too")
         self.assertNotIn("未登录，请扫码登录。", self.view(chat))
         self.assertEqual(self.history(chat), history)
 

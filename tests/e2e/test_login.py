@@ -3,6 +3,7 @@
 Each class is one program start; its steps run once and its tests check what
 they saw. The classes differ in the account and in what goes wrong on the way.
 """
+import json
 import time
 import unittest
 import zipfile
@@ -106,7 +107,10 @@ class LoadedChecks:
         records = self.seen("requests")
         names = [api_name(r) for r in records]
         self.assertEqual(names.count("webwxinit"), 2, names)
-        posts = [r for r in records if r["method"] == "POST"]
+        # Once the profile has come the service is told so, beside the first syncs.
+        notices = [json.loads(r["body"]) for r in records if api_name(r) == "webwxstatusnotify"]
+        self.assertEqual([(n["Code"], n["FromUserName"] == n["ToUserName"]) for n in notices], [(3, True)])
+        posts = [r for r in records if r["method"] == "POST" and api_name(r) != "webwxstatusnotify"]
         kinds = [api_name(r) for r in posts]
         self.assertEqual(kinds[:3], ["webwxsync"] * 3, kinds)
         self.assertGreaterEqual(len(kinds), 4, kinds)
@@ -332,7 +336,7 @@ class ProfileFailsAtFirst(LoadedChecks, ProtocolChecked):
         records = self.seen("requests")
         names = [api_name(r) for r in records]
         self.assertGreaterEqual(names.count("webwxinit"), 3, names)  # the own head image's, then the profile's tries
-        posts = [r for r in records if r["method"] == "POST"]
+        posts = [r for r in records if r["method"] == "POST" and api_name(r) != "webwxstatusnotify"]
         self.assertEqual([api_name(r) for r in posts[:3]], ["webwxsync"] * 3)
         # The own head image's webwxinit runs beside the loading and may come later.
         first_init = min(i for i, n in enumerate(names) if n == "webwxinit")
