@@ -37,7 +37,9 @@ std::string BatchContactBody(const LoginIdentity& login, const std::vector<std::
     return "{" + BaseRequest(login) + ",\"Count\":" + std::to_string(userNames.size()) + ",\"List\":[" + list + "]}";
 }
 
-std::string StatusNotifyPath() { return std::string(kApi) + "webwxstatusnotify?lang=zh_CN"; }
+std::string StatusNotifyPath(const std::string& passTicket) {
+    return std::string(kApi) + "webwxstatusnotify?lang=zh_CN&pass_ticket=" + UrlValue(passTicket);
+}
 
 std::string StatusNotifyBody(const LoginIdentity& login, int code, const std::string& toUserName,
                              const std::string& stamp) {
@@ -92,8 +94,11 @@ bool FetchContacts(CWebSession& session, const LoginIdentity& login, const std::
 }
 
 bool NotifyStatus(CWebSession& session, const LoginIdentity& login, int code, const std::string& toUserName) {
+    if (login.passTicket.empty()) {
+        return false;
+    }
     std::string answer;
-    return HttpPost(session, CurrentEndpoints().webHost, StatusNotifyPath(), SyncHeaders(),
+    return HttpPost(session, CurrentEndpoints().webHost, StatusNotifyPath(login.passTicket), SyncHeaders(),
                     StatusNotifyBody(login, code, toUserName, SendStamp(ReadClock())), answer) &&
            RetIsZero(answer);
 }

@@ -25,8 +25,10 @@ bool FetchContacts(CWebSession& session, const LoginIdentity& login, const std::
                    std::vector<ContactRecord>& contacts);
 
 // Read state. Code 3 after webwxinit (to the own user name), Code 1 when the
-// user reads a chat (to that chat's user name). False when the request could
-// not be made or the service did not answer "Ret" 0.
+// user reads a chat (to that chat's user name). The service knows the
+// request by the login's pass_ticket: a login without one asks nothing.
+// False then, and when the request could not be made or the service did not
+// answer "Ret" 0.
 constexpr int kStatusInitialised = 3, kStatusRead = 1;
 bool NotifyStatus(CWebSession& session, const LoginIdentity& login, int code, const std::string& toUserName);
 
@@ -35,6 +37,6 @@ bool NotifyStatus(CWebSession& session, const LoginIdentity& login, int code, co
 std::string ContactPageUrl(const std::string& shortStamp, const std::string& seq);
 std::string BatchContactPath(const std::string& stamp);
 std::string BatchContactBody(const LoginIdentity& login, const std::vector<std::string>& userNames);
-std::string StatusNotifyPath();
+std::string StatusNotifyPath(const std::string& passTicket);
 std::string StatusNotifyBody(const LoginIdentity& login, int code, const std::string& toUserName,
                              const std::string& stamp);

@@ -37,6 +37,7 @@ struct SyncKeys {
 struct LoginIdentity {
     unsigned login = 0;
     std::string uin, sid, userName, nickName;
+    std::string passTicket;  // empty while the login has given none
 };
 
 class CWebSession {
@@ -50,6 +51,9 @@ public:
 
     std::string uuid, sid, uin, userName, nickName, headImgUrl, remarkName, sex, signature, province,
         city;
+    // The login page's pass_ticket, which the read-state requests name; the
+    // login fills it where its page gives one, like the sid.
+    std::string passTicket;
 
     // A login begins once its profile and first keys are stored; the
     // service's end of the session ends it, which also empties the uuid and

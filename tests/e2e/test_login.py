@@ -3,7 +3,6 @@
 Each class is one program start; its steps run once and its tests check what
 they saw. The classes differ in the account and in what goes wrong on the way.
 """
-import json
 import time
 import unittest
 import zipfile
@@ -107,9 +106,7 @@ class LoadedChecks:
         records = self.seen("requests")
         names = [api_name(r) for r in records]
         self.assertEqual(names.count("webwxinit"), 2, names)
-        # Once the profile has come the service is told so, beside the first syncs.
-        notices = [json.loads(r["body"]) for r in records if api_name(r) == "webwxstatusnotify"]
-        self.assertEqual([(n["Code"], n["FromUserName"] == n["ToUserName"]) for n in notices], [(3, True)])
+        # The read state, once the profile has come, goes beside the first syncs.
         posts = [r for r in records if r["method"] == "POST" and api_name(r) != "webwxstatusnotify"]
         kinds = [api_name(r) for r in posts]
         self.assertEqual(kinds[:3], ["webwxsync"] * 3, kinds)

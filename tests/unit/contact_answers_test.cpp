@@ -102,13 +102,29 @@ TEST(ContactRequests, BatchAndStatusNotifyTexts) {
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"S\\\"1\",\"DeviceID\":\"e829323553833479\"},\"Count\":2,"
               "\"List\":[{\"UserName\":\"@a\",\"EncryChatRoomId\":\"\"},{\"UserName\":\"@@g\\\"x\","
               "\"EncryChatRoomId\":\"\"}]}");
-    EXPECT_EQ(StatusNotifyPath(), "/cgi-bin/mmwebwx-bin/webwxstatusnotify?lang=zh_CN");
+    EXPECT_EQ(StatusNotifyPath("a+b/c=="), "/cgi-bin/mmwebwx-bin/webwxstatusnotify?lang=zh_CN&pass_ticket=a+b/c==");
+    EXPECT_EQ(StatusNotifyPath("x&y z"), "/cgi-bin/mmwebwx-bin/webwxstatusnotify?lang=zh_CN&pass_ticket=x%26y%20z");
     EXPECT_EQ(StatusNotifyBody(login, kStatusInitialised, "@me", "1700"),
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"S\\\"1\",\"DeviceID\":\"e829323553833479\"},\"Code\":3,"
               "\"FromUserName\":\"@me\",\"ToUserName\":\"@me\",\"ClientMsgId\":1700}");
     EXPECT_NE(StatusNotifyBody(login, kStatusRead, "@friend", "1").find("\"Code\":1,\"FromUserName\":\"@me\","
                                                                          "\"ToUserName\":\"@friend\""),
               std::string::npos);
+}
+
+TEST(ContactRequests, ALoginWithoutAPassTicketTellsNothing) {
+    FakeSession s;
+    LoginIdentity login;
+    login.uin = "1";
+    login.sid = "s";
+    login.userName = "@me";
+    EXPECT_FALSE(NotifyStatus(s.session, login, kStatusInitialised, "@me"));
+    EXPECT_TRUE(s.fake->requests.empty());
+    login.passTicket = "pt";
+    s.fake->Answer("{\"BaseResponse\": {\"Ret\": 0, \"ErrMsg\": \"\"}, \"MsgID\": \"1\"}");
+    EXPECT_TRUE(NotifyStatus(s.session, login, kStatusRead, "@friend"));
+    ASSERT_EQ(s.fake->requests.size(), 1u);
+    EXPECT_EQ(s.fake->requests[0].path, StatusNotifyPath("pt"));
 }
 
 TEST(ContactRequests, AskFiftyNamesARequestAndKeepWhatCameWhenOneFails) {

@@ -50,6 +50,7 @@ protected:
         m_fake.session.sid = "sid1";
         m_fake.session.uin = "77";
         m_fake.session.userName = "@me";
+        m_fake.session.passTicket = "pt1";
         m_fake.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
     }
