@@ -88,7 +88,7 @@ TEST(RequestUrls, LoginAndContactTemplates) {
 }
 
 TEST(RequestBodies, SendAndSyncTemplates) {
-    const LoginIdentity login{1, "2183", "s\"id", "@me", ""};
+    const LoginIdentity login{1, "2183", "s\"id", "@me", "", ""};
     EXPECT_EQ(SendPath("a/b c", "123"), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=a/b%20c&r=123");
     EXPECT_EQ(SendBody(login, "@you", "hi \"x\"\r\n", "123"),
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"s\\\"id\",\"DeviceID\":\"e829323553833479\"},"
@@ -144,7 +144,7 @@ TEST(RequestTexts, RealShapedValuesGoOutByteForByte) {
         EXPECT_EQ(ConfirmPollUrl(uuid, "17000000005"),
                   "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=0&_=17000000005");
 
-        const LoginIdentity login{1, uin, sid, me, ""};
+        const LoginIdentity login{1, uin, sid, me, "", ""};
         EXPECT_EQ(SendPath(sid, stamp), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid + "&r=" + stamp);
         EXPECT_EQ(SendBody(login, peer, "hi", stamp),
                   "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + sid +
