@@ -71,13 +71,14 @@ class Session:
     """A simulator and the program started against it, with its driver."""
 
     def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None,
-                 shared_uin=(), locale=None, settings_file=False):
+                 shared_uin=(), locale=None, settings_file=False, sim_options=None):
         """settings_file: the endpoints go into vesk.ini beside the exe instead
-        of the environment."""
+        of the environment; sim_options: more of vesk-sim's options (Sim's
+        keyword arguments)."""
         program = program or PROGRAM
         if not program.exists():
             raise RuntimeError(f"{program} is not built (scripts/build makes it from app/)")
-        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host)
+        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host, **(sim_options or {}))
         try:
             self.folder = Path(tempfile.mkdtemp(prefix=f"e2e-{name}-", dir=STATE))
             if shared_uin:
