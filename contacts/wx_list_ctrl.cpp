@@ -125,8 +125,7 @@ void CWXListCtrl::SelectRow(int row) {
 }
 
 void CWXListCtrl::FillRows(std::vector<ContactRow> rows) {
-    // The image jobs are these rows' own, in this order.
-    m_filledHeadPaths.clear();
+    // The image jobs are the filled rows', in this order.
     for (const ContactRow& row : rows) {
         m_filledHeadPaths.push_back(row.headPath);
     }

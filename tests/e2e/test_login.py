@@ -63,7 +63,8 @@ class LoadedChecks:
             log_in(cls.flow, cls.session, cls.before_scan, cls.before_confirm)
             cls.after_confirm(cls.flow, cls.session)
             wait_loaded(cls.flow, cls.session)
-            cls.flow.step("heads", lambda: wait_heads_stored(cls.session))
+            not_served = {c["userName"] for c in cls.session.account["contacts"][:cls.missing_heads]}
+            cls.flow.step("heads", lambda: wait_heads_stored(cls.session, not_served=not_served))
             cls.flow.step("screenshot", lambda: cls.session.screenshot(f"e2e-{cls.name}"))
 
     def test_main_window_stands_at_the_right_edge_and_the_login_window_is_hidden(self):
@@ -94,7 +95,7 @@ class LoadedChecks:
         for i, c in enumerate(self.session.account["contacts"]):
             path = heads / f"{c['uin']}.jpg"
             if i < self.missing_heads:
-                self.assertFalse(path.exists() and path.stat().st_size, f"{path.name} should be empty")
+                self.assertFalse(path.exists() and path.stat().st_size, f"{path.name}: an empty answer is no image")
                 continue
             self.assertTrue(path.exists(), f"{path.name} missing")
             self.assertEqual(path.read_bytes(), sim.head_image(c["userName"]), path.name)

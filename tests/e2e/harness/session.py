@@ -213,12 +213,13 @@ def wait_qr_shown(s, timeout=30):
     return wait_for(shown, timeout, "the QR code in the login window")
 
 
-def wait_heads_stored(s, timeout=60):
+def wait_heads_stored(s, timeout=60, not_served=()):
     """Until every contact's head image and the own one are in their files
     (no temporary file left), and a moment for their rows to be drawn: the
-    images come in after the list is shown."""
+    images come in after the list is shown. The contacts of `not_served`
+    (user names) get no image: an answer that is no image is not stored."""
     heads = s.folder / "heads"
-    names = [f"{c['uin']}.jpg" for c in s.account["contacts"]] + ["mine.jpg"]
+    names = [f"{c['uin']}.jpg" for c in s.account["contacts"] if c["userName"] not in not_served] + ["mine.jpg"]
 
     def stored():
         return heads.is_dir() and all((heads / n).exists() for n in names) and not list(heads.glob("*.tmp"))
