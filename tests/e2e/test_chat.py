@@ -118,12 +118,13 @@ class ChatAndTray(OneLoggedInRun):
         self.assertEqual(self.history(b)[1::2], ["批二"])
         self.assertEqual(self.history(c)[1::2], ["批四"])
 
-    def test_04_message_from_unknown_sender_is_shown_under_its_user_name(self):
-        # The service gives no record for it: its message is shown and stored
-        # under the user name, in a window of its own, never dropped.
-        name = "@0123456789abcdef0123456789abcdef"
-        stranger = {"userName": name, "nickName": name, "remarkName": ""}
-        self.s.sim.queue({"from": name, "content": "陌生人"},
+    def test_04_message_from_a_person_not_in_the_directory_is_asked_for_and_shown(self):
+        # Someone the service knows who is in no list: the program asks for
+        # the record and shows the message under the name, in a window of its
+        # own, never dropped.
+        made = self.s.sim._call("POST", "/api/strangers", {"nickName": "陌生的人"})
+        stranger = {"userName": made["userName"], "nickName": "陌生的人", "remarkName": ""}
+        self.s.sim.queue({"from": stranger["userName"], "content": "陌生人"},
                          {"from": self.remark["userName"], "content": "之后"})
         self.wait_view_ends(self.remark, "  之后")
         lines = self.wait_view_ends(stranger, "  陌生人")

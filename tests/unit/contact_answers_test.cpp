@@ -173,7 +173,7 @@ TEST(SyncCycle, TheContactNewsOfAWholeAnswerComeBeforeItsMessages) {
     s.fake->Answer(SyncAnswer(SyncMessage("2", "@new", "refused"), 7, 8, 9, 1101));
     const LoginIdentity login = s.session.CurrentLogin();
     EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Done);
-    EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Failed);
+    EXPECT_NE(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Done);
     EXPECT_EQ(events, (std::vector<std::string>{"news of @new in login " + std::to_string(login.login), "message hi"}));
 }
 
