@@ -4,26 +4,18 @@ contact's messages go to its own window and its own history file, and each
 reply to the user name of now; after a login in place and after a new start
 the next messages join the same files. A rename, a removal and a stranger's
 message during a session reach the list and the windows."""
-import inspect
 import unittest
 
 from harness.flow import Flow, wait_for
 from harness.session import (ProtocolChecked, Session, chat_title, display_name, log_in, wait_loaded,
                              LOGIN_TITLE, accepted)
-from harness.sim import Sim, api_name
+from harness.sim import api_name
 from harness.wine_desktop import ProgramRun
 
 IDOK, IDCANCEL = 1, 2
-REAL_ACCOUNT = "account" in inspect.signature(Sim.__init__).parameters
 GONE_LINE = "该联系人已不在通讯录中，消息无法发送。"
-# A real account announces news with selectors 2, 4 and 7; the sync check of
-# this build syncs on selector 6 alone, so what needs a sync waits until it
-# syncs on every news (then set this true).
-SYNCS_ON_EVERY_SELECTOR = False
-NEEDS_SYNCS = unittest.skipUnless(SYNCS_ON_EVERY_SELECTOR, "the sync check syncs on selector 6 alone")
 
 
-@unittest.skipUnless(REAL_ACCOUNT, "this vesk-sim plays no real account")
 class RealAccount(ProtocolChecked):
     @classmethod
     def setUpClass(cls):
@@ -95,7 +87,6 @@ class RealAccount(ProtocolChecked):
         pages = [r for r in self.sim.requests() if api_name(r) == "webwxgetcontact"]
         self.assertGreaterEqual(len(pages), 3, "the directory in pages of 3")
 
-    @NEEDS_SYNCS
     def test_2_three_contacts_each_reach_their_own_window_and_file(self):
         people = self.people()
         type(self).keys = {}
@@ -110,7 +101,6 @@ class RealAccount(ProtocolChecked):
             type(self).keys[cid] = key
         self.assertEqual(len(set(self.keys.values())), 3)
 
-    @NEEDS_SYNCS
     def test_3_after_a_rename_and_a_login_in_place_the_same_files_go_on(self):
         before = self.people()
         accepted(self.sim._call("POST", "/api/contacts/rename",
@@ -134,7 +124,6 @@ class RealAccount(ProtocolChecked):
             self.assertEqual(history[-2:], [text, "再回" + text])
             self.assertGreater(len(history), 2, "after the earlier records")
 
-    @NEEDS_SYNCS
     def test_4_a_new_start_finds_every_history_again(self):
         s = self.s
         old = s.sim.account()
@@ -151,7 +140,6 @@ class RealAccount(ProtocolChecked):
         self.talk(people["c1"], "重启后一号", "重启后回一号")
         self.assertEqual(self.history(self.keys["c1"])[-2:], ["重启后一号", "重启后回一号"])
 
-    @NEEDS_SYNCS
     def test_5_removed_renamed_and_strangers_during_a_session(self):
         people = self.people()
         # An open window whose contact is removed says so and sends nothing.

@@ -161,7 +161,7 @@ TEST(ContactRequests, AskFiftyNamesARequestAndKeepWhatCameWhenOneFails) {
 TEST(SyncCycle, TheContactNewsOfAWholeAnswerComeBeforeItsMessages) {
     FakeSession s;
     s.session.sid = "sid1";
-    s.session.BeginLogin({"1", "2", "3"});
+    s.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
     std::vector<std::string> events;
     s.session.syncAnswerTaken = [&](const LoginIdentity& login, const std::string& answer) {
         ContactChanges changes;
