@@ -7,6 +7,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
+#include "directory/contact_book.h"
 #include "directory/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "login/load_dlg.h"
@@ -16,11 +17,6 @@
 #include "ui/main_window.h"
 
 namespace {
-
-const std::string& EntryOrEmpty(const std::vector<std::string>& list, std::size_t i) {
-    static const std::string empty;
-    return i < list.size() ? list[i] : empty;
-}
 
 // 50 steps of 10 pixels (at 96 DPI), about half a second, unless stopped;
 // then it is hidden for good.
@@ -36,24 +32,27 @@ void SlideAway(HWND loadingWindow, const StopSignal& stop) {
 
 }  // namespace
 
-std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory) {
+ContactRow ContactRowOf(const ContactRecord& contact, const std::string& headsFolder) {
+    return {MakeColumn0(contact.nickName, contact.remarkName), contact.key, contact.userName,
+            HeadImagePath(headsFolder, contact.key), contact.IsOfficialAccount()};
+}
+
+std::vector<ContactRow> ContactRowsOf(const std::vector<ContactRecord>& contacts) {
     std::vector<ContactRow> rows;
-    rows.reserve(directory.uins.size());
+    rows.reserve(contacts.size());
     const std::string heads = HeadsFolder();
-    for (std::size_t i = 0; i < directory.uins.size(); ++i) {
-        rows.push_back({MakeColumn0(EntryOrEmpty(directory.nickNames, i), EntryOrEmpty(directory.remarkNames, i)),
-                        directory.uins[i], EntryOrEmpty(directory.userNames, i),
-                        HeadImagePath(heads, directory.uins[i])});
+    for (const ContactRecord& contact : contacts) {
+        rows.push_back(ContactRowOf(contact, heads));
     }
     return rows;
 }
 
-std::vector<HeadImageJob> HeadImageJobsOf(std::vector<std::string>&& headImgUrls,
+std::vector<HeadImageJob> HeadImageJobsOf(const std::vector<ContactRecord>& contacts,
                                           const std::vector<ContactRow>& rows) {
     std::vector<HeadImageJob> jobs;
     jobs.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        jobs.push_back({i < headImgUrls.size() ? std::move(headImgUrls[i]) : std::string(), rows[i].headPath});
+    for (std::size_t i = 0; i < rows.size() && i < contacts.size(); ++i) {
+        jobs.push_back({contacts[i].headImgUrl, rows[i].headPath});
     }
     return jobs;
 }
@@ -71,10 +70,14 @@ void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const Stop
         std::vector<ContactRow> rows;
         std::vector<HeadImageJob> headImages;
         {
-            ContactDirectory directory;
+            // A missing or damaged contact.dat gives an empty list; the
+            // login asks for a whole directory before it ends.
+            std::vector<ContactRecord> directory;
             ReadContactDirectory(directory);
-            rows = ContactRowsOf(directory);
-            headImages = HeadImageJobsOf(std::move(directory.headImgUrls), rows);
+            SessionContacts().StartSession(std::move(directory));
+            const std::vector<ContactRecord> contacts = SessionContacts().All();
+            rows = ContactRowsOf(contacts);
+            headImages = HeadImageJobsOf(contacts, rows);
         }  // gone before the list and the images take theirs: a smaller peak of memory
         ContactRowsRead read{&rows, &headImages};
         SendMessageA(GetAppMainWindowHandle(), WM_CONTACT_ROWS, 0, reinterpret_cast<LPARAM>(&read));

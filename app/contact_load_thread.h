@@ -1,5 +1,6 @@
 #pragma once
-// After the login: read the contact directory, have the main window fill the
+// After the login: read the contact directory, give each contact its local
+// key (directory/contact_book.h), have the main window fill the
 // contact list at once (WM_CONTACT_ROWS; it starts the head images), slide the
 // loading window away, and fetch the own profile, asked again after a growing
 // pause while it cannot be had, for the main window (WM_CONTACTS_LOADED).
@@ -20,11 +21,11 @@ class StopSignal;
 // off the profile request in flight and ends the pause before the next try.
 void ContactLoadThread(CWebSession& session, CLoadDlg& loadingWindow, const StopSignal& stop);
 
-// One row per Uin of the directory: column 0 nickname + "||||" + remark
-// name, column 1 the Uin, column 2 the user name, and its head-image path.
-// An entry that a shorter list of the directory lacks reads as empty.
-std::vector<ContactRow> ContactRowsOf(const ContactDirectory& directory);
-// The head image of each row: the directory's URL (moved out of it; none
-// where the list is shorter) and the row's file.
-std::vector<HeadImageJob> HeadImageJobsOf(std::vector<std::string>&& headImgUrls,
+// The row of a contact: column 0 nickname + "||||" + remark name, column 1
+// its key, column 2 its user name, and its head image, heads/<key>.jpg.
+ContactRow ContactRowOf(const ContactRecord& contact, const std::string& headsFolder);
+// One row per contact, in the book's order.
+std::vector<ContactRow> ContactRowsOf(const std::vector<ContactRecord>& contacts);
+// The head image of each row: its contact's URL and the row's file.
+std::vector<HeadImageJob> HeadImageJobsOf(const std::vector<ContactRecord>& contacts,
                                           const std::vector<ContactRow>& rows);

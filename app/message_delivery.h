@@ -1,9 +1,10 @@
 #pragma once
 // Where an incoming message goes: the open chat window of the sender (found
 // by its user name among the open chat windows), or the main window, which
-// opens it for the first row with that user name. A sender in no row reaches
-// no window, and neither does a kind of message that is not shown (status
-// messages).
+// opens it for the first row with that user name. A sender in no row (the
+// sync answer's contact news put every sender in a row while the windows
+// are there) is stored in its record's history, or under its user name. A
+// kind of message that is not shown (status messages) reaches no window.
 #include <windows.h>
 
 #include <string>
@@ -34,5 +35,5 @@ void DeliverIncomingMessage(HWND mainWindow, const CWXListCtrl& contacts, const 
 void StoreIncomingMessage(const CWXListCtrl& contacts, const SyncedMessage& message);
 
 // Stores a message that reached no window in the history of `contactKey`
-// (the row's Uin), as its chat window would have.
+// (the row's local key), as its chat window would have.
 void StoreUndelivered(const CIncomingMsg& message, const std::string& contactKey);

@@ -11,6 +11,7 @@
 #include "login/load_dlg.h"
 #include "platform/file_system.h"
 #include "directory/contact_directory.h"
+#include "service/contact_requests.h"
 #include "service/user_profile.h"
 #include "res/resource.h"
 #include "ui/dpi.h"
@@ -129,6 +130,12 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM lParam) {
         SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, own->profile.signature);
         RebindChatWindows();  // after a session ended: the windows can send again
         m_syncCheck.Start(m_workers, &m_session, m_hWnd, m_list);
+        // The service expects to be told that the client has its profile.
+        CWebSession* session = &m_session;
+        const LoginIdentity login = m_session.CurrentLogin();
+        m_workers.Start([session, login](const StopSignal&) {
+            NotifyStatus(*session, login, kStatusInitialised, login.userName);
+        });
     }
     return 0;
 }

@@ -47,7 +47,7 @@ void CVeskDlg::RememberChatWindows() {
         ChatToRebind chat{open.window, {open.userName, "", ""}};
         const int row = m_list.FindRowOfUserName(open.userName);
         if (row >= 0) {
-            chat.contact.uin = m_list.GetItemText(row, 1);
+            chat.contact.key = m_list.GetItemText(row, 1);
             chat.contact.displayName = RowDisplayName(m_list.GetItemText(row, 0));
         }
         m_chatsToRebind.push_back(chat);
@@ -63,7 +63,7 @@ void CVeskDlg::RebindChatWindows() {
     }
     std::vector<RowContact> rows;
     for (int row = 0; const ContactRow* contact = m_list.RowAt(row); ++row) {
-        rows.push_back({contact->userName, contact->uin, RowDisplayName(contact->column0)});
+        rows.push_back({contact->userName, contact->key, RowDisplayName(contact->column0)});
     }
     for (const ChatToRebind& chat : m_chatsToRebind) {
         const int row = FindContactAgain(rows, chat.contact);

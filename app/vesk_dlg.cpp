@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/contact_updates.h"
 #include "app/main_window_layout.h"
 #include "app/single_copy.h"
 #include "app/window_messages.h"
@@ -85,6 +86,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_HEAD_IMAGES_LANDED, &CVeskDlg::OnHeadImagesLanded),
         MapMessage(WM_OWN_HEAD_DECODED, &CVeskDlg::OnOwnHeadDecoded),
         MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
+        MapMessage(WM_CONTACTS_CHANGED, &CVeskDlg::OnContactsChanged),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
         MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
@@ -132,6 +134,13 @@ BOOL CVeskDlg::OnInitDialog() {
 
     MakeDirectory(InProgramFolder("chat"));  // may exist already
     MarkProgramFolderWindow(m_hWnd, ProgramFolder());
+
+    // What a sync answer says of the contacts reaches the list before its messages.
+    HWND self = m_hWnd;
+    CWebSession* session = &m_session;
+    m_session.syncAnswerTaken = [session, self](const LoginIdentity& login, const std::string& answer) {
+        TakeContactNews(*session, self, login, answer);
+    };
 
     m_tray.Create(m_hWnd);
     m_ownHeadDecoder.Start(m_hWnd, WM_OWN_HEAD_DECODED);

@@ -73,6 +73,7 @@ private:
     LRESULT OnOwnHeadDecoded(WPARAM, LPARAM);
     void DrawOwnHead();
     LRESULT OnContactsLoaded(WPARAM, LPARAM);
+    LRESULT OnContactsChanged(WPARAM, LPARAM);
     // A session that ends is logged in again in place (relogin.cpp)
     LRESULT OnSessionEnded(WPARAM, LPARAM);
     void RememberChatWindows();

@@ -59,6 +59,17 @@ constexpr UINT WM_HEAD_IMAGES_LANDED = WM_USER + 121;
 // decoded (the main window takes it from the decoder).
 constexpr UINT WM_OWN_HEAD_DECODED = WM_USER + 140;
 
+// Sent by the worker that took a sync answer, before its messages are handed
+// on: lParam is a ContactUpdate (app/contact_updates.h) the main window
+// applies to the session's contacts, the rows and the open chat windows.
+constexpr UINT WM_CONTACTS_CHANGED = WM_USER + 150;
+// Sent by the main window to an open chat window whose contact has gone
+// from the list: the window says so in a notice line and sends nothing.
+constexpr UINT WM_CHAT_CONTACT_REMOVED = WM_USER + 151;
+// Sent by the main window to an open chat window whose chat was read on the
+// phone: its unread count goes, and nothing is told to the service.
+constexpr UINT WM_CHAT_READ_ELSEWHERE = WM_USER + 152;
+
 // Created with new by the sync-check thread; the receiver that answers
 // kMessageTaken deletes it.
 struct CIncomingMsg {

@@ -9,7 +9,8 @@
 #include "chat/chat_send.h"
 #include "chat/chat_windows.h"
 #include "directory/row_model.h"
-#include "directory/contact_directory.h"
+#include "service/contact_requests.h"
+#include "ui/worker_thread.h"
 #include "text/local_text.h"
 #include "files/message_box.h"
 #include "service/messaging.h"
@@ -33,6 +34,7 @@ const COLORREF kIncomingHeader = RGB(255, 0, 0);
 const COLORREF kIncomingContent = RGB(0, 0, 0);
 const COLORREF kNotLoggedIn = RGB(128, 128, 128);
 const char kNotLoggedInLine[] = "未登录，请扫码登录。";
+const char kContactGoneLine[] = "该联系人已不在通讯录中，消息无法发送。";
 // Posted to itself when a send has failed: the box comes from the window's queue.
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
@@ -73,6 +75,8 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_INCOMING, &CChatDlg::OnIncoming),
         MapMessage(WM_CHAT_LOGGED_OUT, &CChatDlg::OnLoggedOut),
         MapMessage(WM_CHAT_REBIND, &CChatDlg::OnRebind),
+        MapMessage(WM_CHAT_CONTACT_REMOVED, &CChatDlg::OnContactRemoved),
+        MapMessage(WM_CHAT_READ_ELSEWHERE, &CChatDlg::OnReadElsewhere),
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
@@ -100,12 +104,7 @@ BOOL CChatDlg::OnInitDialog() {
     m_view.m_displayName = m_displayName;
     m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
 
-    // The title and the registry come from the row the window was opened
-    // for: rows may share a Uin, so the directory's entry for it may be
-    // another contact's. The lookup still runs: it tells the user when
-    // contact.dat is gone.
-    CUserProfile contact;
-    LookupContact(contact, m_contactKey);
+    // The title, the registry and the history come from the contact's row.
     SetWindowText(ChatWindowTitle(m_displayName));
     RegisterChatWindow(m_userName, m_hWnd);
 
@@ -251,18 +250,11 @@ void CChatDlg::OnSend() {
     HWND input = GetDlgItem(IDC_CHAT_INPUT);
     // Blanks and line breaks at the end are typing leftovers, not message.
     const std::string text = TrimTrailingBlanks(WindowText(input));
-    if (m_sending || text.empty() || m_loggedOutLineAt >= 0) {
-        return;  // nothing to send, on its way already, or no session to send it in (Enter still reaches here)
+    if (m_sending || text.empty() || m_loggedOutLineAt >= 0 || m_contactGone) {
+        return;  // nothing to send, on its way already, or no session or contact to send it to (Enter still reaches here)
     }
-    // The lookup still runs (it tells the user when contact.dat is gone, in
-    // a box owned by this window, so that 发送 cannot be pressed again behind
-    // it); the message goes to the row this window was opened for, so that
-    // contacts sharing a Uin never get each other's messages.
-    CUserProfile contact;
-    {
-        ScopedMessageBoxOwner owner(m_hWnd);
-        LookupContact(contact, m_contactKey);
-    }
+    // The message goes to the user name of the row this window was opened
+    // for, so that contacts of one name never get each other's messages.
     ChatSend send;
     send.session = m_pSession;
     send.login = m_pSession->CurrentLogin();
@@ -287,7 +279,7 @@ void CChatDlg::SetSending(bool sending) {
     }
     m_sending = sending;
     EnableWindow(input, !sending);
-    EnableWindow(button, !sending && m_loggedOutLineAt < 0);  // a session that ended meanwhile sends nothing
+    EnableWindow(button, !sending && m_loggedOutLineAt < 0 && !m_contactGone);  // a session that ended meanwhile sends nothing
     if (!sending && (m_focusBeforeSend == input || m_focusBeforeSend == button)) {
         ::SetFocus(m_focusBeforeSend);
     }
@@ -366,6 +358,7 @@ LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {
     }
     m_displayName = binding->displayName;
     m_view.m_displayName = m_displayName;
+    m_contactGone = false;  // the contact is in the list again
     ShowUnreadCount(m_titleCount);
     if (m_loggedOutLineAt >= 0) {
         // Nothing arrives while logged out: the grey line is still the view's end.
@@ -378,13 +371,45 @@ LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {
 }
 
 void CChatDlg::ReadAll() {
-    if (m_pUnread) {
-        m_pUnread->Read(m_userName);
-    }
+    const bool unread = (m_pUnread && m_pUnread->Read(m_userName)) || m_titleCount > 0;
     if (m_titleCount > 0) {
         ShowUnreadCount(0);
         StopFlashing(m_hWnd);
     }
+    // The phone's mark goes too: once when the window is first read, and
+    // again whenever it comes to the front with unread messages.
+    if (unread || !m_readTold) {
+        m_readTold = true;
+        TellRead();
+    }
+}
+
+void CChatDlg::TellRead() {
+    const LoginIdentity login = m_pSession ? m_pSession->CurrentLogin() : LoginIdentity();
+    if (login.login == 0 || m_pWorkers == nullptr || m_contactGone) {
+        return;
+    }
+    CWebSession* session = m_pSession;
+    const std::string chat = m_userName;
+    m_pWorkers->Start([session, login, chat](const StopSignal&) { NotifyStatus(*session, login, kStatusRead, chat); });
+}
+
+LRESULT CChatDlg::OnReadElsewhere(WPARAM, LPARAM) {
+    if (m_titleCount > 0) {
+        ShowUnreadCount(0);
+        StopFlashing(m_hWnd);
+    }
+    return 0;
+}
+
+LRESULT CChatDlg::OnContactRemoved(WPARAM, LPARAM) {
+    if (m_contactGone) {
+        return 0;
+    }
+    m_contactGone = true;
+    EnableWindow(GetDlgItem(IDOK), FALSE);
+    AppendRuns({{std::string(kContactGoneLine) + "\r\n", kNotLoggedIn, int(kContentTwips), kFace}});  // shown, never stored
+    return 0;
 }
 
 void CChatDlg::ShowUnreadCount(int count) {

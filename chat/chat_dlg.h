@@ -11,7 +11,9 @@
 // windows (chat/chat_windows.h) while its window exists, and deletes itself
 // when its window is gone. When the session ends it sends nothing and says
 // so in a grey line at the end of the view, until the main window binds it
-// to the contact's row of the new session.
+// to the contact's row of the new session. A contact removed from the list
+// keeps its window and history; the window says so in a notice line and
+// sends nothing.
 #include "history/held_records.h"
 #include "chat/rich_edit_ctrl2.h"
 #include "text/rtf_document.h"
@@ -33,7 +35,7 @@ public:
     CWebSession* m_pSession = nullptr;  // not owned; outlives every chat window
     CWorkerGroup* m_pWorkers = nullptr;   // not owned; runs the sends
     UnreadMessages* m_pUnread = nullptr;  // not owned; outlives every chat window
-    std::string m_contactKey;           // the row's Uin: the history file
+    std::string m_contactKey;           // the row's local key: the history file
     std::string m_displayName;          // the row's display name: the title
     std::string m_userName;             // the row's user name: sends go there, and the registry's key
     // Opened for an incoming message: shown without activation, and without
@@ -65,6 +67,10 @@ private:
     LRESULT OnIncoming(WPARAM, LPARAM);
     LRESULT OnLoggedOut(WPARAM, LPARAM);
     LRESULT OnRebind(WPARAM, LPARAM);
+    LRESULT OnContactRemoved(WPARAM, LPARAM);
+    LRESULT OnReadElsewhere(WPARAM, LPARAM);
+    // Tells the service (on a worker) that the user has read this chat.
+    void TellRead();
     LRESULT OnActivate(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
     // The user has come to the window: the contact's messages are read.
@@ -83,6 +89,8 @@ private:
     // Where the grey "not logged in" line begins in the view, while it is shown.
     long m_loggedOutLineAt = -1;
     int m_titleCount = 0;  // the unread count the title shows
+    bool m_readTold = false;    // the service has been told of a reading since the window opened
+    bool m_contactGone = false; // the contact has gone from the list: nothing is sent
 
     bool m_sending = false;
     bool m_viewDrawHeld = false;  // the view draws nothing until WM_CHAT_VIEW_DRAW comes

@@ -125,6 +125,10 @@ void CWXListCtrl::SelectRow(int row) {
 }
 
 void CWXListCtrl::FillRows(std::vector<ContactRow> rows) {
+    // The image jobs are the filled rows', in this order.
+    for (const ContactRow& row : rows) {
+        m_filledHeadPaths.push_back(row.headPath);
+    }
     {
         std::lock_guard<std::mutex> guard(m_userNamesLock);
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -151,7 +155,7 @@ std::string CWXListCtrl::VirtualItemText(int row, int column) const {
     }
     switch (column) {
         case 0: return contact->column0;
-        case 1: return contact->uin;
+        case 1: return contact->key;
         case 2: return contact->userName;
         default: return std::string();
     }
@@ -171,14 +175,16 @@ std::optional<ContactRow> CWXListCtrl::FindContactOfUserName(const std::string& 
     }
     const ContactRow& contact = m_rows[std::size_t(found->second)];
     *row = found->second;
-    return ContactRow{contact.column0, contact.uin, contact.userName, std::string()};
+    return ContactRow{contact.column0, contact.key, contact.userName, std::string()};
 }
 
 // The image drawn so far stays until the new one has been decoded; a file not
 // drawn yet is decoded when its row is.
-void CWXListCtrl::HeadImageLanded(int row) {
-    const ContactRow* landed = RowAt(row);
-    const auto head = landed ? m_heads.find(landed->headPath) : m_heads.end();
+void CWXListCtrl::HeadImageLanded(int filledRow) {
+    if (filledRow < 0 || std::size_t(filledRow) >= m_filledHeadPaths.size()) {
+        return;
+    }
+    const auto head = m_heads.find(m_filledHeadPaths[std::size_t(filledRow)]);
     if (head != m_heads.end()) {
         head->second.decoding = m_decoder.Request(head->first, head->second.width, head->second.height);
     }
@@ -308,7 +314,56 @@ void CWXListCtrl::RemoveAllRows() {
     m_heads.clear();
     std::lock_guard<std::mutex> guard(m_userNamesLock);
     m_rows.clear();  // after the control's rows: no drawing asks for them now
+    m_filledHeadPaths.clear();
     m_rowOfUserName.clear();
+}
+
+void CWXListCtrl::IndexUserNames() {
+    m_rowOfUserName.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_rowOfUserName.emplace(m_rows[i].userName, int(i));  // the first row of a user name wins
+    }
+}
+
+void CWXListCtrl::PutRow(ContactRow row) {
+    const int existing = FindRowOfUserName(row.userName);
+    if (existing >= 0) {
+        {
+            std::lock_guard<std::mutex> guard(m_userNamesLock);
+            ContactRow& shown = m_rows[std::size_t(existing)];
+            shown.column0 = std::move(row.column0);
+            shown.key = std::move(row.key);
+        }
+        SendMessage(LVM_REDRAWITEMS, WPARAM(existing), LPARAM(existing));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_userNamesLock);
+        auto at = m_rows.end();
+        if (!row.official) {
+            at = std::find_if(m_rows.begin(), m_rows.end(), [](const ContactRow& r) { return r.official; });
+        }
+        m_rows.insert(at, std::move(row));
+        IndexUserNames();
+    }
+    SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()), LVSICF_NOSCROLL);
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+bool CWXListCtrl::RemoveRow(const std::string& userName) {
+    const int row = FindRowOfUserName(userName);
+    if (row < 0) {
+        return false;
+    }
+    // The control forgets the row before the list does: no drawing asks for it.
+    SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size() - 1), LVSICF_NOSCROLL);
+    {
+        std::lock_guard<std::mutex> guard(m_userNamesLock);
+        m_rows.erase(m_rows.begin() + row);
+        IndexUserNames();
+    }
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+    return true;
 }
 
 void CWXListCtrl::RedrawContactRows(const std::string& userName) {

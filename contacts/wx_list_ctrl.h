@@ -1,8 +1,8 @@
 #pragma once
 // The contact list: a report-view list whose rows it draws itself, 40 pixels
 // high, with the head image, the nickname and the remark name in italics.
-// Column 0 holds nickname + "||||" + remark name, column 1 the Uin, column 2
-// the user name. The rows live here, not in the control: it is a virtual
+// Column 0 holds nickname + "||||" + remark name, column 1 the contact's
+// local key, column 2 the user name. The rows live here, not in the control: it is a virtual
 // list that only knows their number and asks for the texts it needs, so that
 // a list of thousands fills at once and holds each text once. A row whose
 // contact has unread messages shows their count in a red badge at its right
@@ -32,9 +32,10 @@ class UnreadMessages;
 // What one row shows and carries.
 struct ContactRow {
     std::string column0;   // nickname + "||||" + remark name
-    std::string uin;       // column 1, the contact key
+    std::string key;       // column 1, the contact's local key
     std::string userName;  // column 2
     std::string headPath;  // its head-image file; empty: none
+    bool official = false; // an official account, listed after the people
 };
 
 class CWXListCtrl : public CListViewCtrl {
@@ -44,7 +45,7 @@ public:
 
     // Creates the list as the main window shows it: a report view without a
     // header, one selected row at a time, grid lines, full-row selection and
-    // three columns (the name column 240 pixels, the Uin and user name 1 each).
+    // three columns (the name column 240 pixels, the key and user name 1 each).
     bool CreateContactList(const RECT& rect, HWND parent, int id);
 
     // Gives the name column the list's width; after every change of size.
@@ -58,18 +59,26 @@ public:
     // The selected row, or -1.
     int SelectedRow() const;
 
+    // A contact added or changed during the session: the row of its user
+    // name takes the new texts in place (its head image stays), or a new row
+    // comes, people before the official accounts. On the list's own thread.
+    void PutRow(ContactRow row);
+    // The row of this user name goes; false when there was none. On the list's own thread.
+    bool RemoveRow(const std::string& userName);
+
     // The first row whose user name (column 2) is exactly this one, or -1.
     // Any thread may ask: the rows' user names are kept beside the rows.
     int FindRowOfUserName(const std::string& userName) const;
-    // The same row with a copy of its name column and Uin, or nullopt. Any
+    // The same row with a copy of its name column and key, or nullopt. Any
     // thread may ask, also once the control has gone (a message that comes
     // while the program ends): the list's thread changes the rows only under
     // the lock this takes.
     std::optional<ContactRow> FindContactOfUserName(const std::string& userName, int* row) const;
 
-    // A new image is in the file of this row: it is decoded anew, and once it
-    // is, the rows on screen that show that file are drawn again, nothing else.
-    void HeadImageLanded(int row);
+    // A new image is in the file of the row that was at this place when the
+    // rows were filled: it is decoded anew, and once it is, the rows on
+    // screen that show that file are drawn again, nothing else.
+    void HeadImageLanded(int filledRow);
 
     // Told each row that is drawn (that is, on screen), e.g. to fetch its image sooner.
     std::function<void(int row)> m_rowShown;
@@ -101,7 +110,10 @@ private:
     LRESULT OnKeyDown(WPARAM, LPARAM);
     void SelectRow(int row);
 
+    void IndexUserNames();
+
     std::vector<ContactRow> m_rows;
+    std::vector<std::string> m_filledHeadPaths;  // the rows' head images as filled, by the image jobs' order
     TypedSearch m_search;
     wchar_t m_highSurrogate = 0;  // the first half of a character typed in two WM_CHARs
 

@@ -1,37 +1,29 @@
 #pragma once
-// The contact directory: contact.dat in the program folder holds the
-// webwxgetcontact answer in GB18030, one key per line. The
-// contact list is filled from it, head images are fetched by the Uins in it,
-// and chat windows look contacts up in it.
+// The contact directory as the service gave it at the last login: contact.dat
+// in the program folder holds every record of its pages, in GB18030, as one
+// answer. The session's contacts (directory/contact_book.h) are read from it;
+// the own profile and its head image come from webwxinit.
 #include <string>
 #include <vector>
 
+#include "directory/contact_record.h"
 #include "service/user_profile.h"
 #include "service/web_session.h"
 
-// Five lists in parallel, one entry per contact, in file order.
-struct ContactDirectory {
-    std::vector<std::string> uins, userNames, nickNames, headImgUrls, remarkNames;
-};
-
-// GETs the contact list and writes it, converted to GB18030, to
-// contact.dat. False when the request could not be made or the file not
-// written; an earlier contact.dat is then left as it was.
+// Fetches the directory page by page and, only when every page came whole,
+// writes it to contact.dat (through a temporary file beside it). False when
+// it could not be had whole or not written: contact.dat is then as it was.
 bool DownloadContacts(CWebSession& session);
 
-// Reads contact.dat into the lists (appended) and notes where each contact's
-// part of it begins, for LookupContact. False when it cannot be opened; the
-// lists then stay as they were.
-bool ReadContactDirectory(ContactDirectory& directory);
-// The reading itself, over the file's text: groups of eight lines starting
-// at a line holding `"Uin": `; a group cut short by the end gets empty values.
-void ParseContactDirectory(const std::string& fileText, ContactDirectory& directory);
+// The contacts of contact.dat, in its order. False, and none, when it is
+// missing or not whole.
+bool ReadContactDirectory(std::vector<ContactRecord>& contacts);
 
-// The head-image file of a contact: heads/<Uin>.jpg in the program folder;
-// empty for a Uin that names no file.
-std::string HeadImagePath(const std::string& uin);
-// The same in a heads folder asked for once, for many Uins.
-std::string HeadImagePath(const std::string& headsFolder, const std::string& uin);
+// The head-image file of a contact: heads/<key>.jpg in the program folder
+// (the key as a safe file name); empty for an empty key.
+std::string HeadImagePath(const std::string& key);
+// The same in a heads folder asked for once, for many keys.
+std::string HeadImagePath(const std::string& headsFolder, const std::string& key);
 
 // Downloads the user's own head image to heads/mine.jpg, whole (through a
 // temporary file beside it). When it cannot be had, mine.jpg becomes empty,
@@ -54,18 +46,7 @@ void StoreOwnProfile(CWebSession& session, const OwnProfile& own);
 // sync keys. False when the request could not be made; nothing changes.
 bool LoadOwnProfile(CWebSession& session, CUserProfile& profile);
 
-// Fills the profile of the contact with exactly this Uin from contact.dat and
-// returns 1; when contact.dat cannot be opened, shows "数据丢失，请重新登录。"
-// and returns 0 with the record as it was. Once the file has been read (here
-// or by ReadContactDirectory) only the contact's part of it is read again,
-// with the same outcome as the whole file's; DownloadContacts forgets where
-// the parts are.
-int LookupContact(CUserProfile& profile, const std::string& uin);
-// The lookup itself, over the text of contact.dat.
-void FindContactProfile(const std::string& fileText, const std::string& uin, CUserProfile& profile);
-
 // The request URLs.
-std::string ContactListUrl(const std::string& shortStamp);
 std::string InitUrl(const std::string& shortStamp);
 // Only a plain path on WebOrigin is requested: it begins with "/" and holds
 // no blank or control character.

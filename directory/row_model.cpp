@@ -41,11 +41,11 @@ int FindContactAgain(const std::vector<RowContact>& rows, const RowContact& cont
         return -1;
     };
     int row = first([&](const RowContact& r) { return r.userName == contact.userName; });
-    if (row < 0 && !contact.uin.empty()) {
-        row = first([&](const RowContact& r) { return r.uin == contact.uin && r.displayName == contact.displayName; });
+    if (row < 0 && !contact.key.empty()) {
+        row = first([&](const RowContact& r) { return r.key == contact.key && r.displayName == contact.displayName; });
     }
-    if (row < 0 && !contact.uin.empty()) {
-        row = first([&](const RowContact& r) { return r.uin == contact.uin; });
+    if (row < 0 && !contact.key.empty()) {
+        row = first([&](const RowContact& r) { return r.key == contact.key; });
     }
     return row;
 }

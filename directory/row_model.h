@@ -1,6 +1,6 @@
 #pragma once
 // The contact list's row model. Column 0 holds nickname + "||||" + remark
-// name, column 1 the contact's Uin (the contact key), column 2 its user name.
+// name, column 1 the contact's local key, column 2 its user name.
 #include <string>
 #include <vector>
 
@@ -18,9 +18,9 @@ std::string ChatWindowTitle(const std::string& displayName);
 
 // A contact as a row names it: column 2, column 1, and the display name.
 struct RowContact {
-    std::string userName, uin, displayName;
+    std::string userName, key, displayName;
 };
 // The row of a contact in the list of a new session: the first row with the
-// same user name, else with the same Uin and display name, else with the
-// same Uin (the service may name the contact anew). -1 when none fits.
+// same user name, else with the same key and display name, else with the
+// same key (the service names every contact anew at each login). -1 when none fits.
 int FindContactAgain(const std::vector<RowContact>& rows, const RowContact& contact);

@@ -38,10 +38,8 @@ std::string Shown(const std::string& line) { return ReplaceAllInLocalText(line, 
 }  // namespace
 
 std::string ChatHistoryPath(const std::string& key) {
-    if (!NamesFile(key)) {
-        return std::string();
-    }
-    return InProgramFolder("chat") + kPathSeparator + key + ".rec";
+    const std::string name = SafeFileName(key);
+    return name.empty() ? name : InProgramFolder("chat") + kPathSeparator + name + ".rec";
 }
 
 std::string FormatHistoryHeader(const std::string& name, const LocalClock& clock) {

@@ -1,5 +1,7 @@
 #include "service/head_image_fetcher.h"
 
+#include "files/jpeg_bytes.h"
+
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -107,12 +109,14 @@ struct HeadImageFetcher::State {
             return ok;
         }
         const HeadImageJob& image = jobs[job];
-        // A URL that is no plain path on WebOrigin is not requested: the file becomes empty.
+        // A URL that is no plain path on WebOrigin is not requested: the file
+        // becomes empty. An answer that is no JPEG (an error page) is no image.
         std::string bytes;
         const bool fetched =
             !image.path.empty() &&
             (!IsServicePath(image.url) ||
-             HttpGet(*session, CurrentEndpoints().webOrigin + image.url, TransferKind::Binary, bytes));
+             (HttpGet(*session, CurrentEndpoints().webOrigin + image.url, TransferKind::Binary, bytes) &&
+              IsJpegImage(bytes)));
         EndRequest();
         return fetched && Store(job, bytes);
     }

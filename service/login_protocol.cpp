@@ -1,5 +1,7 @@
 #include "service/login_protocol.h"
 
+#include "files/jpeg_bytes.h"
+
 #include <cctype>
 
 #include "platform/local_clock.h"
@@ -125,7 +127,7 @@ bool LoadLoginQrCode(CWebSession& session) {
         return false;
     }
     std::string image;
-    if (!HttpGet(session, QrCodeUrl(uuid), TransferKind::Binary, image) ||
+    if (!HttpGet(session, QrCodeUrl(uuid), TransferKind::Binary, image) || !IsJpegImage(image) ||
         !ReplaceWholeFile(InProgramFolder("vesk.jpg"), image)) {
         return false;
     }

@@ -57,6 +57,10 @@ SyncOutcome RunSyncCycle(CWebSession& session, const LoginIdentity& login, const
         case SyncAnswerKind::Whole:
             break;
     }
+    // What it says of the contacts comes before the messages that need it.
+    if (session.syncAnswerTaken) {
+        session.syncAnswerTaken(login, answer);
+    }
     // Handed over is handed on, even when the login has ended meanwhile.
     HandOn(session, read, deliver);
     if (!session.StoreSyncKeys(login.login, read.syncKey, read.syncCheckKey)) {

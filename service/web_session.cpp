@@ -26,6 +26,7 @@ void CWebSession::EndLogin() {
     loggedIn_ = false;
     uuid.clear();
     sid.clear();
+    passTicket.clear();
 }
 
 LoginIdentity CWebSession::CurrentLogin() const {
@@ -33,7 +34,7 @@ LoginIdentity CWebSession::CurrentLogin() const {
     if (!loggedIn_) {
         return {};  // the login threads may be writing the strings
     }
-    return {login_, uin, sid, userName, nickName};
+    return {login_, uin, sid, userName, nickName, passTicket};
 }
 
 bool CWebSession::LoginIsCurrent(unsigned login) const {

@@ -11,6 +11,7 @@
 // never reads the strings again: a send may outlive its login, and a new
 // login rewrites them.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,7 @@ struct SyncKeys {
 struct LoginIdentity {
     unsigned login = 0;
     std::string uin, sid, userName, nickName;
+    std::string passTicket;  // empty while the login has given none
 };
 
 class CWebSession {
@@ -49,6 +51,9 @@ public:
 
     std::string uuid, sid, uin, userName, nickName, headImgUrl, remarkName, sex, signature, province,
         city;
+    // The login page's pass_ticket, which the read-state requests name; the
+    // login fills it where its page gives one, like the sid.
+    std::string passTicket;
 
     // A login begins once its profile and first keys are stored; the
     // service's end of the session ends it, which also empties the uuid and
@@ -73,6 +78,10 @@ public:
     // the ids of the messages handed on so far.
     std::mutex syncCycleLock;
     RecentIds deliveredIds;
+    // Told each whole sync answer of the current login, under the cycle
+    // lock, before its messages are handed on: what it says of the contacts
+    // comes before the messages that need it. Set once, before the first sync.
+    std::function<void(const LoginIdentity& login, const std::string& answer)> syncAnswerTaken;
     // The service answers a sync at once, and a large answer keeps coming
     // however slow the link; a sync of which no byte has come for this long
     // went into a network that lost it, and the cycle goes on without it

@@ -312,6 +312,8 @@ def main():
             ">= 2,000 ms", f"{slow:.0f} ms" if slow is not None else "n/a",
             "<= 100 ms")
         print()
+        core_bench = ROOT / "build" / "native" / "tests" / "bench" / "vesk_core_bench"
+        print(subprocess.run([str(core_bench)], capture_output=True, text=True).stdout.strip(), flush=True)
         print(f"start -> login window shown (the code follows): {vesk_window / trivial:.2f} "
               f"({vesk_window * 1000:.0f} ms / {trivial * 1000:.0f} ms)")
         print(f"anonymous memory (heap, stacks, written pages), list filled: {mib(f['anonymous'])} "

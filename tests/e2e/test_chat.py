@@ -118,13 +118,19 @@ class ChatAndTray(OneLoggedInRun):
         self.assertEqual(self.history(b)[1::2], ["批二"])
         self.assertEqual(self.history(c)[1::2], ["批四"])
 
-    def test_04_message_from_unknown_sender_opens_nothing(self):
-        before = self.chat_windows()
-        self.s.sim.queue({"from": "@0123456789abcdef0123456789abcdef", "content": "陌生人"},
+    def test_04_message_from_a_person_not_in_the_directory_is_asked_for_and_shown(self):
+        # Someone the service knows who is in no list: the program asks for
+        # the record and shows the message under the name, in a window of its
+        # own, never dropped.
+        made = self.s.sim._call("POST", "/api/strangers", {"nickName": "陌生的人"})
+        stranger = {"userName": made["userName"], "nickName": "陌生的人", "remarkName": ""}
+        self.s.sim.queue({"from": stranger["userName"], "content": "陌生人"},
                          {"from": self.remark["userName"], "content": "之后"})
         self.wait_view_ends(self.remark, "  之后")
-        self.assertEqual(self.chat_windows(), before)
+        lines = self.wait_view_ends(stranger, "  陌生人")
+        self.assert_incoming(lines[-2:], stranger, "陌生人")
         self.assertNotIn("  陌生人", sum((self.view(c) for c in (self.remark, self.plain, self.third)), []))
+        self.d.one("command", self.title(stranger), 2)
 
     def test_04a_contacts_sharing_a_uin_each_have_their_own_window(self):
         first, second = self.twins
@@ -347,6 +353,8 @@ class ChatAndTray(OneLoggedInRun):
         title, main = self.title(chat), self.main_window()
         old = sim.state()
         history = self.history(chat)
+        listed = {c["userName"] for c in self.s.account["contacts"]}
+        keys_before = [r["col1"] for r in d.rows()[1] if r["col2"] in listed]  # not the stranger's
         self.assertTrue(sim.logout().get("ok"))
         box = wait_for(lambda: d.message_box("青岚"), 40, "the message box of the ended session")
         self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
@@ -380,8 +388,19 @@ class ChatAndTray(OneLoggedInRun):
         self.assertNotEqual(new_sid, old["sid"])
         wait_for(lambda: d.one("text", title, IDOK)["enabled"], 60, "发送 enabled after the new login")
         rows = [(r["col0"], r["col1"], r["col2"]) for r in d.rows()[1]]
-        self.assertEqual(rows, [(c["nickName"] + "||||" + c["remarkName"], c["uin"], c["userName"])
-                                for c in self.session.account["contacts"]], "the rows are replaced, not added")
+        contacts = self.session.account["contacts"]
+        uins = [c["uin"] for c in contacts]
+        # A contact's key is its Uin where no other contact has that Uin.
+        self.assertEqual([(r[0], r[2]) for r in rows],
+                         [(c["nickName"] + "||||" + c["remarkName"], c["userName"]) for c in contacts],
+                         "the rows are replaced, not added")
+        for r, c in zip(rows, contacts):
+            if uins.count(c["uin"]) == 1:
+                self.assertEqual(r[1], c["uin"])
+            else:
+                self.assertNotIn(r[1], uins)
+        self.assertEqual(len({r[1] for r in rows}), len(rows), "no two contacts share a key")
+        self.assertEqual([r[1] for r in rows], keys_before, "every contact keeps its key, the twins too")
         self.assertNotIn("未登录，请扫码登录。", self.view(chat))
         self.assertEqual(self.history(chat), history)
 

@@ -63,7 +63,8 @@ class LoadedChecks:
             log_in(cls.flow, cls.session, cls.before_scan, cls.before_confirm)
             cls.after_confirm(cls.flow, cls.session)
             wait_loaded(cls.flow, cls.session)
-            cls.flow.step("heads", lambda: wait_heads_stored(cls.session))
+            not_served = {c["userName"] for c in cls.session.account["contacts"][:cls.missing_heads]}
+            cls.flow.step("heads", lambda: wait_heads_stored(cls.session, not_served=not_served))
             cls.flow.step("screenshot", lambda: cls.session.screenshot(f"e2e-{cls.name}"))
 
     def test_main_window_stands_at_the_right_edge_and_the_login_window_is_hidden(self):
@@ -94,7 +95,7 @@ class LoadedChecks:
         for i, c in enumerate(self.session.account["contacts"]):
             path = heads / f"{c['uin']}.jpg"
             if i < self.missing_heads:
-                self.assertFalse(path.exists() and path.stat().st_size, f"{path.name} should be empty")
+                self.assertFalse(path.exists() and path.stat().st_size, f"{path.name}: an empty answer is no image")
                 continue
             self.assertTrue(path.exists(), f"{path.name} missing")
             self.assertEqual(path.read_bytes(), sim.head_image(c["userName"]), path.name)
@@ -106,7 +107,8 @@ class LoadedChecks:
         records = self.seen("requests")
         names = [api_name(r) for r in records]
         self.assertEqual(names.count("webwxinit"), 2, names)
-        posts = [r for r in records if r["method"] == "POST"]
+        # The read state, once the profile has come, goes beside the first syncs.
+        posts = [r for r in records if r["method"] == "POST" and api_name(r) != "webwxstatusnotify"]
         kinds = [api_name(r) for r in posts]
         self.assertEqual(kinds[:3], ["webwxsync"] * 3, kinds)
         self.assertGreaterEqual(len(kinds), 4, kinds)
@@ -332,7 +334,7 @@ class ProfileFailsAtFirst(LoadedChecks, ProtocolChecked):
         records = self.seen("requests")
         names = [api_name(r) for r in records]
         self.assertGreaterEqual(names.count("webwxinit"), 3, names)  # the own head image's, then the profile's tries
-        posts = [r for r in records if r["method"] == "POST"]
+        posts = [r for r in records if r["method"] == "POST" and api_name(r) != "webwxstatusnotify"]
         self.assertEqual([api_name(r) for r in posts[:3]], ["webwxsync"] * 3)
         # The own head image's webwxinit runs beside the loading and may come later.
         first_init = min(i for i, n in enumerate(names) if n == "webwxinit")

@@ -74,27 +74,24 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   // The contact directory, as written to contact.dat and read back.
   const nlohmann::json account = Control("/api/contacts");
   const nlohmann::json &contacts = account["contacts"];
-  ContactDirectory directory;
+  std::vector<ContactRecord> directory;
   ASSERT_TRUE(ReadContactDirectory(directory));
-  ASSERT_EQ(directory.uins.size(), contacts.size());
+  ASSERT_EQ(directory.size(), contacts.size());
   for (size_t i = 0; i < contacts.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(directory.uins[i], contacts[i]["uin"]);
-    EXPECT_EQ(directory.userNames[i], contacts[i]["userName"]);
-    EXPECT_EQ(directory.nickNames[i], Local(contacts[i]["nickName"]));
-    EXPECT_EQ(directory.remarkNames[i], Local(contacts[i]["remarkName"]));
-    CUserProfile profile;
-    EXPECT_EQ(LookupContact(profile, directory.uins[i]), 1);
-    EXPECT_EQ(profile.userName, contacts[i]["userName"]);
-    EXPECT_EQ(profile.signature, Local(contacts[i]["signature"]));
-    EXPECT_EQ(profile.city, Local(contacts[i]["city"]));
-    EXPECT_EQ(profile.sex, MapSex(std::to_string(contacts[i]["sex"].get<int>())));
+    EXPECT_EQ(directory[i].uin, contacts[i]["uin"]);
+    EXPECT_EQ(directory[i].userName, contacts[i]["userName"]);
+    EXPECT_EQ(directory[i].nickName, Local(contacts[i]["nickName"]));
+    EXPECT_EQ(directory[i].remarkName, Local(contacts[i]["remarkName"]));
+    EXPECT_EQ(directory[i].signature, Local(contacts[i]["signature"]));
+    EXPECT_EQ(directory[i].city, Local(contacts[i]["city"]));
+    EXPECT_EQ(directory[i].sex, std::to_string(contacts[i]["sex"].get<int>()));
   }
 
   // Head images, the contacts' and the user's own.
   std::vector<HeadImageJob> jobs;
-  for (std::size_t i = 0; i < directory.uins.size(); ++i)
-    jobs.push_back({directory.headImgUrls[i], HeadImagePath(directory.uins[i])});
+  for (const ContactRecord &contact : directory)
+    jobs.push_back({contact.headImgUrl, HeadImagePath(contact.uin)});
   MakeDirectory(HeadsFolder());
   HeadImageFetcher heads;
   ASSERT_TRUE(heads.Start(session, jobs, 0, 0, nullptr));

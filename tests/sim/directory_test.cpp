@@ -5,6 +5,7 @@
 
 #include "tests/sim/jpeg_reader.h"
 #include "directory/contact_directory.h"
+#include "service/contact_records.h"
 #include "service/sync_answer.h"
 #include "service/user_profile.h"
 #include "service/value_scan.h"
@@ -22,11 +23,14 @@ class DirectoryTest : public SimTest {
     ASSERT_FALSE(LogIn().empty());
   }
   nlohmann::json Contacts() { return Control("/api/contacts"); }
-  // contact.dat holds the answer in the local code page.
-  ContactDirectory ReadDirectory() {
-    ContactDirectory directory;
-    ParseContactDirectory(Local(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1").body), directory);
-    return directory;
+  // The directory's records as the program reads a page of it.
+  static std::vector<ContactRecord> Records(const std::string &body) {
+    ContactPage page;
+    EXPECT_TRUE(ReadContactPage(body, page));
+    return page.contacts;
+  }
+  std::vector<ContactRecord> ReadDirectory() {
+    return Records(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1").body);
   }
   static CUserProfile Profile(const std::string &utf8Text, size_t pos) {
     CUserProfile profile;
@@ -35,38 +39,31 @@ class DirectoryTest : public SimTest {
   }
 };
 
-TEST_F(DirectoryTest, EveryContactReadsBackFromItsEightLineGroup) {
+TEST_F(DirectoryTest, EveryContactReadsBackAsARecord) {
   const Answer answer = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=17975921995");
   EXPECT_NE(answer.body.find("\n\"MemberList\": [],\n"), std::string::npos);
-  ContactDirectory d;
-  ParseContactDirectory(Local(answer.body), d);
+  const std::vector<ContactRecord> d = Records(answer.body);
   const nlohmann::json expected = Contacts()["contacts"];
-  ASSERT_EQ(d.uins.size(), expected.size());
+  ASSERT_EQ(d.size(), expected.size());
   std::set<std::string> uins;
   bool sawEscapes = false, sawRemark = false;
-  for (size_t i = 0; i < d.uins.size(); ++i) {
+  for (size_t i = 0; i < d.size(); ++i) {
     SCOPED_TRACE("contact " + std::to_string(i));
-    EXPECT_EQ(d.uins[i], expected[i]["uin"]);
-    EXPECT_EQ(d.userNames[i], expected[i]["userName"]);
-    EXPECT_EQ(d.nickNames[i], Local(expected[i]["nickName"]));
-    EXPECT_EQ(d.remarkNames[i], Local(expected[i]["remarkName"]));
-    EXPECT_TRUE(IsServicePath(d.headImgUrls[i])) << d.headImgUrls[i];
-    uins.insert(d.uins[i]);
+    EXPECT_EQ(d[i].uin, expected[i]["uin"]);
+    EXPECT_EQ(d[i].userName, expected[i]["userName"]);
+    EXPECT_EQ(d[i].nickName, Local(expected[i]["nickName"]));
+    EXPECT_EQ(d[i].remarkName, Local(expected[i]["remarkName"]));
+    EXPECT_TRUE(IsServicePath(d[i].headImgUrl)) << d[i].headImgUrl;
+    uins.insert(d[i].uin);
     sawEscapes |= expected[i]["nickName"].get<std::string>().find_first_of("\"\\") != std::string::npos;
-    sawRemark |= !d.remarkNames[i].empty();
+    sawRemark |= !d[i].remarkName.empty();
 
-    // The contact lookup by exact Uin, then the profile chain.
-    CUserProfile p;
-    FindContactProfile(Local(answer.body), d.uins[i], p);
-    EXPECT_EQ(p.uin, d.uins[i]);
-    EXPECT_EQ(p.nickName, Local(expected[i]["nickName"]));
-    EXPECT_EQ(p.remarkName, Local(expected[i]["remarkName"]));
-    EXPECT_EQ(p.sex, MapSex(std::to_string(expected[i]["sex"].get<int>())));
-    EXPECT_EQ(p.signature, Local(expected[i]["signature"]));
-    EXPECT_EQ(p.province, Local(expected[i]["province"]));
-    EXPECT_EQ(p.city, Local(expected[i]["city"]));
+    EXPECT_EQ(d[i].sex, std::to_string(expected[i]["sex"].get<int>()));
+    EXPECT_EQ(d[i].signature, Local(expected[i]["signature"]));
+    EXPECT_EQ(d[i].province, Local(expected[i]["province"]));
+    EXPECT_EQ(d[i].city, Local(expected[i]["city"]));
   }
-  EXPECT_EQ(uins.size(), d.uins.size()) << "Uins are distinct";
+  EXPECT_EQ(uins.size(), d.size()) << "Uins are distinct";
   EXPECT_TRUE(sawEscapes) << "some nickname needs JSON escapes";
   EXPECT_TRUE(sawRemark);
 }
@@ -74,10 +71,12 @@ TEST_F(DirectoryTest, EveryContactReadsBackFromItsEightLineGroup) {
 TEST_F(DirectoryTest, AccountSizeChangesAndStaysDeterministic) {
   const std::string first = Contacts()["contacts"][0].dump();
   Control("/api/account", {{"contacts", 10000}});
-  const ContactDirectory d = ReadDirectory();
-  ASSERT_EQ(d.uins.size(), 10000u);
-  EXPECT_EQ(std::set<std::string>(d.uins.begin(), d.uins.end()).size(), 10000u);
-  EXPECT_EQ(std::set<std::string>(d.userNames.begin(), d.userNames.end()).size(), 10000u);
+  const std::vector<ContactRecord> d = ReadDirectory();
+  ASSERT_EQ(d.size(), 10000u);
+  std::set<std::string> uinSet, userNameSet;
+  for (const ContactRecord &c : d) uinSet.insert(c.uin), userNameSet.insert(c.userName);
+  EXPECT_EQ(uinSet.size(), 10000u);
+  EXPECT_EQ(userNameSet.size(), 10000u);
   std::set<std::string> sexes;
   const nlohmann::json all = Contacts();
   for (const auto &c : all["contacts"]) sexes.insert(std::to_string(c["sex"].get<int>()));
@@ -89,12 +88,14 @@ TEST_F(DirectoryTest, AccountSizeChangesAndStaysDeterministic) {
 // The service allows two contacts with one Uin; their user names and names stay their own.
 TEST_F(DirectoryTest, ContactsCanShareAUin) {
   ASSERT_EQ(Control("/api/account", {{"contacts", 6}, {"sharedUin", {3, 5}}})["ok"], true);
-  const ContactDirectory d = ReadDirectory();
-  ASSERT_EQ(d.uins.size(), 6u);
-  EXPECT_EQ(d.uins[3], d.uins[5]);
-  EXPECT_EQ(std::set<std::string>(d.uins.begin(), d.uins.end()).size(), 5u);
-  EXPECT_NE(d.userNames[3], d.userNames[5]);
-  EXPECT_NE(d.nickNames[3], d.nickNames[5]);
+  const std::vector<ContactRecord> d = ReadDirectory();
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(d[3].uin, d[5].uin);
+  std::set<std::string> shared;
+  for (const ContactRecord &c : d) shared.insert(c.uin);
+  EXPECT_EQ(shared.size(), 5u);
+  EXPECT_NE(d[3].userName, d[5].userName);
+  EXPECT_NE(d[3].nickName, d[5].nickName);
   EXPECT_EQ(Control("/api/account", {{"contacts", 6}, {"sharedUin", {3, 6}}})["ok"], false);
 }
 
@@ -123,10 +124,10 @@ TEST_F(DirectoryTest, InitGivesTheSyncKeysAndTheOwnProfile) {
 }
 
 TEST_F(DirectoryTest, HeadImagesAreDistinctJpegsAndTheOwnOneToo) {
-  const ContactDirectory d = ReadDirectory();
+  const std::vector<ContactRecord> d = ReadDirectory();
   const Answer init = Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxinit?r=1");
   std::vector<std::string> urls = {Profile(init.body, init.body.find("\"User\":")).headImgUrl};
-  for (size_t i = 0; i < 6; ++i) urls.push_back(d.headImgUrls[i]);
+  for (size_t i = 0; i < 6; ++i) urls.push_back(d[i].headImgUrl);
   std::set<std::string> images;
   for (const std::string &url : urls) {
     const Answer image = Get(ports().web, url);
@@ -146,7 +147,7 @@ TEST_F(DirectoryTest, HeadImagesAreDistinctJpegsAndTheOwnOneToo) {
 // Without the session cookie every API answers as for a session that has ended.
 TEST_F(DirectoryTest, SessionGateGuardsEveryApi) {
   const nlohmann::json keys = State()["syncKeys"];
-  const std::string icon = ReadDirectory().headImgUrls[0];
+  const std::string icon = ReadDirectory().at(0).headImgUrl;
   struct Case {
     const char *name;
     std::function<Answer()> request;

@@ -116,14 +116,22 @@ TEST_F(ChatHistory, ReadingFilesWrittenByHandOrCutShort) {
     EXPECT_EQ(LoadChatHistory("long").at(0).text, longText);
 }
 
-TEST_F(ChatHistory, KeysThatNameNoFileAreNeverUsed) {
-    for (const char* key : {"", ".", "..", "a/b", "..\\x", "c:d", "/etc"}) {
-        EXPECT_EQ(ChatHistoryPath(key), "") << key;
-        EXPECT_FALSE(AppendChatHistory(key, false, "h", "t")) << key;
-        EXPECT_TRUE(LoadChatHistory(key).empty()) << key;
+TEST_F(ChatHistory, EveryKeyNamesAFileOfItsOwnInsideTheChatFolder) {
+    EXPECT_EQ(ChatHistoryPath(""), "");
+    EXPECT_FALSE(AppendChatHistory("", false, "h", "t"));
+    const std::string keys[] = {".", "..", "a/b", "..\\x", "c:d", "/etc", "NUL", "com1", "a*?", std::string("1\0/..", 5)};
+    for (const std::string& key : keys) {
+        const std::string path = ChatHistoryPath(key);
+        EXPECT_EQ(path.rfind(folder.File("chat/"), 0), 0u) << key;
+        EXPECT_EQ(path.find('/', folder.File("chat/").size()), std::string::npos) << key;
+        ASSERT_TRUE(AppendChatHistory(key, false, "h", "t")) << key;
+    }
+    for (const std::string& key : keys) {
+        const auto records = LoadChatHistory(key);
+        ASSERT_EQ(records.size(), 1u) << key;
+        EXPECT_EQ(records[0].text, "t") << key;
         DeleteChatHistory(key);
     }
-    EXPECT_FALSE(AppendChatHistory(std::string("1\0/..", 5), false, "h", "t"));
     EXPECT_FALSE(folder.Exists("chat/.rec"));
     EXPECT_FALSE(folder.Exists("chat/...rec"));
     EXPECT_EQ(ChatHistoryPath("2183"), folder.File("chat/2183.rec"));

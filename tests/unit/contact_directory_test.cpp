@@ -1,4 +1,4 @@
-// contact.dat reading, the exact Uin lookup, the profile, the downloads.
+// The directory in pages and contact.dat, the own profile, the downloads.
 // Narrow literals here are GB18030, like the program's; u8 literals are the service's UTF-8.
 #include "directory/contact_directory.h"
 
@@ -40,172 +40,6 @@ const Contact kAlice{"1234", "@alice", "爱丽丝", "/cgi-bin/mmwebwx-bin/webwxg
                      "2", "签名", "广东", "深圳"};
 const Contact kBob{"123", "@bob", "Bob", "/icon/bob", "", "1", "", "", ""};
 
-TEST(ContactDirectory, ReadsGroupsInFileOrderWithAndWithoutCrLf) {
-    for (const char* eol : {"\n", "\r\n"}) {
-        ContactDirectory d;
-        ParseContactDirectory(Directory({kAlice, kBob}, eol), d);
-        EXPECT_EQ(d.uins, (std::vector<std::string>{"1234", "123"}));
-        EXPECT_EQ(d.userNames, (std::vector<std::string>{"@alice", "@bob"}));
-        EXPECT_EQ(d.nickNames, (std::vector<std::string>{"爱丽丝", "Bob"}));
-        EXPECT_EQ(d.headImgUrls, (std::vector<std::string>{kAlice.headImgUrl, "/icon/bob"}));
-        EXPECT_EQ(d.remarkNames, (std::vector<std::string>{"老板", ""}));
-    }
-}
-
-TEST(ContactDirectory, GroupCutShortByTheEndStillGivesFiveValues) {
-    const std::string text = "\"Uin\": 7,\n\"UserName\": \"@u\",\n\"NickName\": \"n\",";
-    ContactDirectory d;
-    ParseContactDirectory(text, d);
-    EXPECT_EQ(d.uins, std::vector<std::string>{"7"});
-    EXPECT_EQ(d.userNames, std::vector<std::string>{"@u"});
-    EXPECT_EQ(d.nickNames, std::vector<std::string>{"n"});
-    EXPECT_EQ(d.headImgUrls, std::vector<std::string>{""});
-    EXPECT_EQ(d.remarkNames, std::vector<std::string>{""});
-
-    ContactDirectory empty;
-    ParseContactDirectory("", empty);
-    ParseContactDirectory("no contacts\n\"Uin\":5,\n", empty);  // no blank after the colon: no group
-    EXPECT_TRUE(empty.uins.empty());
-}
-
-TEST(ContactDirectory, EscapesAndGbkTrailBytesInValues) {
-    Contact c = kBob;
-    c.nickName = "a\\\"b\\\\c \\u4e2d";  // a"b\c 中, escaped as the service sends it
-    c.remarkName = "乗";                 // GBK 81 5C: its trail byte is a backslash
-    c.headImgUrl = "\\/icon\\/x";
-    ContactDirectory d;
-    ParseContactDirectory(Group(c), d);
-    ASSERT_EQ(d.nickNames.size(), 1u);
-    EXPECT_EQ(d.nickNames[0], "a\"b\\c 中");
-    EXPECT_EQ(d.remarkNames[0], "乗");
-    EXPECT_EQ(d.headImgUrls[0], "/icon/x");
-}
-
-TEST(ContactDirectory, ValuesWithoutEscapesFollowTheLineRule) {
-    // Only the key text with its blank and quote, and every quote-comma pair, go.
-    ContactDirectory d;
-    ParseContactDirectory(
-        "\"Uin\": 1,2,\n\"UserName\": \"@a\",\"x\",\n\"Nick\": \"n\"\nplain line\n5\n6\n7\n\"RemarkName\": \"r\"\n", d);
-    EXPECT_EQ(d.uins[0], "12");
-    EXPECT_EQ(d.userNames[0], "@a\"x");
-    EXPECT_EQ(d.nickNames[0], "\"Nick\": \"n\"");
-    EXPECT_EQ(d.headImgUrls[0], "plain line");
-    EXPECT_EQ(d.remarkNames[0], "r\"");
-}
-
-TEST(ContactLookup, MatchesTheUinExactlyAndFillsTheProfile) {
-    const std::string text = Directory({kAlice, kBob});
-    CUserProfile bob;
-    FindContactProfile(text, "123", bob);
-    EXPECT_EQ(bob.uin, "123");
-    EXPECT_EQ(bob.userName, "@bob");
-    EXPECT_EQ(bob.remarkName, "");
-    EXPECT_EQ(bob.sex, "男");
-
-    CUserProfile alice;
-    FindContactProfile(text, "1234", alice);
-    EXPECT_EQ(alice.nickName, "爱丽丝");
-    EXPECT_EQ(alice.remarkName, "老板");
-    EXPECT_EQ(alice.sex, "女");
-    EXPECT_EQ(alice.signature, "签名");
-    EXPECT_EQ(alice.province, "广东");
-    EXPECT_EQ(alice.city, "深圳");
-
-    for (const char* unknown : {"12", "23", "", "1234,"}) {
-        CUserProfile none;
-        FindContactProfile(text, unknown, none);
-        EXPECT_EQ(none.userName, "") << unknown;
-    }
-}
-
-// A lookup reads only its contact's part of contact.dat once the file has
-// been read; what it gives is what the whole file gives, also where a
-// profile reaches past that part, where a Uin comes twice, where the file has
-// no line breaks, and after the file is written anew.
-TEST(ContactLookup, ThePartOfTheFileGivesWhatTheWholeFileGives) {
-    Contact longSignature = kAlice;
-    longSignature.uin = "77";
-    longSignature.signature = std::string(20000, 'x') + "尾";  // past the part a lookup reads
-    Contact twice = kBob;
-    twice.nickName = "第二个";
-    Contact noCity = kBob;
-    noCity.uin = "55";
-    const std::string lastWithoutCity = Directory({kAlice, kBob}) + "\"Uin\": 88,\n\"UserName\": \"@last\",\n";
-    const std::string chinese = Directory({longSignature, kAlice, kBob, twice});
-    struct Case {
-        const char* what;
-        std::string file;
-    };
-    const Case cases[] = {
-        {"one key a line", Directory({kAlice, kBob, twice})},
-        {"CR LF", Directory({kBob, kAlice}, "\r\n")},
-        {"a profile longer than the part", chinese},
-        {"the next group's keys, then the end", lastWithoutCity},
-        {"no line break at all", Utf8ToGb18030(Directory({kAlice, longSignature, kBob}, ""))},
-        {"GBK text up to the part's end", Directory({longSignature, kBob}, "")},
-    };
-    const std::vector<std::string> keys{"1234", "123", "77", "88", "12", "", "1234,", "999", "1,2"};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempProgramFolder folder;
-        folder.Write("contact.dat", c.file);
-        ContactDirectory d;
-        ASSERT_TRUE(ReadContactDirectory(d));  // as the loader reads it
-        for (int round = 0; round < 2; ++round) {
-            for (const std::string& key : keys) {
-                SCOPED_TRACE(key);
-                CUserProfile whole, part;
-                whole.city = part.city = "kept:";  // a lookup appends
-                FindContactProfile(c.file, key, whole);
-                ASSERT_EQ(LookupContact(part, key), 1);
-                EXPECT_EQ(part.uin, whole.uin);
-                EXPECT_EQ(part.userName, whole.userName);
-                EXPECT_EQ(part.nickName, whole.nickName);
-                EXPECT_EQ(part.headImgUrl, whole.headImgUrl);
-                EXPECT_EQ(part.remarkName, whole.remarkName);
-                EXPECT_EQ(part.sex, whole.sex);
-                EXPECT_EQ(part.signature, whole.signature);
-                EXPECT_EQ(part.province, whole.province);
-                EXPECT_EQ(part.city, whole.city);
-            }
-        }
-    }
-
-    // Written anew by the download, even at the same size: the new file counts.
-    TempProgramFolder folder;
-    folder.Write("contact.dat", Directory({kBob, kAlice}));
-    CUserProfile before;
-    ASSERT_EQ(LookupContact(before, "1234"), 1);
-    EXPECT_EQ(before.nickName, "爱丽丝");
-    FakeSession s;
-    s.fake->Answer(Gb18030ToUtf8(Directory({kAlice, kBob})));  // the same bytes in another order
-    ASSERT_TRUE(DownloadContacts(s.session));
-    CUserProfile after;
-    ASSERT_EQ(LookupContact(after, "1234"), 1);
-    EXPECT_EQ(after.nickName, "爱丽丝");
-    EXPECT_EQ(after.userName, "@alice");
-}
-
-TEST(ContactLookup, MissingFileShowsTheMessageBoxEveryTime) {
-    TempProgramFolder folder;
-    std::vector<std::string> shown;
-    SetMessageBoxHandler([&](const std::string& text, const std::string& caption, unsigned flags) {
-        shown.push_back(text + "|" + caption + "|" + std::to_string(flags));
-    });
-    CUserProfile profile;
-    profile.nickName = "kept";
-    EXPECT_EQ(LookupContact(profile, "123"), 0);
-    EXPECT_EQ(LookupContact(profile, "123"), 0);
-    EXPECT_EQ(shown, (std::vector<std::string>(2, "数据丢失，请重新登录。|查询信息失败|16")));
-    EXPECT_EQ(profile.nickName, "kept");
-
-    folder.Write("contact.dat", Directory({kBob}));
-    EXPECT_EQ(LookupContact(profile, "123"), 1);
-    EXPECT_EQ(profile.userName, "@bob");
-    EXPECT_EQ(shown.size(), 2u);
-    SetMessageBoxHandler(nullptr);
-}
-
 TEST(SexMapping, OnlyOneAndTwoAreNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {"1", "男"}, {"2", "女"}, {"0", "保密"}, {"", "保密"}, {"12", "保密"}, {" 1", "保密"},
@@ -215,24 +49,96 @@ TEST(SexMapping, OnlyOneAndTwoAreNamed) {
     }
 }
 
-TEST(DownloadContacts, WritesTheAnswerInTheLocalCodePageAndReplacesTheOldFile) {
+// The directory in pages: each asked with the Seq of the page before, taken
+// only when every page came whole.
+std::string Page(const std::vector<Contact>& contacts, const std::string& seq, const std::string& eol = "\n") {
+    std::string text = Directory(contacts, eol);
+    text.replace(text.find("\"MemberCount\": 2"), 16, "\"MemberCount\": " + std::to_string(contacts.size()));
+    const std::size_t end = text.rfind('}');
+    return text.substr(0, end) + ",\"Seq\": " + seq + eol + "}" + eol;
+}
+
+TEST(DownloadContacts, AsksEveryPageAndWritesTheWholeDirectoryInTheLocalCodePage) {
     TempProgramFolder folder;
     FakeSession s;
-    folder.Write("contact.dat", "an old and much longer directory of an earlier run");
-    s.fake->Answer(u8"{\"NickName\": \"爱丽丝\",\r\n}");
+    const Contact carol{"0", "@carol", "卡罗尔", "/icon/c", "", "2", "", "", ""};
+    s.fake->Answer(Gb18030ToUtf8(Page({kAlice}, "77")));
+    s.fake->Answer(Gb18030ToUtf8(Page({kBob, carol}, "78", "\r\n")));
+    s.fake->Answer(Page({}, "0"));
     ASSERT_TRUE(DownloadContacts(s.session));
-    EXPECT_EQ(folder.Read("contact.dat"), "{\"NickName\": \"爱丽丝\",\r\n}");
-    ASSERT_EQ(s.fake->requests.size(), 1u);
-    EXPECT_EQ(s.fake->requests[0].url.rfind("https://localhost:18442/cgi-bin/mmwebwx-bin/webwxgetcontact?r=", 0), 0u);
+    ASSERT_EQ(s.fake->requests.size(), 3u);
+    const std::string list = "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxgetcontact?r=";
+    for (const auto& [i, seq] : std::vector<std::pair<int, std::string>>{{0, "0"}, {1, "77"}, {2, "78"}}) {
+        const std::string& url = s.fake->requests[i].url;
+        EXPECT_EQ(url.rfind(list, 0), 0u) << url;
+        EXPECT_EQ(url.substr(url.size() - 5 - seq.size()), "&seq=" + seq) << url;
+    }
+    EXPECT_NE(folder.Read("contact.dat").find("\"NickName\": \"爱丽丝\""), std::string::npos);
 
-    s.fake->Fail();
-    EXPECT_FALSE(DownloadContacts(s.session));
-    EXPECT_EQ(folder.Read("contact.dat"), "{\"NickName\": \"爱丽丝\",\r\n}");
+    std::vector<ContactRecord> read;
+    ASSERT_TRUE(ReadContactDirectory(read));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].userName, "@alice");
+    EXPECT_EQ(read[0].nickName, "爱丽丝");
+    EXPECT_EQ(read[0].remarkName, "老板");
+    EXPECT_EQ(read[0].headImgUrl, kAlice.headImgUrl);
+    EXPECT_EQ(read[0].province, "广东");
+    EXPECT_EQ(read[1].userName, "@bob");
+    EXPECT_EQ(read[2].nickName, "卡罗尔");
+    EXPECT_EQ(read[2].uin, "0");
 
-    ContactDirectory d;
-    EXPECT_TRUE(ReadContactDirectory(d));
+    // An answer that names no Seq is the only page.
+    s.fake->Answer(Gb18030ToUtf8(Directory({kBob, kAlice})));
+    ASSERT_TRUE(DownloadContacts(s.session));
+    EXPECT_EQ(s.fake->requests.size(), 4u);
+    ASSERT_TRUE(ReadContactDirectory(read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].userName, "@bob");
+}
+
+TEST(DownloadContacts, APageThatFailsOrIsNotWholeKeepsTheOldDirectory) {
+    const std::string good = Gb18030ToUtf8(Page({kAlice, kBob}, "0"));
+    struct Case {
+        const char* what;
+        std::vector<ScriptedAnswer> answers;
+    };
+    const Case cases[] = {
+        {"no answer", {{false, ""}}},
+        {"an error page", {{true, "<html>502 Bad Gateway</html>"}}},
+        {"the session is gone", {{true, "{\"BaseResponse\": {\"Ret\": 1101, \"ErrMsg\": \"\"}, \"MemberCount\": 0, "
+                                        "\"MemberList\": [], \"Seq\": 0}"}}},
+        {"cut in the last record", {{true, good.substr(0, good.rfind("\"City\""))}}},
+        {"fewer records than its count", {{true, std::string(good).replace(good.find("\"MemberCount\": 2"), 16,
+                                                                           "\"MemberCount\": 3")}}},
+        {"the second page fails", {{true, Page({kAlice}, "5")}, {false, ""}}},
+        {"the same page without end", {{true, Page({kAlice}, "5")}, {true, Page({kBob}, "5")}}},
+        {"a Seq that is no number", {{true, Page({kAlice}, "\"x\"")}}},
+    };
+    for (const Case& c : cases) {
+        TempProgramFolder folder;
+        FakeSession s;
+        folder.Write("contact.dat", Utf8ToGb18030(good));
+        for (const ScriptedAnswer& a : c.answers) s.fake->script.push_back(a);
+        EXPECT_FALSE(DownloadContacts(s.session)) << c.what;
+        EXPECT_EQ(folder.Read("contact.dat"), Utf8ToGb18030(good)) << c.what;
+        EXPECT_FALSE(folder.Exists("contact.dat.tmp")) << c.what;
+    }
+}
+
+TEST(ContactDirectory, EveryCutOfAWholeFileIsRefusedAndAMissingFileGivesNone) {
+    TempProgramFolder folder;
+    const std::string file = Utf8ToGb18030(Page({kAlice, kBob}, "0", "\r\n"));
+    std::vector<ContactRecord> read;
+    folder.Write("contact.dat", file);
+    ASSERT_TRUE(ReadContactDirectory(read));
+    ASSERT_EQ(read.size(), 2u);
+    for (std::size_t cut = 0; cut < file.rfind('}'); ++cut) {
+        folder.Write("contact.dat", file.substr(0, cut));
+        EXPECT_FALSE(ReadContactDirectory(read)) << cut;
+        EXPECT_TRUE(read.empty()) << cut;
+    }
     OverrideProgramFolder(folder.File("missing"));
-    EXPECT_FALSE(ReadContactDirectory(d));
+    EXPECT_FALSE(ReadContactDirectory(read));
 }
 
 const std::string kInit = u8"{\n\"BaseResponse\": {\n\"Ret\": 0,\n},\n\"User\": {\n\"Uin\": 2183,\n"
@@ -272,11 +178,11 @@ TEST(DownloadOwnHeadImage, FetchesTheUsersImageIntoMineJpg) {
     TempProgramFolder folder;
     FakeSession s;
     s.fake->Answer(kInit);
-    s.fake->Answer("own image bytes");
+    s.fake->Answer("\xFF\xD8\xFFown image bytes");
     ASSERT_TRUE(DownloadOwnHeadImage(s.session));
     ASSERT_EQ(s.fake->requests.size(), 2u);
     EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18442/icon/me");
-    EXPECT_EQ(folder.Read("heads/mine.jpg"), "own image bytes");
+    EXPECT_EQ(folder.Read("heads/mine.jpg"), "\xFF\xD8\xFFown image bytes");
 
     s.fake->Answer("{\"User\": {\"HeadImgUrl\": \"http://elsewhere/x\"}}");
     EXPECT_TRUE(DownloadOwnHeadImage(s.session));
@@ -302,28 +208,26 @@ TEST(DownloadOwnHeadImage, FetchesTheUsersImageIntoMineJpg) {
 }  // namespace
 
 // Characters GBK cannot hold, in every field, as UTF-8 and as \u escapes with
-// surrogate pairs: contact.dat keeps their four-byte forms, and both reads of
-// it give them back whole, next to the markers and quotes of the lines.
-TEST(ContactDirectory, FourByteCharactersInEveryFieldSurviveBothReads) {
-    const Contact service{"2468", u8"@喵🐱", u8"徐雨萱🐱", u8"/icon?n=😀", u8"表哥👍🏽\\\"||||",
-                          "2",    u8"☀️ 𠀀 é ©", u8"广东🌸", u8"深圳\\ud83d\\ude00"};
-    const std::string file = Utf8ToGb18030(Directory({service, kBob}));  // as the download writes it
-    EXPECT_NE(file.find("\"NickName\": \"徐雨萱\x94\x39\xCE\x33\","), std::string::npos);
+// surrogate pairs: contact.dat keeps their four-byte forms, and reading it
+// gives them back whole, next to the quotes and markers in the values.
+TEST(ContactDirectory, FourByteCharactersInEveryFieldSurviveTheFile) {
+    TempProgramFolder folder;
+    FakeSession s;
+    const Contact service{"0",   u8"@喵🐱", u8"徐雨萱🐱", u8"/icon?n=😀", u8"表哥👍🏽\\\"||||",
+                          "2",   u8"☀️ 𠀀 é ©", u8"广东🌸", u8"深圳\\ud83d\\ude00"};
+    s.fake->Answer(Page({service, kBob}, "0"));
+    ASSERT_TRUE(DownloadContacts(s.session));
+    EXPECT_NE(folder.Read("contact.dat").find("\"NickName\": \"徐雨萱\x94\x39\xCE\x33\","), std::string::npos);
 
-    ContactDirectory d;
-    ParseContactDirectory(file, d);
-    ASSERT_EQ(d.uins, (std::vector<std::string>{"2468", "123"}));
-    EXPECT_EQ(d.userNames[0], "@喵🐱");
-    EXPECT_EQ(d.nickNames[0], "徐雨萱🐱");
-    EXPECT_EQ(d.headImgUrls[0], "/icon?n=😀");
-    EXPECT_EQ(d.remarkNames[0], "表哥👍🏽\"||||");
-    EXPECT_EQ(d.nickNames[1], "Bob");
-
-    CUserProfile p;
-    FindContactProfile(file, "2468", p);
-    EXPECT_EQ(p.nickName, "徐雨萱🐱");
-    EXPECT_EQ(p.remarkName, "表哥👍🏽\"||||");
-    EXPECT_EQ(p.signature, "☀️ 𠀀 é ©");
-    EXPECT_EQ(p.province, "广东🌸");
-    EXPECT_EQ(p.city, "深圳😀");
+    std::vector<ContactRecord> d;
+    ASSERT_TRUE(ReadContactDirectory(d));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].userName, "@喵🐱");
+    EXPECT_EQ(d[0].nickName, "徐雨萱🐱");
+    EXPECT_EQ(d[0].headImgUrl, "/icon?n=😀");
+    EXPECT_EQ(d[0].remarkName, "表哥👍🏽\"||||");
+    EXPECT_EQ(d[0].signature, "☀️ 𠀀 é ©");
+    EXPECT_EQ(d[0].province, "广东🌸");
+    EXPECT_EQ(d[0].city, "深圳😀");
+    EXPECT_EQ(d[1].nickName, "Bob");
 }

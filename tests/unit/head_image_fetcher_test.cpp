@@ -17,6 +17,9 @@
 
 namespace {
 
+// An image answer as the service sends it: the JPEG start marker, then anything.
+std::string Jpeg(const std::string& what) { return "\xFF\xD8\xFF" + what; }
+
 using namespace std::chrono_literals;
 
 const std::string kOrigin = "https://localhost:18442";
@@ -34,14 +37,14 @@ public:
         started_.push_back(url);
         changed_.notify_all();
         if (url.find("/h/") == std::string::npos) {
-            body = url == kOrigin + "/own" ? "own image" : kInit;
+            body = url == kOrigin + "/own" ? Jpeg("own image") : kInit;
             return true;
         }
         ++inFlight_;
         maxInFlight_ = std::max(maxInFlight_, inFlight_);
         changed_.wait(guard, [&] { return !hold || released_.count(url) > 0; });
         --inFlight_;
-        body = "image of " + url;
+        body = url.find("/h/error") != std::string::npos ? "<html>502</html>" : Jpeg("image of " + url);
         return failing.count(url) == 0;
     }
     bool Open(const std::string&, std::string&) override { return false; }
@@ -152,8 +155,8 @@ TEST_F(HeadImageFetcherTest, OwnImageThenRowsOnScreenThenDirectoryOrderAndScroll
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 30u) << "each image once";
     EXPECT_LE(p.transport->MaxInFlight(), HeadImageFetcher::kInFlight);
     EXPECT_EQ(p.fetcher.TakeLanded().size(), 31u);
-    EXPECT_EQ(folder.Read("heads/29.jpg"), "image of " + kOrigin + "/h/29");
-    EXPECT_EQ(folder.Read("heads/mine.jpg"), "own image");
+    EXPECT_EQ(folder.Read("heads/29.jpg"), Jpeg("image of " + kOrigin + "/h/29"));
+    EXPECT_EQ(folder.Read("heads/mine.jpg"), Jpeg("own image"));
     EXPECT_TRUE(TempFiles(folder).empty());
 }
 
@@ -161,16 +164,18 @@ TEST_F(HeadImageFetcherTest, ImagesLandWholeAFailedFetchKeepsTheOldOne) {
     folder.Write("heads/1.jpg", "earlier run");
     folder.Write("heads/2.jpg", "earlier run");
     folder.Write("heads/3.jpg", "earlier run");
+    folder.Write("heads/4.jpg", "earlier run");
     p.transport->failing = {kOrigin + "/h/1"};
     std::vector<HeadImageJob> jobs = {
         {"/h/1", HeadImagePath("1")},          // fails: the old image stays
         {"/h/2", HeadImagePath("2")},          // replaced
         {"https://evil/x", HeadImagePath("3")},  // not requested, the file becomes empty
-        {"/h/x", HeadImagePath("..")},         // names no file: nothing at all
+        {"/h/x", HeadImagePath("mine")},       // a contact keyed "mine" never takes the own image's file
+        {"/h/error", HeadImagePath("4")},      // an error page, no JPEG: the old image stays
         {"/h/5a", HeadImagePath("5")},         // two rows of one file: the later row's image stays
         {"/h/5b", HeadImagePath("5")},
     };
-    EXPECT_EQ(jobs[3].path, "");
+    EXPECT_EQ(jobs[3].path, folder.File("heads/%6Dine.jpg"));
     std::mutex lock;
     int notes = 0;
     ASSERT_TRUE(p.fetcher.Start(p.session, jobs, 0, 0, [&] {
@@ -180,16 +185,20 @@ TEST_F(HeadImageFetcherTest, ImagesLandWholeAFailedFetchKeepsTheOldOne) {
     ASSERT_TRUE(p.fetcher.Wait(10s));
 
     EXPECT_EQ(folder.Read("heads/1.jpg"), "earlier run");
-    EXPECT_EQ(folder.Read("heads/2.jpg"), "image of " + kOrigin + "/h/2");
+    EXPECT_EQ(folder.Read("heads/2.jpg"), Jpeg("image of " + kOrigin + "/h/2"));
     EXPECT_EQ(folder.Read("heads/3.jpg"), "");
-    EXPECT_EQ(folder.Read("heads/5.jpg"), "image of " + kOrigin + "/h/5b");
+    EXPECT_EQ(folder.Read("heads/5.jpg"), Jpeg("image of " + kOrigin + "/h/5b"));
+    EXPECT_EQ(folder.Read("heads/4.jpg"), "earlier run");
+    EXPECT_EQ(folder.Read("heads/mine.jpg"), Jpeg("own image"));
+    EXPECT_EQ(folder.Read("heads/%6Dine.jpg"), Jpeg("image of " + kOrigin + "/h/x"));
     const std::vector<std::string> urls = ContactUrls(p.transport->WaitStarted(0));
     EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()),
-              (std::set<std::string>{"/h/1", "/h/2", "/h/5a", "/h/5b"}));
+              (std::set<std::string>{"/h/1", "/h/2", "/h/x", "/h/error", "/h/5a", "/h/5b"}));
     std::vector<std::size_t> landed = p.fetcher.TakeLanded();
     EXPECT_EQ(std::count(landed.begin(), landed.end(), HeadImageFetcher::kOwnImage), 1);
     EXPECT_EQ(std::count(landed.begin(), landed.end(), 0u), 0) << "a failed fetch is no new image";
     EXPECT_EQ(std::count(landed.begin(), landed.end(), 1u), 1);
+    EXPECT_EQ(std::count(landed.begin(), landed.end(), 4u), 0) << "an error page is no new image";
     EXPECT_TRUE(p.fetcher.TakeLanded().empty());
     EXPECT_GE(notes, 1);
     EXPECT_TRUE(TempFiles(folder).empty());

@@ -69,13 +69,13 @@ TEST(FetchLoginQrCode, KeepsTheUuidAndWritesVeskJpg) {
     folder.Write("vesk.jpg", "an old QR code from an earlier run, longer");
     FakeSession s;
     s.fake->Answer("<img src=\"/qrcode/u-1==?t=webwx\">");
-    s.fake->Answer("QR JPEG");
+    s.fake->Answer("\xFF\xD8\xFFQR JPEG");
     ASSERT_TRUE(FetchLoginQrCode(s.session));
     EXPECT_EQ(s.session.uuid, "u-1==");
     ASSERT_EQ(s.fake->requests.size(), 2u);
     EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/u-1==?t=webwx");
     EXPECT_EQ(s.fake->requests[1].kind, TransferKind::Binary);
-    EXPECT_EQ(folder.Read("vesk.jpg"), "QR JPEG");
+    EXPECT_EQ(folder.Read("vesk.jpg"), "\xFF\xD8\xFFQR JPEG");
 
     // A page without the uuid or a failed request leaves no stale code behind.
     for (const ScriptedAnswer& page : {ScriptedAnswer{true, "no uuid"}, ScriptedAnswer{false, ""}}) {
@@ -96,11 +96,11 @@ TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
     FakeSession s;
     s.session.uuid = "gZYx3ZmWXA==";
     s.fake->Answer("<img src=\"/qrcode/4ZBg+x5H/w==?t=webwx\">");
-    s.fake->Answer("NEW QR");
+    s.fake->Answer("\xFF\xD8\xFFNEW QR");
     ASSERT_TRUE(LoadLoginQrCode(s.session));
     EXPECT_EQ(s.session.uuid, "4ZBg+x5H/w==");
     EXPECT_EQ(s.fake->requests[1].url, "https://localhost:18441/qrcode/4ZBg+x5H/w==?t=webwx");
-    EXPECT_EQ(folder.Read("vesk.jpg"), "NEW QR");
+    EXPECT_EQ(folder.Read("vesk.jpg"), "\xFF\xD8\xFFNEW QR");
 
     struct Failure {
         const char* what;
@@ -110,6 +110,8 @@ TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
         {"page not fetched", {ScriptedAnswer{false, ""}}},
         {"page without uuid", {ScriptedAnswer{true, "<html>busy</html>"}}},
         {"image not fetched", {ScriptedAnswer{true, "src=\"/qrcode/Qb+Yk/9xzw==?"}, ScriptedAnswer{false, ""}}},
+        {"an error page for the image", {ScriptedAnswer{true, "src=\"/qrcode/Qb+Yk/9xzw==?"},
+                                         ScriptedAnswer{true, "<html>502 Bad Gateway</html>"}}},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
@@ -120,7 +122,7 @@ TEST(LoadLoginQrCode, ReplacesTheCodeAndTheUuidOnlyWhenTheNewOneHasCome) {
         }
         EXPECT_FALSE(LoadLoginQrCode(again.session));
         EXPECT_EQ(again.session.uuid, "4ZBg+x5H/w==");
-        EXPECT_EQ(folder.Read("vesk.jpg"), "NEW QR");
+        EXPECT_EQ(folder.Read("vesk.jpg"), "\xFF\xD8\xFFNEW QR");
         EXPECT_FALSE(folder.Exists("vesk.jpg.tmp"));
     }
 }
@@ -158,17 +160,27 @@ TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
     EXPECT_NE(s.fake->requests[5].url.find("login?uuid=u1&tip=0&_="), std::string::npos);
 }
 
+// A whole directory of no contacts: a login takes only a whole one.
+const char kNoContacts[] = "{\"BaseResponse\": {\"Ret\": 0, \"ErrMsg\": \"\"}, \"MemberCount\": 0, "
+                           "\"MemberList\": [], \"Seq\": 0}";
+
 TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
     TempProgramFolder folder;
     FakeSession s;
     s.fake->cookies = "wxuin=2183; wxsid=S1d; webwx_data_ticket=t";
     s.fake->Answer("");            // the redirect page
-    s.fake->Answer("{contacts}");  // webwxgetcontact
+    s.fake->Answer(kNoContacts);   // webwxgetcontact
     ASSERT_EQ(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1"), PollResult::Done);
     EXPECT_EQ(s.session.sid, "S1d");
     EXPECT_EQ(s.fake->requests[0].method, "OPEN");
     EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost:18442/new?ticket=1"});
-    EXPECT_EQ(folder.Read("contact.dat"), "{contacts}");
+    EXPECT_NE(folder.Read("contact.dat").find("\"MemberCount\": 0"), std::string::npos);
+
+    // A directory that is not whole is no login yet: it is asked again.
+    FakeSession cut;
+    cut.fake->Answer("");
+    cut.fake->Answer("{contacts}");
+    EXPECT_EQ(CompleteLogin(cut.session, "https://localhost:18442/new?ticket=1"), PollResult::NetworkError);
 
     FakeSession broken;
     broken.fake->Fail();
@@ -181,6 +193,7 @@ TEST(CompleteLogin, EveryRedirectHopIsCheckedBeforeItIsOpened) {
     FakeSession s;
     s.fake->cookies = "wxsid=S2";
     s.fake->redirects = {{"https://localhost/a", "https://web.localhost:9/b"}, {"https://web.localhost:9/b", "https://localhost/c"}};
+    for (const char* answer : {"", "", "", kNoContacts}) s.fake->Answer(answer);
     ASSERT_EQ(CompleteLogin(s.session, "https://localhost/a"), PollResult::Done);
     ASSERT_EQ(s.fake->requests.size(), 4u);  // three hops, then the contact directory
     EXPECT_EQ(s.fake->requests[2].url, "https://localhost/c");

@@ -1,4 +1,6 @@
 // Stamps, header sets, URLs and bodies, byte for byte.
+#include "service/contact_requests.h"
+
 #include <gtest/gtest.h>
 
 #include "sync_answers.h"
@@ -80,13 +82,13 @@ TEST(RequestUrls, LoginAndContactTemplates) {
               "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u1&tip=1&_=17000000005");
     EXPECT_EQ(ConfirmPollUrl("u&x", "17000000005"),
               "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=u%26x&tip=0&_=17000000005");
-    EXPECT_EQ(ContactListUrl("17000000005"),
-              "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxgetcontact?r=17000000005");
+    EXPECT_EQ(ContactPageUrl("17000000005", "0"),
+              "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxgetcontact?r=17000000005&seq=0");
     EXPECT_EQ(InitUrl("17000000005"), "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxinit?r=17000000005");
 }
 
 TEST(RequestBodies, SendAndSyncTemplates) {
-    const LoginIdentity login{1, "2183", "s\"id", "@me", ""};
+    const LoginIdentity login{1, "2183", "s\"id", "@me", "", ""};
     EXPECT_EQ(SendPath("a/b c", "123"), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=a/b%20c&r=123");
     EXPECT_EQ(SendBody(login, "@you", "hi \"x\"\r\n", "123"),
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"s\\\"id\",\"DeviceID\":\"e829323553833479\"},"
@@ -142,7 +144,7 @@ TEST(RequestTexts, RealShapedValuesGoOutByteForByte) {
         EXPECT_EQ(ConfirmPollUrl(uuid, "17000000005"),
                   "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=0&_=17000000005");
 
-        const LoginIdentity login{1, uin, sid, me, ""};
+        const LoginIdentity login{1, uin, sid, me, "", ""};
         EXPECT_EQ(SendPath(sid, stamp), "/cgi-bin/mmwebwx-bin/webwxsendmsg?sid=" + sid + "&r=" + stamp);
         EXPECT_EQ(SendBody(login, peer, "hi", stamp),
                   "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + sid +

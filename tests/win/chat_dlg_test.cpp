@@ -50,6 +50,7 @@ protected:
         m_fake.session.sid = "sid1";
         m_fake.session.uin = "77";
         m_fake.session.userName = "@me";
+        m_fake.session.passTicket = "pt1";
         m_fake.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
     }
@@ -174,9 +175,9 @@ TEST_F(ChatDlgTest, OpenWindowsAreFoundByTheirUserNameUntilTheyClose) {
 
 TEST_F(ChatDlgTest, EmptyInputSendsNothingAndLooksNothingUp) {
     CChatDlg* chat = Open("2183");
-    DeleteFileA(m_folder.File("contact.dat").c_str());  // a lookup would now show its message box
+    DeleteFileA(m_folder.File("contact.dat").c_str());  // the window never needs it
     PressSend(chat);
-    EXPECT_TRUE(m_fake.transport->postPaths.empty());
+    EXPECT_EQ(m_fake.transport->Sends(), 0);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(chat->m_view.GetWindowText(), "");
 }
@@ -186,8 +187,8 @@ TEST_F(ChatDlgTest, AcceptedSendIsShownClearedAndStoredAndGoesToTheRowsUser) {
     SetInput(chat, "  第一行\r\n\"引号\"\\");
     PressSend(chat);
     ASSERT_EQ(m_fake.transport->Sends(), 1);
-    EXPECT_NE(m_fake.transport->postBodies[0].find("\"ToUserName\":\"@row-user\""), std::string::npos)
-        << m_fake.transport->postBodies[0];
+    EXPECT_NE(m_fake.transport->SendBody(0).find("\"ToUserName\":\"@row-user\""), std::string::npos)
+        << m_fake.transport->SendBody(0);
     EXPECT_EQ(Input(chat), "");
     const std::string shown = chat->m_view.GetWindowText();
     EXPECT_EQ(shown.rfind("我自己（", 0), 0u) << shown;
@@ -211,8 +212,8 @@ TEST_F(ChatDlgTest, EveryTypedCharacterIsSentShownAndStored) {
     SetDlgItemTextW(chat->GetSafeHwnd(), IDC_CHAT_INPUT, typed);
     PressSend(chat);
     ASSERT_EQ(m_fake.transport->Sends(), 1);
-    EXPECT_NE(m_fake.transport->postBodies[0].find(u8"\"Content\":\"回复 👍🏽☀️ 𠀀 é ü\""), std::string::npos)
-        << m_fake.transport->postBodies[0];
+    EXPECT_NE(m_fake.transport->SendBody(0).find(u8"\"Content\":\"回复 👍🏽☀️ 𠀀 é ü\""), std::string::npos)
+        << m_fake.transport->SendBody(0);
     wchar_t shown[512] = {};
     SendMessageW(chat->m_view.GetSafeHwnd(), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(shown));
     EXPECT_NE(std::wstring(shown).find(std::wstring(L"\r\n  ") + typed + L"\r\n"), std::wstring::npos);
@@ -252,23 +253,6 @@ TEST_F(ChatDlgTest, MessagesThatTheSendsSyncBringsAreDelivered) {
     main.DestroyWindow();
 }
 
-// Without contact.dat the send's lookup tells the user in a box that the chat
-// window owns, so 发送 cannot be pressed again behind it; the send goes on.
-TEST_F(ChatDlgTest, LookupBoxDuringASendIsOwnedByTheChatWindow) {
-    CChatDlg* chat = Open("2183", "@peer");
-    DeleteFileA(m_folder.File("contact.dat").c_str());
-    SetMessageBoxHandler(nullptr);  // the real box
-    SetInput(chat, "你好");
-    {
-        CMessageBoxAnswerer answerer(chat->GetSafeHwnd());
-        PressSend(chat);
-        EXPECT_TRUE(answerer.Answered());
-        EXPECT_EQ(answerer.Text(), "数据丢失，请重新登录。");
-    }
-    EXPECT_EQ(m_fake.transport->Sends(), 1);
-    EXPECT_EQ(Input(chat), "");
-}
-
 // Blanks and line breaks at the end are not sent; leading and inner ones are,
 // and a text of nothing else sends nothing.
 TEST_F(ChatDlgTest, TrailingBlanksOfATypedTextAreNotSent) {
@@ -280,8 +264,8 @@ TEST_F(ChatDlgTest, TrailingBlanksOfATypedTextAreNotSent) {
     SetInput(chat, "  你好\t世界\r\n \xA1\xA1\r\n");
     PressSend(chat);
     ASSERT_EQ(m_fake.transport->Sends(), 1);
-    EXPECT_NE(m_fake.transport->postBodies[0].find(u8"\"Content\":\"  你好\\t世界\""), std::string::npos)
-        << m_fake.transport->postBodies[0];
+    EXPECT_NE(m_fake.transport->SendBody(0).find(u8"\"Content\":\"  你好\\t世界\""), std::string::npos)
+        << m_fake.transport->SendBody(0);
     const std::vector<ChatRecord> stored = LoadChatHistory("2183");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].text, "  你好\t世界");
@@ -386,7 +370,7 @@ TEST_F(ChatDlgTest, WhileLoggedOutNothingIsSentAndANewSessionBindsTheWindowAgain
     EXPECT_EQ(FindChatWindow("@peer"), nullptr);
     PressSend(chat);
     ASSERT_EQ(m_fake.transport->Sends(), 1);
-    EXPECT_NE(m_fake.transport->postBodies[0].find("\"ToUserName\":\"@peer-new\""), std::string::npos);
+    EXPECT_NE(m_fake.transport->SendBody(0).find("\"ToUserName\":\"@peer-new\""), std::string::npos);
 }
 
 // Answers sends only once released, as a slow service would.
@@ -723,6 +707,7 @@ TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
     chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐", "@peer-new"}));
     EXPECT_EQ(chat->GetWindowText(), "(2) 与 红姐 微信");
     EXPECT_EQ(unread.Count("@peer-new"), 2);
+    EXPECT_EQ(m_fake.transport->ReadNotices(), 0) << "not read while it is not in front";
 
     chat->ShowWindow(SW_SHOW);
     SetForegroundWindow(chat->GetSafeHwnd());
@@ -744,6 +729,12 @@ TEST_F(ChatDlgTest, UnreadMessagesCountInTheTitleUntilTheWindowIsActivated) {
     SetForegroundWindow(chat->GetSafeHwnd());
     EXPECT_TRUE(PumpUntil([&] { return unread.Total() == 0; }));
     EXPECT_EQ(chat->GetWindowText(), "与 红姐 微信");
+
+    // The phone heard of each of the two readings once, for the user name of now.
+    EXPECT_TRUE(PumpUntil([&] { return m_fake.transport->ReadNotices() >= 2; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(m_fake.transport->ReadNotices(), 2);
+    EXPECT_NE(m_fake.transport->LastBody().find("\"ToUserName\":\"@peer-new\""), std::string::npos);
 }
 
 // A backlog after a network fault: messages for two contacts, one after the

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +26,12 @@ public:
 
     bool Post(const std::string&, const std::string& path, const std::string&, const std::string& body,
               std::string& answer) override {
-        postPaths.push_back(path);
-        postBodies.push_back(body);
+        {
+            // The read notices come from workers of their own, beside the sends.
+            std::lock_guard<std::mutex> guard(m_lock);
+            postPaths.push_back(path);
+            postBodies.push_back(body);
+        }
         const bool refused = path.find("webwxsendmsg") != std::string::npos && !acceptSends;
         answer = std::string("{\n\"BaseResponse\": {\n\"Ret\": ") + (refused ? "1205" : "0") + ",\n}\n";
         if (path.find("webwxsync") != std::string::npos) {
@@ -39,13 +44,43 @@ public:
     }
     void Close() override {}
 
+    // The body of the n-th send (webwxsendmsg), or "" when there were fewer.
+    std::string SendBody(std::size_t n = 0) const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (std::size_t i = 0; i < postPaths.size(); ++i) {
+            if (postPaths[i].find("webwxsendmsg") != std::string::npos && n-- == 0) {
+                return postBodies[i];
+            }
+        }
+        return std::string();
+    }
+    // How many times the service was told that a chat was read.
+    int ReadNotices() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        int n = 0;
+        for (std::size_t i = 0; i < postPaths.size(); ++i) {
+            n += postPaths[i].find("webwxstatusnotify") != std::string::npos &&
+                 postBodies[i].find("\"Code\":1,") != std::string::npos;
+        }
+        return n;
+    }
+
+    std::string LastBody() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return postBodies.empty() ? std::string() : postBodies.back();
+    }
+
     int Sends() const {
+        std::lock_guard<std::mutex> guard(m_lock);
         int n = 0;
         for (const std::string& path : postPaths) {
             n += path.find("webwxsendmsg") != std::string::npos;
         }
         return n;
     }
+
+private:
+    mutable std::mutex m_lock;
 };
 
 struct CFakeSession {

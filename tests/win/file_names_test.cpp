@@ -2,6 +2,7 @@
 // a Western system, accents on a Chinese one, emoji on both): every file of
 // the program is still written, read, replaced and removed there. The stage
 // runs this under code page 936 and under 1252.
+#include "directory/contact_directory.h"
 #include "history/chat_history.h"
 #include "platform/file_system.h"
 #include "files/file_io.h"
@@ -46,4 +47,20 @@ TEST(FileNames, ExecutablePathIsTheWholeUtf16Path) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     EXPECT_EQ(Gb18030ToWide(ExecutablePath()), std::wstring(path));
+}
+
+// Keys that Windows would take for a device or refuse still store their
+// histories, each in its own file, and "mine" never takes the own head image.
+TEST(FileNames, UnsafeKeysStoreTheirHistoriesInFilesOfTheirOwn) {
+    CTempProgramFolder folder("vesk-keys");
+    const char* const keys[] = {"NUL", "con", "COM1", "lpt9.txt", "aux", "a<b>c", "x:y", "q?*|\"", "mine", "end."};
+    for (const char* key : keys) {
+        ASSERT_TRUE(AppendChatHistory(key, false, "h", key)) << key;
+    }
+    for (const char* key : keys) {
+        const auto records = LoadChatHistory(key);
+        ASSERT_EQ(records.size(), 1u) << key;
+        EXPECT_EQ(records[0].text, key);
+    }
+    EXPECT_NE(HeadImagePath("mine"), folder.File("heads\\mine.jpg"));
 }

@@ -168,7 +168,7 @@ protected:
         m_session = std::make_unique<CWebSession>(std::move(service));
         m_service->Script("/qrlogin?", {{true, "<img src=\"/qrcode/UUID1?t=x\">"}});
         m_service->Script("/qrcode/", {{true, ResourceBytes(IDR_HEAD_BLUE_JPG, MAKEINTRESOURCEA(10))}});
-        m_service->Script("webwxgetcontact", {{true, "{\n\"MemberList\": [\n]\n}\n"}});
+        m_service->Script("webwxgetcontact", {{true, "{\n\"BaseResponse\": {\"Ret\": 0},\n\"MemberCount\": 0,\n\"MemberList\": [\n],\n\"Seq\": 0\n}\n"}});
         m_service->Script("ticket=", {{true, ""}});
         ASSERT_TRUE(m_main.Create(nullptr));
         m_main.SetWindowText("main");  // its template's caption is the login window's

@@ -1,10 +1,12 @@
 // Where an incoming message goes: the first row with the sender's user name
 // gives the display name; the chat window open for that user name gets the
 // record, else the main window with the row; a sender in no row reaches no
-// window, and a window is never found by its title.
+// window but is stored under its user name, never dropped; a window is never
+// found by its title.
 // The delivery runs on a worker thread, as the sync check does.
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
+#include "directory/contact_book.h"
 #include "history/chat_history.h"
 #include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
@@ -82,7 +84,7 @@ private:
 
 struct Row {
     const char* column0;
-    const char* uin;
+    const char* key;
     const char* userName;
 };
 
@@ -110,7 +112,7 @@ void DeliverFromWorker(HWND main, const CWXListCtrl& contacts, const SyncedMessa
 void FillRows(CWXListCtrl& list) {
     std::vector<ContactRow> rows;
     for (const Row& row : kRows) {
-        rows.push_back({row.column0, row.uin, row.userName, ""});
+        rows.push_back({row.column0, row.key, row.userName, ""});
     }
     list.FillRows(rows);
 }
@@ -133,13 +135,14 @@ const DeliveryCase kCases[] = {
     {"a window of another contact is not used", "@b", "与 红姐 微信", "@a", "main", 0, "小明"},
     {"a window that only carries the title is not taken for it", nullptr, "与 小明 微信", "@a", "main", 0, "小明"},
     {"user names are compared case-sensitively", nullptr, nullptr, "@B", nullptr, -1, ""},
-    {"an unknown sender reaches no window", "@a", "与 小明 微信", "@nobody", nullptr, -1, ""},
+    {"a sender in no row reaches no window", "@a", "与 小明 微信", "@nobody", nullptr, -1, ""},
     {"an empty sender reaches no window", nullptr, nullptr, "", nullptr, -1, ""},
 };
 
 TEST(MessageDelivery, RoutesBySenderRowAndTheSendersOpenChatWindow) {
     for (const DeliveryCase& c : kCases) {
         SCOPED_TRACE(c.what);
+        CTempProgramFolder folder;  // a sender in no row is stored there
         std::vector<Received> log;
         CMainStandIn main;
         main.log = &log;
@@ -184,12 +187,12 @@ struct MessageDeliveryStoring : ::testing::Test {
     void TearDown() override { main.DestroyWindow(); }
 
     // The contact's history holds exactly this one message, from "红姐".
-    void ExpectStoredOnce(const std::string& uin, const std::string& text) {
-        const std::vector<ChatRecord> stored = LoadChatHistory(uin);
+    void ExpectStoredOnce(const std::string& key, const std::string& text, const std::string& name = "红姐") {
+        const std::vector<ChatRecord> stored = LoadChatHistory(key);
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_FALSE(stored[0].own);
         EXPECT_EQ(stored[0].text, text);
-        EXPECT_EQ(stored[0].header.rfind("红姐（", 0), 0u);
+        EXPECT_EQ(stored[0].header.rfind(name + "（", 0), 0u);
     }
 
     CTempProgramFolder folder;
@@ -229,6 +232,25 @@ TEST_F(MessageDeliveryStoring, AMessageThatComesAfterTheWindowsHaveGoneIsStored)
     DeliverFromWorker(nullptr, main.list, SyncedMessage{"@c", 1, "最后一条"});
     EXPECT_TRUE(log.empty());
     ExpectStoredOnce("1003", "最后一条");
+}
+
+// A sender the directory does not hold (and the service did not give when
+// asked) is stored under its user name, with a key of its own, never dropped;
+// its next message joins the same history.
+TEST_F(MessageDeliveryStoring, AMessageFromASenderInNoRowIsStoredUnderItsUserName) {
+    for (const char* text : {"陌生人来信", "又一条"}) {
+        DeliverFromWorker(main.GetSafeHwnd(), main.list, SyncedMessage{"@stranger", 1, text});
+    }
+    EXPECT_TRUE(log.empty());
+    const std::optional<ContactRecord> standIn = SessionContacts().OfUserName("@stranger");
+    ASSERT_TRUE(standIn);
+    const std::vector<ChatRecord> stored = LoadChatHistory(standIn->key);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].header.rfind("@stranger（", 0), 0u);
+    EXPECT_EQ(stored[1].text, "又一条");
+    for (const Row& row : kRows) {
+        EXPECT_NE(standIn->key, row.key);
+    }
 }
 
 // The kind of a message decides what reaches the window: a marker for a

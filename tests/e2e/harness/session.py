@@ -71,13 +71,14 @@ class Session:
     """A simulator and the program started against it, with its driver."""
 
     def __init__(self, name, contacts=12, hold_ms=1500, prepare=None, sim_host="localhost", program=None,
-                 shared_uin=(), locale=None, settings_file=False):
+                 shared_uin=(), locale=None, settings_file=False, sim_options=None):
         """settings_file: the endpoints go into vesk.ini beside the exe instead
-        of the environment."""
+        of the environment; sim_options: more of vesk-sim's options (Sim's
+        keyword arguments)."""
         program = program or PROGRAM
         if not program.exists():
             raise RuntimeError(f"{program} is not built (scripts/build makes it from app/)")
-        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host)
+        self.sim = Sim(contacts=contacts, hold_ms=hold_ms, name=f"sim-{name}", host=sim_host, **(sim_options or {}))
         try:
             self.folder = Path(tempfile.mkdtemp(prefix=f"e2e-{name}-", dir=STATE))
             if shared_uin:
@@ -212,12 +213,13 @@ def wait_qr_shown(s, timeout=30):
     return wait_for(shown, timeout, "the QR code in the login window")
 
 
-def wait_heads_stored(s, timeout=60):
+def wait_heads_stored(s, timeout=60, not_served=()):
     """Until every contact's head image and the own one are in their files
     (no temporary file left), and a moment for their rows to be drawn: the
-    images come in after the list is shown."""
+    images come in after the list is shown. The contacts of `not_served`
+    (user names) get no image: an answer that is no image is not stored."""
     heads = s.folder / "heads"
-    names = [f"{c['uin']}.jpg" for c in s.account["contacts"]] + ["mine.jpg"]
+    names = [f"{c['uin']}.jpg" for c in s.account["contacts"] if c["userName"] not in not_served] + ["mine.jpg"]
 
     def stored():
         return heads.is_dir() and all((heads / n).exists() for n in names) and not list(heads.glob("*.tmp"))
