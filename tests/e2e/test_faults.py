@@ -118,7 +118,9 @@ class SessionEndedInTheFirstSyncs(ProtocolChecked):
 
     def test_1_the_end_is_told_and_a_new_login_brings_messages(self):
         s, sim, d = self.session, self.session.sim, self.session.driver
-        old = self.flow.get(self, "main window") and sim.state()
+        # The end may be told before the main window has shown: the login's
+        # confirm is what the rest waits on.
+        old = self.flow.get(self, "confirm") and sim.state()
         box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
         self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
         self.assertEqual(sim.faults_injected().get("logout"), 1)
