@@ -75,6 +75,10 @@ private:
     LRESULT OnContactsLoaded(WPARAM, LPARAM);
     // A session that ends is logged in again in place (relogin.cpp)
     LRESULT OnSessionEnded(WPARAM, LPARAM);
+    // What the end of a session stops, whoever ended it: the login, its loading.
+    void LeaveSession();
+    // Logging out, asked first (log_out.cpp)
+    void OnLogOut();
     void RememberChatWindows();
     void RebindChatWindows();
     // Opening chat windows (chat_opening.cpp)
@@ -96,6 +100,10 @@ private:
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
     LRESULT OnTaskbarCreated(WPARAM, LPARAM);
+    // The main window's menu: a right click on its top band.
+    LRESULT OnContextMenu(WPARAM, LPARAM);
+    // The program's menu at `at`; `withShow` adds "显示青岚" (the tray's).
+    void ShowProgramMenu(POINT at, bool withShow);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
     void OnClickMinimize();

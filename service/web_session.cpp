@@ -26,6 +26,7 @@ void CWebSession::EndLogin() {
     loggedIn_ = false;
     uuid.clear();
     sid.clear();
+    skey.clear();
 }
 
 LoginIdentity CWebSession::CurrentLogin() const {

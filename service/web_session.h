@@ -49,10 +49,12 @@ public:
 
     std::string uuid, sid, uin, userName, nickName, headImgUrl, remarkName, sex, signature, province,
         city;
+    // The session's key from the login's redirect page, which logging out names.
+    std::string skey;
 
     // A login begins once its profile and first keys are stored; the
-    // service's end of the session ends it, which also empties the uuid and
-    // the sid for the next login to fill.
+    // service's end of the session ends it, which also empties the uuid, the
+    // sid and the skey for the next login to fill.
     // The login's first keys serve the sync and the sync check alike.
     void BeginLogin(const SyncKeys& keys);
     void EndLogin();

@@ -68,7 +68,8 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   EXPECT_EQ(PollForConfirmation(session, redirect), PollResult::Waiting);
   Control("/api/confirm", nlohmann::json::object());
   ASSERT_EQ(PollForConfirmation(session, redirect), PollResult::Done);
-  ASSERT_EQ(CompleteLogin(session, redirect), PollResult::Done);
+  LoginRefusal refusal;
+  ASSERT_EQ(CompleteLogin(session, redirect, refusal), PollResult::Done);
   EXPECT_EQ(session.sid, State()["sid"]);
 
   // The contact directory, as written to contact.dat and read back.

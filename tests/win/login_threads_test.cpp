@@ -64,11 +64,21 @@ public:
         body = answer.made ? answer.body : std::string();
         return answer.made;
     }
-    bool Open(const std::string& url, std::string& location) override {
+    bool Open(const std::string& url, std::string& location, std::string& body) override {
         location.clear();
-        return Take(url).made;
+        const Answer answer = Take(url);
+        body = answer.made ? answer.body : std::string();
+        return answer.made;
     }
     std::string GetCookie(const std::string&) override { return "wxuin=77; wxsid=SID1; webwx_data_ticket=t"; }
+    void KeepCookie(const std::string& url, const std::string& setCookie) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_keptCookies.push_back(url + " " + setCookie);
+    }
+    std::vector<std::string> KeptCookies() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_keptCookies;
+    }
     bool Post(const std::string&, const std::string&, const std::string&, const std::string&, std::string& answer) override {
         answer.clear();
         return false;
@@ -105,6 +115,7 @@ private:
     std::mutex m_lock;
     std::vector<std::pair<std::string, std::deque<Answer>>> m_script;
     std::vector<std::string> m_urls;
+    std::vector<std::string> m_keptCookies;
     std::string m_hold;
     HANDLE m_released = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 };
