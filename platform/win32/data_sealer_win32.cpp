@@ -9,10 +9,11 @@ namespace {
 // system to open the file without these bytes is refused.
 const char kEntropy[] = "Vesk/qinglan saved sign-in 1";
 
-DATA_BLOB BlobOf(const std::string& bytes) {
+// Points at the bytes, which must outlive the blob.
+DATA_BLOB BlobOf(const char* bytes, std::size_t size) {
     DATA_BLOB blob;
-    blob.cbData = static_cast<DWORD>(bytes.size());
-    blob.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+    blob.cbData = static_cast<DWORD>(size);
+    blob.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(bytes));
     return blob;
 }
 
@@ -28,8 +29,8 @@ public:
     bool Seal(const std::string& plain, std::string& sealed) const override {
         sealed.clear();
         if (plain.size() > MAXDWORD) return false;
-        DATA_BLOB in = BlobOf(plain);
-        DATA_BLOB entropy = BlobOf(std::string(kEntropy));
+        DATA_BLOB in = BlobOf(plain.data(), plain.size());
+        DATA_BLOB entropy = BlobOf(kEntropy, sizeof kEntropy - 1);
         DATA_BLOB out{};
         if (!CryptProtectData(&in, L"Vesk", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
             return false;
@@ -41,8 +42,8 @@ public:
     bool Unseal(const std::string& sealed, std::string& plain) const override {
         plain.clear();
         if (sealed.empty() || sealed.size() > MAXDWORD) return false;
-        DATA_BLOB in = BlobOf(sealed);
-        DATA_BLOB entropy = BlobOf(std::string(kEntropy));
+        DATA_BLOB in = BlobOf(sealed.data(), sealed.size());
+        DATA_BLOB entropy = BlobOf(kEntropy, sizeof kEntropy - 1);
         DATA_BLOB out{};
         if (!CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
             return false;
