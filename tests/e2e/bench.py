@@ -129,6 +129,21 @@ def start_to_window(xvfb, program, title, endpoints, n):
     return shown, memory, window_shown
 
 
+ASK_PHONE = "请在手机上确认登录"
+
+
+def start_to_phone_prompt(xvfb, sim, folder, n):
+    """Seconds from a start with a saved sign-in (in `folder`) to the push
+    login answered and the login window saying so."""
+    desktop = f"bench-phone-{n}"
+    env = wine_environment({"DISPLAY": xvfb.display})
+    waiter = Waiter(env, desktop, "wait-text", LOGIN_TITLE, 1010, "hex:" + ASK_PHONE.encode("utf-8").hex(), 60000)
+    run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop, folder=folder)
+    shown = waiter.result(70)["unixMs"] / 1000 - run.started
+    end(run, run.driver(), LOGIN_TITLE)
+    return shown
+
+
 def scan(driver, sim):
     """The scan of this run's code: a scan before the code has come would
     scan the login of the run before, which the new code then replaces."""
@@ -270,6 +285,9 @@ def main():
         vesk = median([s for s, _, _ in starts[PROGRAM.stem]])
         vesk_window = median([w for _, _, w in starts[PROGRAM.stem]])
         small = fill_list(xvfb, sim, sim.account()["contacts"], 0)
+        # That login was kept: each start in its folder asks the phone.
+        start_to_phone_prompt(xvfb, sim, small["folder"], 0)  # warm-up, not counted
+        phone = median([start_to_phone_prompt(xvfb, sim, small["folder"], n + 1) for n in range(RUNS)])
         sim.close()
 
         sim = Sim(contacts=CONTACTS, hold_ms=1500, name="bench-sim-list")
@@ -297,6 +315,9 @@ def main():
         print("|---|---|---|---|")
         row("start -> QR code shown, as a ratio to the trivial dialog", "1.6-2.0",
             f"{vesk / trivial:.2f} ({vesk * 1000:.0f} ms / {trivial * 1000:.0f} ms)", "<= 1.3")
+        row("start with a saved sign-in -> the phone's prompt asked (\"请在手机上确认登录\"), as a ratio to the "
+            "trivial dialog", "a new code at every start",
+            f"{phone / trivial:.2f} ({phone * 1000:.0f} ms / {trivial * 1000:.0f} ms)" if phone else "n/a", "<= 1.3")
         row("confirm -> all rows shown", "74-86 s", secs(f["filled"]), "<= 1 s")
         row("confirm -> first sync check sent", "74-86 s", secs(f["syncCheck"]), "<= 1.5 s")
         row("confirm -> the first screenful of rows has its images", "74-86 s", secs(f["screenful"]), "<= 1 s")
