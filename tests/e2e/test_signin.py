@@ -45,15 +45,18 @@ def quit_program(s):
 
 
 def start_again(s, name, folder=None, prefix=None):
-    """The program started anew in the same folder (or another), as the user does."""
+    """The program started anew in the same folder (or another), as the user
+    does; the number of the last request recorded before it."""
+    before = max((r["seq"] for r in s.sim.requests()), default=0)
     s.run = ProgramRun(display(), s.sim.endpoints(), folder=folder or s.folder, desktop=name, prefix=prefix)
     s.driver = s.run.driver()
     s.driver.wait_window(LOGIN_TITLE, timeout=90)
-    return len(s.sim.requests())
+    return before
 
 
-def names_since(s, first):
-    return [api_name(r) for r in s.sim.requests(since=first)]
+def names_since(s, seq):
+    """The names of the requests recorded after the one numbered `seq`."""
+    return [api_name(r) for r in s.sim.requests(since=seq)]
 
 
 def link(s):
@@ -258,7 +261,7 @@ class TheServiceRefusesTheLogin(SignInChecked):
         flow.step("confirm", lambda: accepted(s.sim.confirm(), "confirm"))
         flow.step("status", lambda: s.wait_text(LOGIN_TITLE, 1010, REFUSAL, timeout=30))
         flow.step("link", lambda: link(s))
-        flow.step("polls", lambda: len(s.sim.requests()))
+        flow.step("polls", lambda: max(r["seq"] for r in s.sim.requests()))
         flow.step("later", lambda: time.sleep(4) or names_since(s, flow.seen["polls"]))
         flow.step("main window", lambda: s.driver.window("main"))
         flow.step("uuid", lambda: s.sim.state()["uuid"])
