@@ -20,7 +20,8 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     for (const auto& open : OpenChatWindows()) {
         ::SendMessageW(open.window, WM_CHAT_LOGGED_OUT, 0, 0);
     }
-    MessageBoxText(m_hWnd, "登录已失效，请重新扫码登录。", "青岚", MB_ICONWARNING | MB_OK);
+    // Not "scan again": with a sign-in kept, the phone is asked first.
+    MessageBoxText(m_hWnd, "登录已失效，请重新登录。", "青岚", MB_ICONWARNING | MB_OK);
     ShowWindow(SW_HIDE);
     if (m_loginWindow != nullptr) {
         m_loginWindow->BeginLoginAgain(LoginStart::PhoneFirst);

@@ -8,6 +8,8 @@
 #include "app/window_lookup.h"
 #include "app/window_messages.h"
 #include "directory/contact_directory.h"
+#include "files/file_io.h"
+#include "files/program_folder.h"
 #include "pacing/request_pacing.h"
 #include "pacing/retry_delay.h"
 #include "pacing/start_spacing.h"
@@ -132,6 +134,7 @@ bool PhoneConfirmed(CWebSession& session, const StopSignal& stop, const char*& w
         case PushLoginResult::Asked:
             break;
     }
+    WriteWholeFile(InProgramFolder("vesk.jpg"), std::string());  // no code of an earlier run stays on disk
     SendMessageA(FindLoginWindow(), WM_LOGIN_PHONE_ASKED, 0, 0);
     // The service holds the polls while the phone shows its prompt; a
     // decline, or a prompt left until it lapses, voids the uuid.

@@ -66,22 +66,19 @@ bool Service::CodeExpired() {
   return stage_ == LoginStage::Expired;
 }
 
-std::string Service::StartLogin() {
+std::string Service::StartLogin() { return StartLoginAt(LoginStage::Waiting); }
+
+std::string Service::StartPushLogin() { return StartLoginAt(LoginStage::PushWaiting); }
+
+std::string Service::StartLoginAt(LoginStage stage) {
   std::lock_guard<std::mutex> lock(mutex_);
   uuid_ = NewUuid();
   handedOut_.Add(ValueKind::Uuid, uuid_);
   ticket_.clear();
-  stage_ = LoginStage::Waiting;
+  stage_ = stage;
   codeExpires_ = std::chrono::steady_clock::now() + qrExpiry_;
   changed_.notify_all();
   return uuid_;
-}
-
-std::string Service::StartPushLogin() {
-  const std::string uuid = StartLogin();
-  std::lock_guard<std::mutex> lock(mutex_);
-  stage_ = LoginStage::PushWaiting;
-  return uuid;
 }
 
 bool Service::KnowsUuid(const std::string &uuid) const {

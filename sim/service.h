@@ -222,6 +222,8 @@ class Service {
   void Stop();  // ends every long poll at once
 
  private:
+  // A new uuid whose login begins at `stage`; the earlier one expires.
+  std::string StartLoginAt(LoginStage stage);
   // Whether `sid` names the logged-in session; the lock is held by the caller.
   bool LiveSession(const std::string &sid) const;
   struct Session {

@@ -242,12 +242,13 @@ def act(d, *args):
 
 def log_in_again(session):
     """After the service ended the session: the user answers the program's
-    box, scans the new code and confirms on the phone, as at the first login.
+    box and confirms on the phone, which the program asks with the sign-in it
+    kept (or, when that could not be asked, scans the new code first).
     Returns how many "发送失败" boxes the user answered meanwhile."""
     d, sim = session.driver, session.sim
     old = sim.state()
     box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
-    assert box["text"] == "登录已失效，请重新扫码登录。", box
+    assert box["text"] == "登录已失效，请重新登录。", box
     d.one("message-box", "青岚", IDOK)
     answered = 0
 
@@ -261,8 +262,9 @@ def log_in_again(session):
         return uuid and uuid != old["uuid"]
     wait_for(new_login_page, 60, "a new login page")
     wait_for(lambda: d.window(LOGIN_TITLE) and d.window(LOGIN_TITLE)["visible"], 30, "the login window")
-    accepted(sim.scan(), "scan")
-    session.wait_text(LOGIN_TITLE, 1010, SCANNED, timeout=30)
+    if sim.state()["login"] != "push-waiting":
+        accepted(sim.scan(), "scan")
+        session.wait_text(LOGIN_TITLE, 1010, SCANNED, timeout=30)
     since = sim.requests()[-1]["seq"]
     accepted(sim.confirm(), "confirm")
     wait_for(lambda: sim.state()["loggedIn"], 60, "the new session")

@@ -11,7 +11,7 @@ import unittest
 
 from harness.flow import gbk, wait_for
 from harness.headers import header_set, own_lines
-from harness.session import (LOGIN_TITLE, SCANNED, WAITING, OneLoggedInRun, Session, accepted, chat_title,
+from harness.session import (LOGIN_TITLE, OneLoggedInRun, Session, accepted, chat_title,
                              click_tray_menu_item, display_name, without_unread_count)
 from harness.sim import api_name
 
@@ -339,18 +339,18 @@ class ChatAndTray(OneLoggedInRun):
         history = self.history(chat)
         self.assertTrue(sim.logout().get("ok"))
         box = wait_for(lambda: d.message_box("青岚"), 40, "the message box of the ended session")
-        self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
+        self.assertEqual(box["text"], "登录已失效，请重新登录。")
         self.assertEqual(box["owner"], main["hwnd"])
         self.assertFalse(d.one("text", title, IDOK)["enabled"], "发送 while logged out")
         self.assertEqual(self.view(chat)[-1], "未登录，请扫码登录。")
         d.one("message-box", "青岚", IDOK)
 
-        # The login window comes back with a new code; the main window goes.
+        # The login window comes back and asks the phone with the sign-in the
+        # login kept (no code to scan); the main window goes.
         d.wait_window(LOGIN_TITLE, timeout=30)
-        new_uuid = wait_for(lambda: (lambda u: u if u != old["uuid"] else None)(sim.state()["uuid"]), 30,
-                            "a new login page")
-        wait_for(lambda: (self.s.folder / "vesk.jpg").read_bytes() == sim.qr_code(new_uuid), 30, "the new code")
-        self.assertEqual(self.s.text(LOGIN_TITLE, 1010), WAITING)
+        wait_for(lambda: (lambda st: st["uuid"] != old["uuid"] and st["login"] == "push-waiting")(sim.state()), 30,
+                 "the phone asked to confirm")
+        self.s.wait_text(LOGIN_TITLE, 1010, "请在手机上确认登录")
         wait_for(lambda: not self.main_window()["visible"], 20, "the main window to go")
         self.assertIsNone(d.message_box("青岚"), "told more than once")
         self.assertTrue(d.window(title)["visible"], "the chat window stays open")
@@ -362,8 +362,6 @@ class ChatAndTray(OneLoggedInRun):
         self.assertEqual(self.history(chat), history)
         d.one("set-text", title, 1008, "")
 
-        accepted(sim.scan(), "scan")
-        self.s.wait_text(LOGIN_TITLE, 1010, SCANNED)
         accepted(sim.confirm(), "confirm")
         d.wait_window("main", timeout=60)
         new_sid = sim.state()["sid"]

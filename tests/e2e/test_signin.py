@@ -111,6 +111,7 @@ class ANewStartAsksThePhone(SignInChecked):
         flow.step("second start", lambda: start_again(s, "signin-again-2"))
         flow.step("phone asked", lambda: wait_phone_asked(s))
         flow.step("asked link", lambda: link(s))
+        flow.step("asked screenshot", lambda: s.screenshot("e2e-login-phone"))
         flow.step("asked picture", lambda: s.driver.one("text", LOGIN_TITLE, 1000))
         flow.step("asked requests", lambda: names_since(s, flow.seen["second start"]))
         flow.step("push request", lambda: [r for r in s.sim.requests(since=flow.seen["second start"])
