@@ -79,6 +79,7 @@ LRESULT CShowcodeDlg::OnPhoneAsked(WPARAM, LPARAM) {
     m_picture.UnLoad();
     m_picture.Load(HeadsFolder() + "\\mine.jpg");
     m_picture.Draw();
+    PlacePicture(true);
     SetLoginStatus(m_hWnd, kLoginStatusAskPhone);
     ShowLoginAgainLink("切换帐号");
     return 0;
@@ -97,6 +98,21 @@ void CShowcodeDlg::ShowQrCode() {
     // A file without an image leaves the picture empty; the login goes on.
     m_picture.Load(InProgramFolder("vesk.jpg"));
     m_picture.Draw();
+    PlacePicture(false);
+}
+
+// The code fills the picture's place from its top-left corner, as the
+// template puts it; the smaller head image stands in the middle of it.
+void CShowcodeDlg::PlacePicture(bool centred) {
+    RECT place{0, 0, 200, 172};  // the picture's place in the template, in dialog units
+    MapDialogRect(m_hWnd, &place);
+    RECT own;
+    HWND picture = GetDlgItem(IDC_QR_PICTURE);
+    GetWindowRect(picture, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    const int x = centred ? place.left + (place.right - place.left - width) / 2 : place.left;
+    const int y = centred ? place.top + (place.bottom - place.top - height) / 2 : place.top;
+    SetWindowPos(picture, nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The status line has said what the first fetch went through; a refreshed

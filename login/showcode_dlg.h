@@ -43,6 +43,7 @@ private:
     LRESULT OnPhoneAsked(WPARAM, LPARAM);
     LRESULT OnRefused(WPARAM, LPARAM);
     void ShowQrCode();
+    void PlacePicture(bool centred);
     void ShowLoginAgainLink(const char* text);  // nullptr hides it
     // Ends the login in progress, if any, and starts a new one.
     void StartLogin(LoginStart start);
