@@ -7,6 +7,7 @@
 #include "chat/chat_windows.h"
 #include "files/message_box.h"
 #include "login/showcode_dlg.h"
+#include "service/endpoints.h"
 #include "service/login_protocol.h"
 #include "service/saved_session.h"
 
@@ -21,7 +22,12 @@ void CVeskDlg::OnLogOut() {
     // The sync check would take the service's end of the session for one
     // it did not ask for.
     m_syncCheck.Stop(1000);
-    const std::string sid = m_session.sid, uin = m_session.uin, skey = m_session.skey;
+    // The Uin comes with the profile; before it has come, the login's cookie names it.
+    const std::string uin = !m_session.uin.empty()
+                                ? m_session.uin
+                                : CutCookie(m_session.internetSession->GetCookie(CurrentEndpoints().webOrigin + "/"),
+                                            "wxuin");
+    const std::string sid = m_session.sid, skey = m_session.skey;
     CWebSession* session = &m_session;
     m_workers.Start([session, sid, uin, skey](const StopSignal&) { LogOutAtService(*session, sid, uin, skey); });
     ForgetSavedSession(SavedSessionPath());

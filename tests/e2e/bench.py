@@ -144,10 +144,16 @@ def start_to_phone_prompt(xvfb, sim, folder, n):
     return shown
 
 
-def scan(driver, sim):
+def scan(driver, sim, uuid_before):
     """The scan of this run's code: a scan before the code has come would
-    scan the login of the run before, which the new code then replaces."""
+    scan the login of the run before, which the new code then replaces. A
+    start with the sign-in of an earlier run in its folder asks the phone
+    instead: nothing to scan, its confirm follows."""
     driver.wait_window(LOGIN_TITLE, timeout=90)
+    login = wait_for(lambda: (lambda st: st["login"] if st["uuid"] != uuid_before and
+                              st["login"] in ("waiting", "push-waiting") else None)(sim.state()), 60, "this run's login")
+    if login == "push-waiting":
+        return
     driver.one("wait-code", LOGIN_TITLE, 50000)
     wait_for(lambda: sim.scan().get("ok"), 60, "a login to scan")
     wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, "the scan")
@@ -165,10 +171,11 @@ def fill_list(xvfb, sim, contacts, n, folder=None):
     desktop = f"bench-list-{len(contacts)}-{n}"
     folder = folder or tempfile.mkdtemp(prefix="bench-", dir=STATE)
     earlier = len(list((Path(folder) / "heads").glob("*.jpg"))) if (Path(folder) / "heads").exists() else 0
+    uuid_before = sim.state()["uuid"]
     run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop, folder=folder)
     driver = run.driver()
     try:
-        scan(driver, sim)
+        scan(driver, sim, uuid_before)
         since = max(r["seq"] for r in sim.requests())
         waiter = Waiter(run.env, desktop, "wait-rows", len(contacts), 600000)
         confirmed = time.time()
@@ -221,11 +228,12 @@ def responsiveness(xvfb):
         sim.head_delay(HEAD_DELAY_MS)
         contact = sim.account()["contacts"][0]
         title = chat_title(display_name(contact))
+        uuid_before = sim.state()["uuid"]
         run = ProgramRun(xvfb, sim.endpoints(), desktop="bench-slow")
         probe = Waiter(run.env, "bench-slow", "responsive", 60000, LOGIN_TITLE, "main", title)
         driver = run.driver()
         try:
-            scan(driver, sim)
+            scan(driver, sim, uuid_before)
             sim.confirm()
             # Messages go out once the sync check runs (the first syncs come before it).
             wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests()), 90, "the first sync check")
@@ -323,7 +331,7 @@ def main():
         row("confirm -> the first screenful of rows has its images", "74-86 s", secs(f["screenful"]), "<= 1 s")
         row("confirm -> every head image stored (a row on screen is redrawn as its image lands)", "74-86 s",
             secs(f["allImages"]), "<= 8 s")
-        row("second start of the same account: all images drawn", "same as first",
+        row("second start of the same account (the phone asked): all images drawn", "same as first",
             f"with the rows, {secs(again['filled'])} after the confirm ({again['earlier']} earlier images "
             f"on disk; the visible rows draw in {again['paintList']:.1f} ms; the new ones all in after "
             f"{secs(again['allImages'])})", "<= 1 s after the rows")
