@@ -101,7 +101,9 @@ std::optional<SavedSession> ParseSavedSession(const std::string& text) {
             wrong = l != kFirstLine;
         } else if (at == 1) {
             wrong = l.substr(0, 4) != "uin=" || !IsUin(l.substr(4));
-            saved.uin = std::string(l.substr(4));
+            if (!wrong) {
+                saved.uin = std::string(l.substr(4));
+            }
         } else if (l == "end") {
             ended = true;
         } else if (l.substr(0, 7) == "cookie=") {

@@ -69,6 +69,7 @@ TEST(SavedSession, TextReadsBackAndAnythingElseIsNone) {
         {"a session cookie", "vesk saved sign-in 1\nuin=2183\ncookie=wxsid=S1\nend\n"},
         {"no cookie", "vesk saved sign-in 1\nuin=2183\nend\n"},
         {"a letter in the Uin", "vesk saved sign-in 1\nuin=21x3\ncookie=webwxuvid=U1\nend\n"},
+        {"a Uin line cut short", "vesk saved sign-in 1\nui\ncookie=webwxuvid=U1\nend\n"},
         {"a cookie twice", "vesk saved sign-in 1\nuin=2183\ncookie=webwxuvid=U1\ncookie=webwxuvid=U2\nend\n"},
         {"a line after the end", text + "cookie=webwxuvid=U3\n"},
         {"a blank in a value", "vesk saved sign-in 1\nuin=2183\ncookie=webwxuvid=U 1\nend\n"},
