@@ -297,13 +297,24 @@ def end_while_a_backlog_comes(session, backlog):
 
 
 def start_again(session):
-    """A new start of the program in the same folder, logged in anew."""
+    """A new start of the program in the same folder, logged in anew: with
+    the sign-in the last run kept the phone is asked and its prompt confirmed
+    (a code is scanned only when the phone could not be asked)."""
     old = session.run
     old.close()
-    session.run = ProgramRun(old.xvfb, session.sim.endpoints(), folder=session.folder, desktop=old.desktop)
+    sim = session.sim
+    uuid_before = sim.state()["uuid"]
+    session.run = ProgramRun(old.xvfb, sim.endpoints(), folder=session.folder, desktop=old.desktop)
     session.driver = session.run.driver()
+    login = wait_for(lambda: (lambda st: st["login"] if st["uuid"] != uuid_before and
+                              st["login"] in ("waiting", "push-waiting") else None)(sim.state()), 90,
+                     "the new start's login")
     flow = Flow()
-    log_in(flow, session)
+    if login == "push-waiting":
+        flow.step("confirm", lambda: accepted(sim.confirm(), "confirm"))
+        flow.step("main window", lambda: session.driver.wait_window("main", timeout=60))
+    else:
+        log_in(flow, session)
     wait_loaded(flow, session)
     if flow.stopped:
         raise RuntimeError(f"the new start's login: {flow.stopped}")
