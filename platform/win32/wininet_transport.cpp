@@ -260,7 +260,7 @@ public:
         UrlParts parts;
         if (!CrackUrl(url, parts)) return;
         std::lock_guard<std::mutex> guard(m_cookieLock);
-        m_cookies.Take(parts.host, parts.object, setCookie, std::time(nullptr));
+        m_cookies.Take(parts.host, parts.object, setCookie, std::time(nullptr), parts.secure);
     }
 
     std::string GetCookie(const std::string& url) override {
