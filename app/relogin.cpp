@@ -1,8 +1,9 @@
 // A session that the service ends is logged in again in place: the user is
-// told, the login window comes back with a new code, the main window goes
-// away as before the first login, and the chat windows stay open without
-// sending. After the new login the loading runs as after the first one and
-// the chat windows are bound to their contacts' new rows.
+// told, the login window comes back (asking the phone first when a sign-in
+// is saved, else with a new code), the main window goes away as before the
+// first login, and the chat windows stay open without sending. After the
+// new login the loading runs as after the first one and the chat windows are
+// bound to their contacts' new rows.
 #include "app/message_delivery.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
@@ -15,10 +16,25 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     if (!m_bLoggedIn) {
         return 0;  // told once
     }
+    LeaveSession();
+    for (const auto& open : OpenChatWindows()) {
+        ::SendMessageW(open.window, WM_CHAT_LOGGED_OUT, 0, 0);
+    }
+    // Not "scan again": with a sign-in kept, the phone is asked first.
+    MessageBoxText(m_hWnd, "登录已失效，请重新登录。", "青岚", MB_ICONWARNING | MB_OK);
+    ShowWindow(SW_HIDE);
+    if (m_loginWindow != nullptr) {
+        m_loginWindow->BeginLoginAgain(LoginStart::PhoneFirst);
+    }
+    return 0;
+}
+
+void CVeskDlg::LeaveSession() {
     m_bLoggedIn = 0;
     m_bContactsLoaded = 0;
-    // The sync check has ended with the session; the new login fills the
-    // record anew (the uuid and the sid are appended to empty strings). A
+    // The sync check has ended with the session (or was stopped before the
+    // logout); the new login fills the record anew (the uuid and the sid are
+    // appended to empty strings). A
     // send still on its way names the ended login and moves no key of the next.
     m_session.EndLogin();
     // The loading of the ended session stops asking for its profile and images.
@@ -28,15 +44,6 @@ LRESULT CVeskDlg::OnSessionEnded(WPARAM, LPARAM) {
     if (m_headImages) {
         m_headImages->RequestStop();
     }
-    for (const auto& open : OpenChatWindows()) {
-        ::SendMessageW(open.window, WM_CHAT_LOGGED_OUT, 0, 0);
-    }
-    MessageBoxText(m_hWnd, "登录已失效，请重新扫码登录。", "青岚", MB_ICONWARNING | MB_OK);
-    ShowWindow(SW_HIDE);
-    if (m_loginWindow != nullptr) {
-        m_loginWindow->BeginLoginAgain();
-    }
-    return 0;
 }
 
 // Before the rows of the ended session go: each open chat window with the

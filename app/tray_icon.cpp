@@ -6,10 +6,13 @@
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
 
+#include <windowsx.h>
+
 namespace {
 
 const UINT kShowCommand = 1;
 const UINT kExitCommand = 2;
+const UINT kLogOutCommand = 3;
 
 }  // namespace
 
@@ -54,21 +57,46 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
     } else if (lParam == WM_RBUTTONDOWN) {
         POINT at;
         GetCursorPos(&at);
-        HMENU menu = CreatePopupMenu();
-        AppendMenuText(menu, MF_STRING, kShowCommand, "显示青岚");
-        AppendMenuText(menu, MF_STRING, kExitCommand, "退出青岚");
-        // The menu closes on a click elsewhere only when its owner is in front.
-        SetForegroundWindow(m_hWnd);
-        const UINT chosen = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
-                                           m_hWnd, nullptr);
-        DestroyMenu(menu);
-        if (chosen == kShowCommand) {
-            ShowFromTray();
-        } else if (chosen == kExitCommand) {
-            OnClickClose();
-        }
+        ShowProgramMenu(at, true);
     }
     return 0;
+}
+
+// A right click on the top band (the list has menus of its own).
+LRESULT CVeskDlg::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+    if (reinterpret_cast<HWND>(wParam) != m_hWnd) {
+        return Default();
+    }
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (at.x == -1 && at.y == -1) {  // from the keyboard: at the window's corner
+        RECT window;
+        GetWindowRect(m_hWnd, &window);
+        at = {window.left, window.top};
+    }
+    ShowProgramMenu(at, false);
+    return 0;
+}
+
+void CVeskDlg::ShowProgramMenu(POINT at, bool withShow) {
+    HMENU menu = CreatePopupMenu();
+    if (withShow) {
+        AppendMenuText(menu, MF_STRING, kShowCommand, "显示青岚");
+    }
+    // Only a login that is there can be left.
+    AppendMenuText(menu, MF_STRING | (m_bLoggedIn ? 0 : MF_GRAYED), kLogOutCommand, "退出登录");
+    AppendMenuText(menu, MF_STRING, kExitCommand, "退出青岚");
+    // The menu closes on a click elsewhere only when its owner is in front.
+    SetForegroundWindow(m_hWnd);
+    const UINT chosen =
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+    if (chosen == kShowCommand) {
+        ShowFromTray();
+    } else if (chosen == kLogOutCommand) {
+        OnLogOut();
+    } else if (chosen == kExitCommand) {
+        OnClickClose();
+    }
 }
 
 LRESULT CVeskDlg::OnDestroy(WPARAM, LPARAM) {

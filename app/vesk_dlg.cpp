@@ -94,6 +94,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_SYSCOMMAND, &CVeskDlg::OnSysCommand),
         MapMessage(WM_TRAY_ICON, &CVeskDlg::OnTrayIcon),
         MapMessage(RegisterWindowMessageW(L"TaskbarCreated"), &CVeskDlg::OnTaskbarCreated),
+        MapMessage(WM_CONTEXTMENU, &CVeskDlg::OnContextMenu),
         MapMessage(WM_DESTROY, &CVeskDlg::OnDestroy),
         MapMessage(WM_CLOSE, &CVeskDlg::OnClose),
         MapCommand(IDC_MINIMIZE, STN_CLICKED, &CVeskDlg::OnClickMinimize),

@@ -76,6 +76,10 @@ private:
     LRESULT OnContactsChanged(WPARAM, LPARAM);
     // A session that ends is logged in again in place (relogin.cpp)
     LRESULT OnSessionEnded(WPARAM, LPARAM);
+    // What the end of a session stops, whoever ended it: the login, its loading.
+    void LeaveSession();
+    // Logging out, asked first (log_out.cpp)
+    void OnLogOut();
     void RememberChatWindows();
     void RebindChatWindows();
     // Opening chat windows (chat_opening.cpp)
@@ -97,6 +101,10 @@ private:
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
     LRESULT OnTaskbarCreated(WPARAM, LPARAM);
+    // The main window's menu: a right click on its top band.
+    LRESULT OnContextMenu(WPARAM, LPARAM);
+    // The program's menu at `at`; `withShow` adds "显示青岚" (the tray's).
+    void ShowProgramMenu(POINT at, bool withShow);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnClose(WPARAM, LPARAM);
     void OnClickMinimize();

@@ -47,6 +47,13 @@ constexpr UINT WM_CHAT_LOGGED_OUT = WM_USER + 108;
 // Sent by the main window to an open chat window after a new login: lParam
 // is a CChatBinding with the contact's row in the new list.
 constexpr UINT WM_CHAT_REBIND = WM_USER + 109;
+// Sent by the login thread to the login window: the saved account's phone
+// has been asked to confirm the login, no code shown.
+constexpr UINT WM_LOGIN_PHONE_ASKED = WM_USER + 110;
+// Sent by the login thread to the login window: the service refused the
+// login; lParam is its reason (const char*, the program's text), valid
+// while the message is handled. The login has ended.
+constexpr UINT WM_LOGIN_REFUSED = WM_USER + 111;
 
 // The contact directory has been read; lParam is a ContactRowsRead. The
 // main window fills the list with the rows and starts fetching the head

@@ -26,14 +26,19 @@ public:
     // its connection ended cleanly.
     virtual bool Get(const std::string& url, TransferKind kind, std::string& body) = 0;
 
-    // GET an URL without following a redirect and without reading its body;
-    // `location` receives the absolute URL that a redirect answer (3xx with
-    // a Location) points to, and is empty for any other answer. Cookies the
-    // answer sets are kept.
-    virtual bool Open(const std::string& url, std::string& location) = 0;
+    // GET an URL without following a redirect; `location` receives the
+    // absolute URL that a redirect answer (3xx with a Location) points to,
+    // and is empty for any other answer, whose whole body lands in `body`
+    // (a redirect's body is not read). Cookies the answer sets are kept.
+    // False, both empty, as for Get.
+    virtual bool Open(const std::string& url, std::string& location, std::string& body) = 0;
 
     // Every cookie the session holds for `url`, as "name=value; name=value".
     virtual std::string GetCookie(const std::string& url) = 0;
+
+    // Keeps a cookie as if the answer to `url` had set it (`setCookie` is a
+    // Set-Cookie value): what an earlier run kept goes with the requests.
+    virtual void KeepCookie(const std::string& url, const std::string& setCookie) = 0;
 
     // POST over TLS to `host` ("host" or "host:port"; port 443 unless named)
     // with exactly the given header text and body. False, with `answer`

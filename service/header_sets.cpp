@@ -6,9 +6,11 @@ namespace {
 
 const char kTemplatePath[] = "/cgi-bin/mmwebwx-bin/webwxreadtemplate?t=";
 
-std::string HeaderSet(bool requestedWith, const std::string& referer) {
+const char kJsonBody[] = "application/json; charset=utf-8";
+
+std::string HeaderSet(bool requestedWith, const std::string& referer, const char* contentType = kJsonBody) {
     std::string set = "Accept:application/json, text/javascript, */*; q=0.01\r\n"
-                      "Content-Type:application/json; charset=utf-8\r\n";
+                      "Content-Type:" + std::string(contentType) + "\r\n";
     if (requestedWith) {
         set += "X-Requested-With:XMLHttpRequest\r\n";
     }
@@ -31,6 +33,10 @@ std::string SendHeaders(const std::string& recipient) {
 std::string SyncHeaders() { return HeaderSet(false, WebTemplate("chat#chat")); }
 
 std::string FirstSyncHeaders() { return HeaderSet(true, WebTemplate("chat")); }
+
+std::string LogoutHeaders() {
+    return HeaderSet(false, CurrentEndpoints().webOrigin + "/", "application/x-www-form-urlencoded");
+}
 
 std::string SyncCheckHeaders() {
     const Endpoints& e = CurrentEndpoints();

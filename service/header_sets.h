@@ -13,3 +13,5 @@ std::string SyncHeaders();
 std::string FirstSyncHeaders();
 // For synccheck.
 std::string SyncCheckHeaders();
+// For webwxlogout, whose body is a form.
+std::string LogoutHeaders();

@@ -231,8 +231,25 @@ bool HttpPostUntilSilent(CWebSession& session, const std::string& host, const st
     return CountedPost(session, host, objectPath, headers, body, answer, Waiting{false, silence}, timesSent);
 }
 
-bool HttpOpen(CWebSession& session, const std::string& url, std::string& location) {
+bool HttpGetWithin(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer,
+                   std::chrono::milliseconds answerTime) {
+    // A GET tells of no bytes before its end: the silence is the time from its start.
     return Request(
-        session, [url](HttpTransport& t, std::string& next, const BytesArrived&) { return t.Open(url, next); },
+        session,
+        [url, kind](HttpTransport& t, std::string& body, const BytesArrived&) { return t.Get(url, kind, body); },
+        answer, Waiting{true, answerTime});
+}
+
+bool HttpOpen(CWebSession& session, const std::string& url, std::string& location, std::string& body) {
+    // The body travels in a share of its own: a request that is left behind
+    // writes there, never into the caller's string.
+    const auto received = std::make_shared<std::string>();
+    const bool ok = Request(
+        session,
+        [url, received](HttpTransport& t, std::string& next, const BytesArrived&) {
+            return t.Open(url, next, *received);
+        },
         location);
+    body = ok ? std::move(*received) : std::string();
+    return ok;
 }

@@ -35,7 +35,12 @@ bool HttpPostUntilSilent(CWebSession& session, const std::string& host, const st
                          const std::string& headers, const std::string& body, std::string& answer,
                          std::chrono::milliseconds silence, int* timesSent = nullptr);
 
-// GET an URL without following a redirect or reading the body; `location`
-// receives where a redirect answer points (absolute), or nothing. Cookies
-// the answer sets are kept.
-bool HttpOpen(CWebSession& session, const std::string& url, std::string& location);
+// HttpGet, but an answer that has not come within `answerTime` counts as
+// none (false); the request is left to end on its own.
+bool HttpGetWithin(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer,
+                   std::chrono::milliseconds answerTime);
+
+// GET an URL without following a redirect; `location` receives where a
+// redirect answer points (absolute), or nothing, and `body` the body of an
+// answer that is not a redirect. Cookies the answer sets are kept.
+bool HttpOpen(CWebSession& session, const std::string& url, std::string& location, std::string& body);

@@ -8,11 +8,13 @@
 #include "directory/contact_directory.h"
 #include "service/endpoints.h"
 #include "files/file_io.h"
+#include "service/header_sets.h"
 #include "service/http_exchange.h"
 #include "files/program_folder.h"
 #include "service/request_stamps.h"
 #include "service/request_values.h"
 #include "service/value_scan.h"
+#include "text/gb18030.h"
 
 namespace {
 
@@ -30,6 +32,21 @@ std::string Lowercase(std::string text) {
 
 bool IsHostCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-';
+}
+
+// The string value of the first key `key` of a small JSON answer, blanks
+// allowed around the colon; empty when it is missing or no string.
+std::string StringValueOf(const std::string& answer, const std::string& key) {
+    const std::size_t at = answer.find(KeyText(key));
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const std::size_t open = answer.find_first_not_of(" \t\r\n", at + KeyText(key).size());
+    if (open == std::string::npos || answer[open] != '"') {
+        return std::string();
+    }
+    const std::size_t close = answer.find('"', open + 1);
+    return close == std::string::npos ? std::string() : answer.substr(open + 1, close - open - 1);
 }
 
 std::string PollUrl(const std::string& uuid, const char* tip, const std::string& shortStamp) {
@@ -63,15 +80,70 @@ std::string CutRedirectUrl(const std::string& confirmAnswer) {
     return CutValue(confirmAnswer, std::string(kRedirectMarker) + "\"", '"');
 }
 
-std::string CutSid(const std::string& cookieText) {
-    // Only a cookie named exactly "wxsid": at the start or after "; ".
-    static const std::string kName = "wxsid=";
-    for (std::size_t at = cookieText.find(kName); at != std::string::npos; at = cookieText.find(kName, at + 1)) {
+std::string CutCookie(const std::string& cookieText, const std::string& name) {
+    // Only a cookie of exactly that name: at the start or after "; ".
+    const std::string key = name + "=";
+    for (std::size_t at = cookieText.find(key); at != std::string::npos; at = cookieText.find(key, at + 1)) {
         if (at == 0 || (at >= 2 && cookieText.compare(at - 2, 2, "; ") == 0)) {
-            return CutValue(cookieText.substr(at), kName, ';');
+            return CutValue(cookieText.substr(at), key, ';');
         }
     }
     return std::string();
+}
+
+std::string CutSid(const std::string& cookieText) { return CutCookie(cookieText, "wxsid"); }
+
+std::optional<LoginRefusal> CutLoginRefusal(const std::string& page) {
+    if (page.find("<ret>") == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string ret = CutValue(page, "<ret>", '<');
+    if (ret == "0") {
+        return std::nullopt;
+    }
+    const std::size_t open = page.find("<message>");
+    std::string message;
+    if (open != std::string::npos) {
+        // The whole element: the service's sentence may hold a "<" of its own.
+        const std::size_t begin = open + 9;
+        const std::size_t close = page.find("</message>", begin);
+        message = page.substr(begin, close == std::string::npos ? std::string::npos : close - begin);
+    }
+    return LoginRefusal{ret, Utf8ToGb18030(message)};
+}
+
+std::string PushLoginUrl(const std::string& uin) {
+    return CurrentEndpoints().webOrigin + "/cgi-bin/mmwebwx-bin/webwxpushloginurl?uin=" + UrlValue(uin);
+}
+
+std::string CutPushLoginUuid(const std::string& answer) {
+    return StringValueOf(answer, "ret") == "0" ? StringValueOf(answer, "uuid") : std::string();
+}
+
+PushLoginResult AskPhoneToConfirm(CWebSession& session, const SavedSession& saved,
+                                  std::chrono::milliseconds answerTime) {
+    const std::string origin = CurrentEndpoints().webOrigin + "/";
+    for (const auto& [name, value] : saved.cookies) {
+        session.internetSession->KeepCookie(origin, name + "=" + value + "; Path=/");
+    }
+    std::string answer;
+    if (!HttpGetWithin(session, PushLoginUrl(saved.uin), TransferKind::Text, answer, answerTime)) {
+        return PushLoginResult::NoAnswer;
+    }
+    const std::string uuid = CutPushLoginUuid(answer);
+    if (uuid.empty()) {
+        return PushLoginResult::Refused;
+    }
+    session.uuid = uuid;
+    return PushLoginResult::Asked;
+}
+
+bool LogOutAtService(CWebSession& session, const std::string& sid, const std::string& uin,
+                     const std::string& skey) {
+    const Endpoints& e = CurrentEndpoints();
+    std::string answer;
+    return HttpPost(session, e.webHost, "/cgi-bin/mmwebwx-bin/webwxlogout?redirect=1&type=0&skey=" + UrlValue(skey),
+                    LogoutHeaders(), "sid=" + FormValue(sid) + "&uin=" + FormValue(uin), answer);
 }
 
 bool IsTrustedRedirect(const std::string& url, const std::string& serviceDomain) {
@@ -165,16 +237,17 @@ PollResult PollForConfirmation(CWebSession& session, std::string& redirect) {
     return PollResult::Done;
 }
 
-PollResult CompleteLogin(CWebSession& session, const std::string& redirect) {
+PollResult CompleteLogin(CWebSession& session, const std::string& redirect, LoginRefusal& refusal) {
     // Each hop is checked as the first one was: the login's cookies go to
     // the service alone.
     std::string url = redirect;
+    std::string page;
     for (int hop = 0;; ++hop) {
         if (hop > kMostRedirectHops || !IsTrustedRedirect(url, CurrentEndpoints().serviceDomain)) {
             return PollResult::BadRedirect;
         }
         std::string next;
-        if (!HttpOpen(session, url, next)) {
+        if (!HttpOpen(session, url, next, page)) {
             return PollResult::NetworkError;
         }
         if (next.empty()) {
@@ -182,6 +255,12 @@ PollResult CompleteLogin(CWebSession& session, const std::string& redirect) {
         }
         url = next;
     }
+    if (const std::optional<LoginRefusal> refused = CutLoginRefusal(page)) {
+        refusal = *refused;
+        return PollResult::Refused;
+    }
     session.sid += CutSid(session.internetSession->GetCookie(url));
+    session.skey = CutValue(page, "<skey>", '<');
+    session.passTicket = CutValue(page, "<pass_ticket>", '<');
     return DownloadContacts(session) ? PollResult::Done : PollResult::NetworkError;
 }

@@ -11,6 +11,10 @@
 // 0x80 -- which become %XX. Base64 text (+ / =) and "@" pass unchanged.
 std::string UrlValue(const std::string& value);
 
+// A value for a form body (application/x-www-form-urlencoded): every byte
+// but letters, digits and - . _ ~ becomes %XX, so that a "+" of the service's
+// base64 values is not read as a blank.
+std::string FormValue(const std::string& value);
 // Writes a UTF-8 text as the inside of a JSON string: quote, backslash, CR,
 // LF, tab and every other character below U+0020 escaped; all else unchanged.
 std::string EscapeJsonString(const std::string& text);

@@ -27,6 +27,7 @@ void CWebSession::EndLogin() {
     uuid.clear();
     sid.clear();
     passTicket.clear();
+    skey.clear();
 }
 
 LoginIdentity CWebSession::CurrentLogin() const {

@@ -54,10 +54,12 @@ public:
     // The login page's pass_ticket, which the read-state requests name; the
     // login fills it where its page gives one, like the sid.
     std::string passTicket;
+    // The session's key from the login's redirect page, which logging out names.
+    std::string skey;
 
     // A login begins once its profile and first keys are stored; the
-    // service's end of the session ends it, which also empties the uuid and
-    // the sid for the next login to fill.
+    // service's end of the session ends it, which also empties the uuid, the
+    // sid and the skey for the next login to fill.
     // The login's first keys serve the sync and the sync check alike.
     void BeginLogin(const SyncKeys& keys);
     void EndLogin();

@@ -10,6 +10,8 @@
 
 namespace sim {
 
+class StayingSignedIn;
+
 struct Context {
   Service &service;
   RequestLog &log;
@@ -18,6 +20,7 @@ struct Context {
   int webPort = 0;
   int loginPort = 0;
   std::string phoneDir;  // the phone page's files
+  StayingSignedIn *signIn = nullptr;  // the long-lived cookies, push logins, refusals
 };
 
 void MountLoginEndpoint(httplib::Server &server, Context &ctx);

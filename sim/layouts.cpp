@@ -158,8 +158,8 @@ std::string NewLoginPageAnswer(const LoginGrant &grant) {
          "</pass_ticket><isgrayscale>1</isgrayscale></error>";
 }
 
-std::string NewLoginPageRefusal() {
-  return "<error><ret>1203</ret><message>ticket expired</message></error>";
+std::string NewLoginPageRefusal(int ret, const std::string &message) {
+  return "<error><ret>" + std::to_string(ret) + "</ret><message>" + message + "</message></error>";
 }
 
 std::string ContactListAnswer(const Account &account, const std::string &skey, const DirectoryPage &page) {

@@ -17,7 +17,7 @@ std::string GroupHeadImageUrl(const Group &group, const std::string &skey);
 std::string LoginPage(const std::string &uuid);
 std::string LoginPollAnswer(const LoginAnswer &answer, const std::string &redirectUrl);
 std::string NewLoginPageAnswer(const LoginGrant &grant);
-std::string NewLoginPageRefusal();
+std::string NewLoginPageRefusal(int ret, const std::string &message);
 // The people of `page`, then the saved groups (without their members).
 std::string ContactListAnswer(const Account &account, const std::string &skey, const DirectoryPage &page);
 // The records of these user names (groups with their members); names the

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include "sim/endpoints.h"
+#include "sim/push_login.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ int main(int argc, char **argv) {
   service.SetSyncMode(o.syncMode == "once" ? sim::SyncMode::Once : sim::SyncMode::ByKey);
   sim::RequestLog log;
   sim::FaultPlan faults;
-  sim::Context ctx{service, log, faults, o.host, 0, 0, o.phoneDir};
+  sim::StayingSignedIn signIn;
+  sim::Context ctx{service, log, faults, o.host, 0, 0, o.phoneDir, &signIn};
 
   httplib::SSLServer login(o.cert.c_str(), o.key.c_str());
   httplib::SSLServer web(o.cert.c_str(), o.key.c_str());
@@ -157,8 +159,10 @@ int main(int argc, char **argv) {
   ctx.webPort = o.webPort;
   ctx.loginPort = o.loginPort;
   sim::MountLoginEndpoint(login, ctx);
+  sim::MountPushLogin(web, ctx);
   sim::MountWebEndpoint(web, ctx);
   sim::MountPushEndpoint(push, ctx);
+  sim::MountPushLoginControl(control, ctx);
   sim::MountControl(control, ctx);
 
   std::thread threads[] = {std::thread([&] { login.listen_after_bind(); }),

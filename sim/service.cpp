@@ -17,6 +17,7 @@ const char *LoginStageName(LoginStage stage) {
     case LoginStage::None: return "none";
     case LoginStage::Waiting: return "waiting";
     case LoginStage::Scanned: return "scanned";
+    case LoginStage::PushWaiting: return "push-waiting";
     case LoginStage::Confirmed: return "confirmed";
     case LoginStage::Completed: return "logged-in";
     case LoginStage::Expired: return "expired";
@@ -60,17 +61,21 @@ bool Service::WaitUntil(std::unique_lock<std::mutex> &lock, std::chrono::steady_
 }
 
 bool Service::CodeExpired() {
-  const bool open = stage_ == LoginStage::Waiting || stage_ == LoginStage::Scanned;
+  const bool open = stage_ == LoginStage::Waiting || stage_ == LoginStage::Scanned || stage_ == LoginStage::PushWaiting;
   if (open && std::chrono::steady_clock::now() >= codeExpires_) stage_ = LoginStage::Expired;
   return stage_ == LoginStage::Expired;
 }
 
-std::string Service::StartLogin() {
+std::string Service::StartLogin() { return StartLoginAt(LoginStage::Waiting); }
+
+std::string Service::StartPushLogin() { return StartLoginAt(LoginStage::PushWaiting); }
+
+std::string Service::StartLoginAt(LoginStage stage) {
   std::lock_guard<std::mutex> lock(mutex_);
   uuid_ = NewUuid();
   handedOut_.Add(ValueKind::Uuid, uuid_);
   ticket_.clear();
-  stage_ = LoginStage::Waiting;
+  stage_ = stage;
   codeExpires_ = std::chrono::steady_clock::now() + qrExpiry_;
   changed_.notify_all();
   return uuid_;
@@ -90,7 +95,7 @@ LoginAnswer Service::WaitLogin(const std::string &uuid, bool tipScan) {
   // its client waits for nothing else.
   auto ready = [&] {
     if (gone()) return true;
-    return tipScan ? stage_ != LoginStage::Waiting
+    return tipScan ? stage_ != LoginStage::Waiting && stage_ != LoginStage::PushWaiting
                    : stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed;
   };
   // A held poll ends when the code expires.
@@ -98,7 +103,7 @@ LoginAnswer Service::WaitLogin(const std::string &uuid, bool tipScan) {
   if (gone()) return {400, {}};
   // Once confirmed, both polls get the redirect answer, as the real service gives it.
   if (stage_ == LoginStage::Confirmed || stage_ == LoginStage::Completed) return {200, ticket_};
-  if (tipScan) return {stage_ == LoginStage::Waiting ? 408 : 201, {}};
+  if (tipScan) return {stage_ == LoginStage::Waiting || stage_ == LoginStage::PushWaiting ? 408 : 201, {}};
   return {408, {}};
 }
 
@@ -352,7 +357,7 @@ bool Service::Scan() {
 
 bool Service::Confirm() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (CodeExpired() || stage_ != LoginStage::Scanned) return false;
+  if (CodeExpired() || (stage_ != LoginStage::Scanned && stage_ != LoginStage::PushWaiting)) return false;
   stage_ = LoginStage::Confirmed;
   ticket_ = NewTicket();
   handedOut_.Add(ValueKind::Ticket, ticket_);
@@ -360,9 +365,17 @@ bool Service::Confirm() {
   return true;
 }
 
+bool Service::DeclinePush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (CodeExpired() || stage_ != LoginStage::PushWaiting) return false;
+  stage_ = LoginStage::Expired;
+  changed_.notify_all();
+  return true;
+}
+
 bool Service::ExpireCode() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (stage_ != LoginStage::Waiting && stage_ != LoginStage::Scanned) return false;
+  if (stage_ != LoginStage::Waiting && stage_ != LoginStage::Scanned && stage_ != LoginStage::PushWaiting) return false;
   stage_ = LoginStage::Expired;
   changed_.notify_all();
   return true;

@@ -18,7 +18,8 @@
 
 namespace sim {
 
-enum class LoginStage { None, Waiting, Scanned, Confirmed, Completed, Expired };
+// PushWaiting: a push login's prompt is on the phone (no code, no scan).
+enum class LoginStage { None, Waiting, Scanned, PushWaiting, Confirmed, Completed, Expired };
 const char *LoginStageName(LoginStage stage);
 
 constexpr int kSyncKeyCount = 4;  // keys 1, 2, 3 and 1000, as the service sends them
@@ -113,6 +114,9 @@ class Service {
 
   // Login endpoint.
   std::string StartLogin();  // a new uuid; the earlier one expires
+  // A push login: a new uuid whose polls wait for the phone's answer to its
+  // prompt (Confirm or DeclinePush); the earlier one expires.
+  std::string StartPushLogin();
   bool KnowsUuid(const std::string &uuid) const;
   LoginAnswer WaitLogin(const std::string &uuid, bool tipScan);
   // Web endpoint: the redirect page turns a ticket into a session.
@@ -149,7 +153,8 @@ class Service {
 
   // Control interface.
   bool Scan();
-  bool Confirm();
+  bool Confirm();  // after the scan, or the push login's prompt
+  bool DeclinePush();  // the phone's 取消 on a push login's prompt: its uuid is void
   bool ExpireCode();  // the code of the login in progress expires now
   // Queues the messages as one batch: one sync answer carries them all.
   bool QueueMessages(std::vector<IncomingMessage> messages, std::string &error);
@@ -217,6 +222,8 @@ class Service {
   void Stop();  // ends every long poll at once
 
  private:
+  // A new uuid whose login begins at `stage`; the earlier one expires.
+  std::string StartLoginAt(LoginStage stage);
   // Whether `sid` names the logged-in session; the lock is held by the caller.
   bool LiveSession(const std::string &sid) const;
   struct Session {

@@ -10,6 +10,7 @@
 #include "sim/guard.h"
 #include "sim/images.h"
 #include "sim/layouts.h"
+#include "sim/push_login.h"
 #include "sim/returned_values.h"
 
 namespace sim {
@@ -155,14 +156,20 @@ void MountWebEndpoint(httplib::Server &server, Context &ctx) {
     ReturnedValues values(ctx, req);
     const std::optional<std::string> ticket = RawParam(req, "ticket"), uuid = RawParam(req, "uuid");
     values.Expect(ValueKind::Ticket, "query ticket", ticket).Expect(ValueKind::Uuid, "query uuid", uuid);
+    if (const std::optional<LoginRefusal> refused = values.ok() ? ctx.signIn->TakeLoginRefusal() : std::nullopt)
+      return res.set_content(NewLoginPageRefusal(refused->ret, refused->message), "text/plain");
     const auto grant = values.ok() ? ctx.service.CompleteLogin(*ticket, *uuid) : std::nullopt;
-    if (!grant) return res.set_content(NewLoginPageRefusal(), "text/plain");
+    if (!grant) return res.set_content(NewLoginPageRefusal(1203, "ticket expired"), "text/plain");
     // Session cookies without an expiry date: the client's cookie store keeps
     // them for this run only.
     res.set_header("Set-Cookie", "wxuin=" + grant->wxuin + "; Path=/");
     res.set_header("Set-Cookie", "wxsid=" + grant->wxsid + "; Path=/");
     res.set_header("Set-Cookie", "webwx_data_ticket=" + grant->dataTicket + "; Path=/");
     res.set_header("Set-Cookie", "mm_lang=zh_CN; Path=/");
+    // Beside them the long-lived ones, which a push login is sent with.
+    const LongLivedCookies kept = ctx.signIn->Issue();
+    res.set_header("Set-Cookie", LongLivedSetCookie("webwxuvid", kept.uvid));
+    res.set_header("Set-Cookie", LongLivedSetCookie("webwx_auth_ticket", kept.authTicket));
     res.set_content(NewLoginPageAnswer(*grant), "text/plain");
   }));
   server.Get(kApi + "webwxgetcontact", Guarded(ctx, "web", [&ctx](const httplib::Request &req, httplib::Response &res) {

@@ -55,6 +55,15 @@ std::string NewSid() {
   return s;
 }
 
+std::string NewUvid() { return Drawn(kHex, 16, 64); }
+
+std::string NewAuthTicket() {
+  std::string s = Base64(126);
+  Ensure(s, '+');
+  Ensure(s, '/', s.find('+'));
+  return s + "==";
+}
+
 std::string NewTicket() { return "A" + Drawn(kBase64Url, 64, 23) + "@qrticket_0"; }
 
 std::string NewDataTicket() {

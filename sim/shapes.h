@@ -20,6 +20,10 @@ std::string NewDataTicket();
 std::string NewSkey();
 // The pass ticket: 64 base64 characters.
 std::string NewPassTicket();
+// The long-lived cookies of a login: webwxuvid (64 hex digits) and
+// webwx_auth_ticket (base64 with "+", "/" and "=" padding).
+std::string NewUvid();
+std::string NewAuthTicket();
 // "@" + `digits` lowercase hex digits drawn from `seed` (deterministic).
 std::string HexUserName(uint64_t seed, size_t digits);
 

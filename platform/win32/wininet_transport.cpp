@@ -239,17 +239,28 @@ public:
         }
     }
 
-    bool Open(const std::string& url, std::string& location) override {
+    bool Open(const std::string& url, std::string& location, std::string& body) override {
         location.clear();
+        body.clear();
         HINTERNET connection = nullptr;
         const HINTERNET answer =
             SendGet(url, kTextTransfer | INTERNET_FLAG_NO_AUTO_REDIRECT, connection);
         const bool ok = answer != nullptr && Usable() && HasStatusLine(answer) &&
-                        RedirectTarget(answer, url, location);
+                        RedirectTarget(answer, url, location) && (!location.empty() || ReadAll(answer, body));
         Release(answer);
         Release(connection);
-        if (!ok) location.clear();
+        if (!ok) {
+            location.clear();
+            body.clear();
+        }
         return ok;
+    }
+
+    void KeepCookie(const std::string& url, const std::string& setCookie) override {
+        UrlParts parts;
+        if (!CrackUrl(url, parts)) return;
+        std::lock_guard<std::mutex> guard(m_cookieLock);
+        m_cookies.Take(parts.host, parts.object, setCookie, std::time(nullptr), parts.secure);
     }
 
     std::string GetCookie(const std::string& url) override {

@@ -16,4 +16,8 @@ need chromium chromium
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 prepare_wine_prefix
+# Another machine with another user, for a saved sign-in copied there.
+export VESK_OTHER_WINEPREFIX="$STATE/wineprefix-other"
+(WINEPREFIX="$VESK_OTHER_WINEPREFIX"; prepare_wine_prefix)
+trap 'wineserver -k >/dev/null 2>&1 || true; WINEPREFIX="$VESK_OTHER_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
 python3 "$ROOT/tests/e2e/run.py" ${VESK_E2E_ONLY:+"$VESK_E2E_ONLY"}

@@ -141,6 +141,8 @@ async function refresh() {
   const state = await api('/api/state');
   $('login-state').textContent = state.login + (state.loggedOut ? ' (已退出)' : '');
   $('login-state').dataset.state = state.login;
+  // A push login asks the phone: no code to scan, a prompt to answer.
+  $('push-prompt').hidden = state.login !== 'push-waiting';
   $('keys').textContent = 'sid ' + (state.sid || '-') + ' · 同步键 ' +
     state.syncKeys.map((k) => k.Key + '_' + k.Val).join('|') + ' · 待送达 ' + state.queued;
   $('refuse').textContent = '拒绝发送: ' + (state.refuseSends ? '开' : '关');
@@ -173,6 +175,8 @@ async function loadContacts(state) {
 
 $('scan').addEventListener('click', () => api('/api/scan', {}).then(refresh));
 $('confirm').addEventListener('click', () => api('/api/confirm', {}).then(refresh));
+$('push-confirm').addEventListener('click', () => api('/api/confirm', {}).then(refresh));
+$('push-cancel').addEventListener('click', () => api('/api/push-login/decline', {}).then(refresh));
 $('expire').addEventListener('click', () => api('/api/qr/expire', {}).then(refresh));
 $('logout').addEventListener('click', () => api('/api/logout', {}).then(refresh));
 $('filter').addEventListener('input', renderLists);

@@ -129,10 +129,31 @@ def start_to_window(xvfb, program, title, endpoints, n):
     return shown, memory, window_shown
 
 
-def scan(driver, sim):
+ASK_PHONE = "请在手机上确认登录"
+
+
+def start_to_phone_prompt(xvfb, sim, folder, n):
+    """Seconds from a start with a saved sign-in (in `folder`) to the push
+    login answered and the login window saying so."""
+    desktop = f"bench-phone-{n}"
+    env = wine_environment({"DISPLAY": xvfb.display})
+    waiter = Waiter(env, desktop, "wait-text", LOGIN_TITLE, 1010, "hex:" + ASK_PHONE.encode("utf-8").hex(), 60000)
+    run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop, folder=folder)
+    shown = waiter.result(70)["unixMs"] / 1000 - run.started
+    end(run, run.driver(), LOGIN_TITLE)
+    return shown
+
+
+def scan(driver, sim, uuid_before):
     """The scan of this run's code: a scan before the code has come would
-    scan the login of the run before, which the new code then replaces."""
+    scan the login of the run before, which the new code then replaces. A
+    start with the sign-in of an earlier run in its folder asks the phone
+    instead: nothing to scan, its confirm follows."""
     driver.wait_window(LOGIN_TITLE, timeout=90)
+    login = wait_for(lambda: (lambda st: st["login"] if st["uuid"] != uuid_before and
+                              st["login"] in ("waiting", "push-waiting") else None)(sim.state()), 60, "this run's login")
+    if login == "push-waiting":
+        return
     driver.one("wait-code", LOGIN_TITLE, 50000)
     wait_for(lambda: sim.scan().get("ok"), 60, "a login to scan")
     wait_for(lambda: driver.text(LOGIN_TITLE, 1010) == SCANNED, 30, "the scan")
@@ -150,10 +171,11 @@ def fill_list(xvfb, sim, contacts, n, folder=None):
     desktop = f"bench-list-{len(contacts)}-{n}"
     folder = folder or tempfile.mkdtemp(prefix="bench-", dir=STATE)
     earlier = len(list((Path(folder) / "heads").glob("*.jpg"))) if (Path(folder) / "heads").exists() else 0
+    uuid_before = sim.state()["uuid"]
     run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop, folder=folder)
     driver = run.driver()
     try:
-        scan(driver, sim)
+        scan(driver, sim, uuid_before)
         since = max(r["seq"] for r in sim.requests())
         waiter = Waiter(run.env, desktop, "wait-rows", len(contacts), 600000)
         confirmed = time.time()
@@ -206,11 +228,12 @@ def responsiveness(xvfb):
         sim.head_delay(HEAD_DELAY_MS)
         contact = sim.account()["contacts"][0]
         title = chat_title(display_name(contact))
+        uuid_before = sim.state()["uuid"]
         run = ProgramRun(xvfb, sim.endpoints(), desktop="bench-slow")
         probe = Waiter(run.env, "bench-slow", "responsive", 60000, LOGIN_TITLE, "main", title)
         driver = run.driver()
         try:
-            scan(driver, sim)
+            scan(driver, sim, uuid_before)
             sim.confirm()
             # Messages go out once the sync check runs (the first syncs come before it).
             wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests()), 90, "the first sync check")
@@ -270,6 +293,9 @@ def main():
         vesk = median([s for s, _, _ in starts[PROGRAM.stem]])
         vesk_window = median([w for _, _, w in starts[PROGRAM.stem]])
         small = fill_list(xvfb, sim, sim.account()["contacts"], 0)
+        # That login was kept: each start in its folder asks the phone.
+        start_to_phone_prompt(xvfb, sim, small["folder"], 0)  # warm-up, not counted
+        phone = median([start_to_phone_prompt(xvfb, sim, small["folder"], n + 1) for n in range(RUNS)])
         sim.close()
 
         sim = Sim(contacts=CONTACTS, hold_ms=1500, name="bench-sim-list")
@@ -297,12 +323,15 @@ def main():
         print("|---|---|---|---|")
         row("start -> QR code shown, as a ratio to the trivial dialog", "1.6-2.0",
             f"{vesk / trivial:.2f} ({vesk * 1000:.0f} ms / {trivial * 1000:.0f} ms)", "<= 1.3")
+        row("start with a saved sign-in -> the phone's prompt asked (\"请在手机上确认登录\"), as a ratio to the "
+            "trivial dialog", "a new code at every start",
+            f"{phone / trivial:.2f} ({phone * 1000:.0f} ms / {trivial * 1000:.0f} ms)" if phone else "n/a", "<= 1.3")
         row("confirm -> all rows shown", "74-86 s", secs(f["filled"]), "<= 1 s")
         row("confirm -> first sync check sent", "74-86 s", secs(f["syncCheck"]), "<= 1.5 s")
         row("confirm -> the first screenful of rows has its images", "74-86 s", secs(f["screenful"]), "<= 1 s")
         row("confirm -> every head image stored (a row on screen is redrawn as its image lands)", "74-86 s",
             secs(f["allImages"]), "<= 8 s")
-        row("second start of the same account: all images drawn", "same as first",
+        row("second start of the same account (the phone asked): all images drawn", "same as first",
             f"with the rows, {secs(again['filled'])} after the confirm ({again['earlier']} earlier images "
             f"on disk; the visible rows draw in {again['paintList']:.1f} ms; the new ones all in after "
             f"{secs(again['allImages'])})", "<= 1 s after the rows")

@@ -242,12 +242,13 @@ def act(d, *args):
 
 def log_in_again(session):
     """After the service ended the session: the user answers the program's
-    box, scans the new code and confirms on the phone, as at the first login.
+    box and confirms on the phone, which the program asks with the sign-in it
+    kept (or, when that could not be asked, scans the new code first).
     Returns how many "发送失败" boxes the user answered meanwhile."""
     d, sim = session.driver, session.sim
     old = sim.state()
     box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
-    assert box["text"] == "登录已失效，请重新扫码登录。", box
+    assert box["text"] == "登录已失效，请重新登录。", box
     d.one("message-box", "青岚", IDOK)
     answered = 0
 
@@ -261,8 +262,9 @@ def log_in_again(session):
         return uuid and uuid != old["uuid"]
     wait_for(new_login_page, 60, "a new login page")
     wait_for(lambda: d.window(LOGIN_TITLE) and d.window(LOGIN_TITLE)["visible"], 30, "the login window")
-    accepted(sim.scan(), "scan")
-    session.wait_text(LOGIN_TITLE, 1010, SCANNED, timeout=30)
+    if sim.state()["login"] != "push-waiting":
+        accepted(sim.scan(), "scan")
+        session.wait_text(LOGIN_TITLE, 1010, SCANNED, timeout=30)
     since = sim.requests()[-1]["seq"]
     accepted(sim.confirm(), "confirm")
     wait_for(lambda: sim.state()["loggedIn"], 60, "the new session")
@@ -295,13 +297,24 @@ def end_while_a_backlog_comes(session, backlog):
 
 
 def start_again(session):
-    """A new start of the program in the same folder, logged in anew."""
+    """A new start of the program in the same folder, logged in anew: with
+    the sign-in the last run kept the phone is asked and its prompt confirmed
+    (a code is scanned only when the phone could not be asked)."""
     old = session.run
     old.close()
-    session.run = ProgramRun(old.xvfb, session.sim.endpoints(), folder=session.folder, desktop=old.desktop)
+    sim = session.sim
+    uuid_before = sim.state()["uuid"]
+    session.run = ProgramRun(old.xvfb, sim.endpoints(), folder=session.folder, desktop=old.desktop)
     session.driver = session.run.driver()
+    login = wait_for(lambda: (lambda st: st["login"] if st["uuid"] != uuid_before and
+                              st["login"] in ("waiting", "push-waiting") else None)(sim.state()), 90,
+                     "the new start's login")
     flow = Flow()
-    log_in(flow, session)
+    if login == "push-waiting":
+        flow.step("confirm", lambda: accepted(sim.confirm(), "confirm"))
+        flow.step("main window", lambda: session.driver.wait_window("main", timeout=60))
+    else:
+        log_in(flow, session)
     wait_loaded(flow, session)
     if flow.stopped:
         raise RuntimeError(f"the new start's login: {flow.stopped}")

@@ -11,12 +11,11 @@ import unittest
 
 from harness.flow import gbk, wait_for
 from harness.headers import header_set, own_lines
-from harness.session import (LOGIN_TITLE, SCANNED, WAITING, OneLoggedInRun, Session, accepted, chat_title,
-                             display_name, without_unread_count)
+from harness.session import (LOGIN_TITLE, OneLoggedInRun, Session, accepted, chat_title,
+                             click_tray_menu_item, display_name, without_unread_count)
 from harness.sim import api_name
 
 WM_SYSCOMMAND, SC_MINIMIZE = 0x112, 0xF020
-WM_TRAY_ICON, WM_RBUTTONDOWN = 0x469, 0x204
 IDOK, IDYES, IDNO = 1, 6, 7
 NICKNAME = "青岚用户"
 STORED = [f"[SELF]{NICKNAME}（2026-12-1 9:5:7）", "你好<br/>第二行"]  # the remark contact's old history
@@ -328,25 +327,16 @@ class ChatAndTray(OneLoggedInRun):
         self.d.one("message-box", "关闭", IDNO)
         self.wait_main(False)
         # The icon's menu: it opens at the cursor; "退出青岚" asks the close
-        # question as the close button does, "显示青岚" brings the window back.
-        self.click_tray_menu_item(1)
+        # question as the close button does, "显示青岚" brings the window back
+        # ("退出登录" between them is the sign-in's own test).
+        click_tray_menu_item(self.s, "退出青岚")
         box = wait_for(lambda: self.d.message_box("关闭"), 20, "the close question from the menu")
         self.assertEqual(box["text"], "确定关闭？点【否】最小化到托盘。")
         self.d.one("message-box", "关闭", IDNO)
         time.sleep(1)
         self.assertFalse(self.main_window()["visible"], "No keeps the window in the tray")
-        self.click_tray_menu_item(0)
+        click_tray_menu_item(self.s, "显示青岚")
         self.wait_main(True)
-
-    def click_tray_menu_item(self, index, items=2):
-        """Opens the icon's menu at the cursor and clicks its item `index`
-        (the items share the menu's height; another process cannot read them)."""
-        self.s.xdotool("mousemove", 1500, 900)
-        self.d.one("post", "main", WM_TRAY_ICON, 100, WM_RBUTTONDOWN)
-        menu = wait_for(lambda: [w for w in self.d.lines("windows") if w.get("class") == "#32768" and w["visible"]],
-                        10, "the icon's menu")[0]
-        self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2,
-                       menu["y"] + menu["height"] * (2 * index + 1) // (2 * items), "click", 1)
 
     def test_10_an_ended_session_is_logged_in_again_in_place(self):
         sim, d, chat = self.s.sim, self.d, self.remark  # its chat window is open since test 01
@@ -357,18 +347,18 @@ class ChatAndTray(OneLoggedInRun):
         keys_before = [r["col1"] for r in d.rows()[1] if r["col2"] in listed]  # not the stranger's
         self.assertTrue(sim.logout().get("ok"))
         box = wait_for(lambda: d.message_box("青岚"), 40, "the message box of the ended session")
-        self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
+        self.assertEqual(box["text"], "登录已失效，请重新登录。")
         self.assertEqual(box["owner"], main["hwnd"])
         self.assertFalse(d.one("text", title, IDOK)["enabled"], "发送 while logged out")
         self.assertEqual(self.view(chat)[-1], "未登录，请扫码登录。")
         d.one("message-box", "青岚", IDOK)
 
-        # The login window comes back with a new code; the main window goes.
+        # The login window comes back and asks the phone with the sign-in the
+        # login kept (no code to scan); the main window goes.
         d.wait_window(LOGIN_TITLE, timeout=30)
-        new_uuid = wait_for(lambda: (lambda u: u if u != old["uuid"] else None)(sim.state()["uuid"]), 30,
-                            "a new login page")
-        wait_for(lambda: (self.s.folder / "vesk.jpg").read_bytes() == sim.qr_code(new_uuid), 30, "the new code")
-        self.assertEqual(self.s.text(LOGIN_TITLE, 1010), WAITING)
+        wait_for(lambda: (lambda st: st["uuid"] != old["uuid"] and st["login"] == "push-waiting")(sim.state()), 30,
+                 "the phone asked to confirm")
+        self.s.wait_text(LOGIN_TITLE, 1010, "请在手机上确认登录")
         wait_for(lambda: not self.main_window()["visible"], 20, "the main window to go")
         self.assertIsNone(d.message_box("青岚"), "told more than once")
         self.assertTrue(d.window(title)["visible"], "the chat window stays open")
@@ -380,8 +370,6 @@ class ChatAndTray(OneLoggedInRun):
         self.assertEqual(self.history(chat), history)
         d.one("set-text", title, 1008, "")
 
-        accepted(sim.scan(), "scan")
-        self.s.wait_text(LOGIN_TITLE, 1010, SCANNED)
         accepted(sim.confirm(), "confirm")
         d.wait_window("main", timeout=60)
         new_sid = sim.state()["sid"]

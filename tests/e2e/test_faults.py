@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness.flow import Flow, wait_for
-from harness.session import (LOGIN_TITLE, SCANNED, ProtocolChecked, Session, accepted, chat_title, display_name,
+from harness.session import (LOGIN_TITLE, ProtocolChecked, Session, accepted, chat_title, display_name,
                              log_in, wait_loaded)
 from harness.sim import api_name
 
@@ -122,15 +122,15 @@ class SessionEndedInTheFirstSyncs(ProtocolChecked):
         # confirm is what the rest waits on.
         old = self.flow.get(self, "confirm") and sim.state()
         box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
-        self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
+        self.assertEqual(box["text"], "登录已失效，请重新登录。")
         self.assertEqual(sim.faults_injected().get("logout"), 1)
         self.assertEqual([r for r in sim.requests() if api_name(r) == "synccheck"], [],
                          "the first syncs told of the end; no check came after them")
         d.one("message-box", "青岚", 1)
-        wait_for(lambda: (sim.state()["uuid"] or old["uuid"]) != old["uuid"], 30, "a new login page")
+        # The login kept its sign-in: the phone is asked again, no code to scan.
+        wait_for(lambda: (lambda st: st["uuid"] != old["uuid"] and st["login"] == "push-waiting")(sim.state()), 30,
+                 "the phone asked to confirm")
         wait_for(lambda: d.window(LOGIN_TITLE) and d.window(LOGIN_TITLE)["visible"], 30, "the login window")
-        accepted(sim.scan(), "scan")
-        s.wait_text(LOGIN_TITLE, 1010, SCANNED)
         accepted(sim.confirm(), "confirm")
         wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests()), 120, "the new session's sync check")
         contact = s.account["contacts"][1]

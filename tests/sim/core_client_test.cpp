@@ -2,7 +2,9 @@
 // vesk-sim: every request it builds is answered, and every scan of it finds
 // every value.
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/file_system.h"
 #include "directory/contact_directory.h"
@@ -11,6 +13,7 @@
 #include "service/header_sets.h"
 #include "files/file_io.h"
 #include "service/login_protocol.h"
+#include "service/saved_session.h"
 #include "service/messaging.h"
 #include "files/program_folder.h"
 #include "service/sync_check.h"
@@ -68,7 +71,8 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   EXPECT_EQ(PollForConfirmation(session, redirect), PollResult::Waiting);
   Control("/api/confirm", nlohmann::json::object());
   ASSERT_EQ(PollForConfirmation(session, redirect), PollResult::Done);
-  ASSERT_EQ(CompleteLogin(session, redirect), PollResult::Done);
+  LoginRefusal refusal;
+  ASSERT_EQ(CompleteLogin(session, redirect, refusal), PollResult::Done);
   EXPECT_EQ(session.sid, State()["sid"]);
 
   // The contact directory, as written to contact.dat and read back.
@@ -155,6 +159,74 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   // The session ends.
   Control("/api/logout", nlohmann::json::object());
   EXPECT_EQ(SyncCheck(session, session.CurrentLogin()), SyncCheckResult::SessionEnded);
+}
+
+// A QR login as the login thread makes it, confirmed on the phone.
+PollResult QrLogin(CWebSession &session, LoginRefusal &refusal,
+                   const std::function<nlohmann::json(const std::string &)> &control) {
+  if (!FetchLoginQrCode(session)) return PollResult::NetworkError;
+  control("/api/scan");
+  control("/api/confirm");
+  std::string redirect;
+  if (PollForScan(session) != PollResult::Done || PollForConfirmation(session, redirect) != PollResult::Done)
+    return PollResult::NetworkError;
+  return CompleteLogin(session, redirect, refusal);
+}
+
+// What a login keeps opens a push login in the next run: the phone's
+// confirm completes it as a scan would; logging out ends the session and
+// voids what was kept; a refusal of the service comes in its own words.
+TEST_F(CoreClientTest, KeptSignInAsksThePhoneAndLoggingOutVoidsIt) {
+  const auto control = [this](const std::string &path) { return Control(path, nlohmann::json::object()); };
+  const std::string webOrigin = CurrentEndpoints().webOrigin + "/";
+  LoginRefusal refusal;
+  std::optional<SavedSession> kept;
+  const size_t faultsBefore = Control("/api/protocol-faults")["faults"].size();
+  {
+    CWebSession first(std::make_unique<HttpsTransport>(CaPath()));
+    ASSERT_EQ(QrLogin(first, refusal, control), PollResult::Done);
+    const std::string cookies = first.internetSession->GetCookie(webOrigin);
+    kept = SessionToKeep(CutCookie(cookies, "wxuin"), cookies);
+    ASSERT_TRUE(kept) << cookies;
+    EXPECT_EQ(kept->uin, State()["uin"]);
+    EXPECT_EQ(kept->cookies.size(), 2u);
+  }
+
+  // The next run: a fresh session with what was kept.
+  CWebSession next(std::make_unique<HttpsTransport>(CaPath()));
+  ASSERT_EQ(AskPhoneToConfirm(next, *kept, std::chrono::seconds(5)), PushLoginResult::Asked);
+  EXPECT_EQ(next.uuid, State()["uuid"]);
+  EXPECT_EQ(State()["login"], "push-waiting");
+  EXPECT_EQ(PollForScan(next), PollResult::Waiting) << "held while the phone shows the prompt";
+  control("/api/confirm");
+  EXPECT_EQ(PollForScan(next), PollResult::Done);
+  std::string redirect;
+  ASSERT_EQ(PollForConfirmation(next, redirect), PollResult::Done);
+  ASSERT_EQ(CompleteLogin(next, redirect, refusal), PollResult::Done);
+  EXPECT_EQ(next.sid, State()["sid"]);
+  EXPECT_EQ(next.skey, State()["skey"]);
+  EXPECT_EQ(Control("/api/protocol-faults")["faults"].size(), faultsBefore) << Control("/api/protocol-faults").dump();
+
+  // The cookies of that login are what is kept now; the first login's are void.
+  EXPECT_EQ(AskPhoneToConfirm(next, *kept, std::chrono::seconds(5)), PushLoginResult::Refused);
+  const std::string cookies = next.internetSession->GetCookie(webOrigin);
+  kept = SessionToKeep(CutCookie(cookies, "wxuin"), cookies);
+  ASSERT_TRUE(kept);
+
+  // Logging out ends the session and what was kept with it.
+  ASSERT_TRUE(LogOutAtService(next, next.sid, CutCookie(cookies, "wxuin"), next.skey));
+  EXPECT_TRUE(State()["loggedOut"]);
+  CWebSession after(std::make_unique<HttpsTransport>(CaPath()));
+  EXPECT_EQ(AskPhoneToConfirm(after, *kept, std::chrono::seconds(5)), PushLoginResult::Refused);
+
+  // A refused login: the service's message, and no session.
+  Control("/api/login-refusal", {{"ret", 1203}, {"message", u8"当前登录环境异常。为了你的帐号安全，暂时不能登录web微信。"}});
+  CWebSession refused(std::make_unique<HttpsTransport>(CaPath()));
+  ASSERT_EQ(QrLogin(refused, refusal, control), PollResult::Refused);
+  EXPECT_EQ(refusal.ret, "1203");
+  EXPECT_EQ(refusal.message, Local(u8"当前登录环境异常。为了你的帐号安全，暂时不能登录web微信。"));
+  EXPECT_EQ(refused.sid, "");
+  EXPECT_FALSE(State()["loggedIn"]);
 }
 
 }  // namespace

@@ -76,11 +76,19 @@ bool HttpsTransport::Get(const std::string &url, TransferKind, std::string &body
 }
 
 // vesk-sim's redirect page answers 200; a redirect would show as a failure here.
-bool HttpsTransport::Open(const std::string &url, std::string &location) {
-  std::string ignored;
+bool HttpsTransport::Open(const std::string &url, std::string &location, std::string &body) {
   location.clear();
   Url u;
-  return ParseUrl(url, u) && Exchange(u.host, u.port, "GET", u.target, "", "", ignored);
+  return ParseUrl(url, u) && Exchange(u.host, u.port, "GET", u.target, "", "", body);
+}
+
+void HttpsTransport::KeepCookie(const std::string &url, const std::string &setCookie) {
+  Url u;
+  const std::size_t equals = setCookie.find('=');
+  if (!ParseUrl(url, u) || equals == std::string::npos) return;
+  const std::string value = setCookie.substr(equals + 1, setCookie.find(';') - equals - 1);
+  std::lock_guard<std::mutex> lock(mutex_);
+  cookies_[u.host][setCookie.substr(0, equals)] = value;
 }
 
 std::string HttpsTransport::GetCookie(const std::string &url) {

@@ -16,8 +16,9 @@ class HttpsTransport : public HttpTransport {
  public:
   explicit HttpsTransport(std::string caPath) : caPath_(std::move(caPath)) {}
   bool Get(const std::string &url, TransferKind kind, std::string &body) override;
-  bool Open(const std::string &url, std::string &location) override;
+  bool Open(const std::string &url, std::string &location, std::string &body) override;
   std::string GetCookie(const std::string &url) override;
+  void KeepCookie(const std::string &url, const std::string &setCookie) override;
   bool Post(const std::string &host, const std::string &objectPath, const std::string &headers,
             const std::string &body, std::string &answer) override;
   void Close() override { closed_ = true; }

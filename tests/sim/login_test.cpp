@@ -121,7 +121,9 @@ TEST_F(LoginTest, RedirectSetsSessionCookiesOnceAndTheSidIsTheWxsidCookie) {
   EXPECT_NE(Get(ports().web, "/cgi-bin/mmwebwx-bin/webwxgetcontact?r=1").body.find("\"Ret\": 0"), std::string::npos);
 }
 
-TEST_F(LoginTest, SetCookieLinesCarryNoExpiry) {
+// The session's cookies last for the run; the long-lived ones, which a push
+// login is sent with, for years.
+TEST_F(LoginTest, SessionCookiesCarryNoExpiryTheLongLivedOnesDo) {
   LogIn();
   const std::string uuid = State()["uuid"];
   // A second login on a fresh uuid, looking at the raw Set-Cookie lines.
@@ -135,12 +137,14 @@ TEST_F(LoginTest, SetCookieLinesCarryNoExpiry) {
   const Answer answer = Get(ports().web, redirect.substr(redirect.find("/cgi-bin")));
   std::vector<std::string> names;
   for (auto it = answer.headers.lower_bound("Set-Cookie"); it != answer.headers.upper_bound("Set-Cookie"); ++it) {
-    names.push_back(it->second.substr(0, it->second.find('=')));
-    EXPECT_EQ(it->second.find("xpires"), std::string::npos) << it->second;
+    const std::string name = it->second.substr(0, it->second.find('='));
+    names.push_back(name);
+    const bool longLived = name == "webwxuvid" || name == "webwx_auth_ticket";
+    EXPECT_EQ(it->second.find("; Expires=") != std::string::npos, longLived) << it->second;
     EXPECT_EQ(it->second.find("Max-Age"), std::string::npos) << it->second;
     EXPECT_EQ(it->second.find("Domain"), std::string::npos) << it->second;
   }
-  for (const char *name : {"wxsid", "wxuin", "webwx_data_ticket"})
+  for (const char *name : {"wxsid", "wxuin", "webwx_data_ticket", "webwxuvid", "webwx_auth_ticket"})
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 

@@ -34,6 +34,7 @@ public:
     std::string cookies;  // what GetCookie returns
     std::map<std::string, std::string> redirects;  // what Open finds a URL redirecting to
     std::vector<std::string> cookieUrls;
+    std::vector<std::pair<std::string, std::string>> keptCookies;  // url, Set-Cookie value
 
     void Answer(const std::string& body) { script.push_back({true, body}); }
     void Fail() { script.push_back({false, std::string()}); }
@@ -45,14 +46,16 @@ public:
         r.kind = kind;
         return Reply(r, body);
     }
-    bool Open(const std::string& url, std::string& location) override {
+    bool Open(const std::string& url, std::string& location, std::string& body) override {
         RecordedRequest r;
         r.method = "OPEN";
         r.url = url;
-        std::string ignored;
         const auto next = redirects.find(url);
         location = next == redirects.end() ? std::string() : next->second;
-        const bool made = Reply(r, ignored);
+        const bool made = Reply(r, body);
+        if (!made || !location.empty()) {
+            body.clear();  // a redirect's body is not read
+        }
         if (!made) {
             location.clear();
         }
@@ -61,6 +64,9 @@ public:
     std::string GetCookie(const std::string& url) override {
         cookieUrls.push_back(url);
         return cookies;
+    }
+    void KeepCookie(const std::string& url, const std::string& setCookie) override {
+        keptCookies.emplace_back(url, setCookie);
     }
     bool Post(const std::string& host, const std::string& objectPath, const std::string& headers,
               const std::string& body, std::string& answer) override {

@@ -47,8 +47,9 @@ public:
         body = url.find("/h/error") != std::string::npos ? "<html>502</html>" : Jpeg("image of " + url);
         return failing.count(url) == 0;
     }
-    bool Open(const std::string&, std::string&) override { return false; }
+    bool Open(const std::string&, std::string&, std::string&) override { return false; }
     std::string GetCookie(const std::string&) override { return {}; }
+    void KeepCookie(const std::string&, const std::string&) override {}
     bool Post(const std::string&, const std::string&, const std::string&, const std::string&,
               std::string&) override {
         return false;

@@ -164,14 +164,18 @@ TEST(LoginPolls, ResultsOfTheScanAndConfirmationPolls) {
 const char kNoContacts[] = "{\"BaseResponse\": {\"Ret\": 0, \"ErrMsg\": \"\"}, \"MemberCount\": 0, "
                            "\"MemberList\": [], \"Seq\": 0}";
 
-TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
+TEST(CompleteLogin, OpensTheRedirectKeepsTheSidSkeyAndPassTicketAndDownloadsContacts) {
     TempProgramFolder folder;
     FakeSession s;
+    LoginRefusal refusal;
     s.fake->cookies = "wxuin=2183; wxsid=S1d; webwx_data_ticket=t";
-    s.fake->Answer("");            // the redirect page
+    s.fake->Answer("<error><ret>0</ret><message></message><skey>@crypt_1f_ab</skey><wxsid>S1d</wxsid>"
+                   "<pass_ticket>pt%2B1</pass_ticket></error>");
     s.fake->Answer(kNoContacts);   // webwxgetcontact
-    ASSERT_EQ(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1"), PollResult::Done);
+    ASSERT_EQ(CompleteLogin(s.session, "https://localhost:18442/new?ticket=1", refusal), PollResult::Done);
     EXPECT_EQ(s.session.sid, "S1d");
+    EXPECT_EQ(s.session.skey, "@crypt_1f_ab");
+    EXPECT_EQ(s.session.passTicket, "pt%2B1") << "kept as the page gives it, as every request names it";
     EXPECT_EQ(s.fake->requests[0].method, "OPEN");
     EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost:18442/new?ticket=1"});
     EXPECT_NE(folder.Read("contact.dat").find("\"MemberCount\": 0"), std::string::npos);
@@ -180,21 +184,22 @@ TEST(CompleteLogin, OpensTheRedirectKeepsTheSidAndDownloadsContacts) {
     FakeSession cut;
     cut.fake->Answer("");
     cut.fake->Answer("{contacts}");
-    EXPECT_EQ(CompleteLogin(cut.session, "https://localhost:18442/new?ticket=1"), PollResult::NetworkError);
+    EXPECT_EQ(CompleteLogin(cut.session, "https://localhost:18442/new?ticket=1", refusal), PollResult::NetworkError);
 
     FakeSession broken;
     broken.fake->Fail();
-    EXPECT_EQ(CompleteLogin(broken.session, "https://localhost/x"), PollResult::NetworkError);
+    EXPECT_EQ(CompleteLogin(broken.session, "https://localhost/x", refusal), PollResult::NetworkError);
     EXPECT_EQ(broken.session.sid, "");
 }
 
 TEST(CompleteLogin, EveryRedirectHopIsCheckedBeforeItIsOpened) {
     TempProgramFolder folder;
     FakeSession s;
+    LoginRefusal refusal;
     s.fake->cookies = "wxsid=S2";
     s.fake->redirects = {{"https://localhost/a", "https://web.localhost:9/b"}, {"https://web.localhost:9/b", "https://localhost/c"}};
     for (const char* answer : {"", "", "", kNoContacts}) s.fake->Answer(answer);
-    ASSERT_EQ(CompleteLogin(s.session, "https://localhost/a"), PollResult::Done);
+    ASSERT_EQ(CompleteLogin(s.session, "https://localhost/a", refusal), PollResult::Done);
     ASSERT_EQ(s.fake->requests.size(), 4u);  // three hops, then the contact directory
     EXPECT_EQ(s.fake->requests[2].url, "https://localhost/c");
     EXPECT_EQ(s.fake->cookieUrls, std::vector<std::string>{"https://localhost/c"});
@@ -210,15 +215,91 @@ TEST(CompleteLogin, EveryRedirectHopIsCheckedBeforeItIsOpened) {
         FakeSession r;
         r.fake->cookies = "wxsid=S3";
         r.fake->redirects = {{"https://localhost/a", hop.second}};
-        EXPECT_EQ(CompleteLogin(r.session, "https://localhost/a"), PollResult::BadRedirect) << hop.first;
+        EXPECT_EQ(CompleteLogin(r.session, "https://localhost/a", refusal), PollResult::BadRedirect) << hop.first;
         EXPECT_EQ(r.fake->requests.size(), 1u) << hop.first << ": the hop is never opened";
         EXPECT_EQ(r.session.sid, "") << hop.first;
     }
 
     FakeSession loop;
     loop.fake->redirects = {{"https://localhost/a", "https://localhost/a"}};
-    EXPECT_EQ(CompleteLogin(loop.session, "https://localhost/a"), PollResult::BadRedirect);
+    EXPECT_EQ(CompleteLogin(loop.session, "https://localhost/a", refusal), PollResult::BadRedirect);
     EXPECT_EQ(loop.fake->requests.size(), 11u);
+}
+
+// The service's refusal ends the login in its own words: no session is
+// set and the contact directory is not asked for.
+TEST(CompleteLogin, ARefusalGivesTheServicesMessageAndSetsNothing) {
+    const struct {
+        const char* page;
+        const char* ret;
+        std::string message;  // the program's text
+    } cases[] = {
+        {"<error><ret>1203</ret><message>\xE5\xBD\x93\xE5\x89\x8D\xE7\x99\xBB\xE5\xBD\x95\xE7\x8E\xAF\xE5\xA2"
+         "\x83\xE5\xBC\x82\xE5\xB8\xB8</message></error>",
+         "1203", "当前登录环境异常"},
+        {"<error><ret>1100</ret><message>a <b> c</message></error>", "1100", "a <b> c"},
+        {"<error><ret>-1</ret></error>", "-1", ""},
+    };
+    for (const auto& c : cases) {
+        TempProgramFolder folder;
+        FakeSession s;
+        s.fake->cookies = "wxsid=S9";
+        s.fake->Answer(c.page);
+        LoginRefusal refusal;
+        EXPECT_EQ(CompleteLogin(s.session, "https://localhost/a", refusal), PollResult::Refused) << c.page;
+        EXPECT_EQ(refusal.ret, c.ret);
+        EXPECT_EQ(refusal.message, c.message);
+        EXPECT_EQ(s.session.sid, "");
+        EXPECT_EQ(s.fake->requests.size(), 1u) << "no contact directory after a refusal";
+    }
+    EXPECT_FALSE(CutLoginRefusal("<error><ret>0</ret><skey>k</skey></error>"));
+    EXPECT_FALSE(CutLoginRefusal(""));
+}
+
+TEST(PushLogin, AnswersAreToldApartAndOnlyAnAskedLoginSetsTheUuid) {
+    const SavedSession saved{"2183", {{"webwxuvid", "uv1"}, {"webwx_auth_ticket", "at+/="}}};
+    const struct {
+        bool made;
+        const char* answer;
+        PushLoginResult result;
+        const char* uuid;
+    } cases[] = {
+        {true, "{\"ret\":\"0\",\"msg\":\"all ok\",\"uuid\":\"Q1+w/A==\"}", PushLoginResult::Asked, "Q1+w/A=="},
+        {true, "{\n\"ret\": \"0\",\n\"uuid\": \"Q2\"\n}", PushLoginResult::Asked, "Q2"},
+        {true, "{\"ret\":\"1\",\"msg\":\"fail\"}", PushLoginResult::Refused, ""},
+        {true, "{\"ret\":\"0\",\"msg\":\"all ok\"}", PushLoginResult::Refused, ""},
+        {true, "<html>502</html>", PushLoginResult::Refused, ""},
+        {false, "", PushLoginResult::NoAnswer, ""},
+    };
+    for (const auto& c : cases) {
+        FakeSession s;
+        s.fake->script.push_back({c.made, c.answer});
+        EXPECT_EQ(AskPhoneToConfirm(s.session, saved, std::chrono::seconds(5)), c.result) << c.answer;
+        EXPECT_EQ(s.session.uuid, c.uuid);
+        ASSERT_EQ(s.fake->requests.size(), 1u);
+        EXPECT_EQ(s.fake->requests[0].url, "https://localhost:18442/cgi-bin/mmwebwx-bin/webwxpushloginurl?uin=2183");
+        // The saved cookies go with it, and with nothing else of an earlier run.
+        EXPECT_EQ(s.fake->keptCookies,
+                  (std::vector<std::pair<std::string, std::string>>{
+                      {"https://localhost:18442/", "webwxuvid=uv1; Path=/"},
+                      {"https://localhost:18442/", "webwx_auth_ticket=at+/=; Path=/"}}));
+    }
+}
+
+TEST(LogOutAtService, PostsTheFormWithTheSessionsValuesEncoded) {
+    FakeSession s;
+    s.fake->Answer("");
+    ASSERT_TRUE(LogOutAtService(s.session, "a+b/c=", "2183", "@crypt_1f"));
+    ASSERT_EQ(s.fake->requests.size(), 1u);
+    const RecordedRequest& r = s.fake->requests[0];
+    EXPECT_EQ(r.host, "localhost:18442");
+    EXPECT_EQ(r.path, "/cgi-bin/mmwebwx-bin/webwxlogout?redirect=1&type=0&skey=@crypt_1f");
+    EXPECT_EQ(r.body, "sid=a%2Bb%2Fc%3D&uin=2183");
+    EXPECT_NE(r.headers.find("Content-Type:application/x-www-form-urlencoded\r\n"), std::string::npos);
+
+    FakeSession broken;
+    broken.fake->Fail();
+    EXPECT_FALSE(LogOutAtService(broken.session, "s", "1", "k"));
 }
 
 TEST(RetryDelay, GrowsToThirtySecondsAndStartsAgainAfterSuccess) {

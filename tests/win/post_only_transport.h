@@ -9,9 +9,11 @@ public:
         body.clear();
         return false;
     }
-    bool Open(const std::string&, std::string& location) override {
+    bool Open(const std::string&, std::string& location, std::string& body) override {
         location.clear();
+        body.clear();
         return false;
     }
     std::string GetCookie(const std::string&) override { return std::string(); }
+    void KeepCookie(const std::string&, const std::string&) override {}
 };

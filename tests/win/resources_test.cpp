@@ -194,9 +194,11 @@ TEST(Resources, LoginLoadingChatAndHelpTemplates) {
     EXPECT_EQ(login.weight, 400);
     ExpectItems(login, {
         Item(IDC_QR_PICTURE, kStatic, L"", kChild | SS_BLACKFRAME | SS_NOTIFY, 0, 0, 200, 172),
-        Item(IDC_LOGIN_STATUS, kStatic, L"请用手机端微信扫描该二维码", kChild | WS_GROUP | SS_CENTER, 1, 185, 199, 9),
+        // Two lines: a refusal is shown in the service's own words, which may be long.
+        Item(IDC_LOGIN_STATUS, kStatic, L"请用手机端微信扫描该二维码", kChild | WS_GROUP | SS_CENTER, 1, 182, 199, 19),
         Item(IDC_HOW_TO_SCAN, kStatic, L"如何扫描？", kChild | WS_GROUP | SS_CENTER | SS_NOTIFY, 159, 203, 41, 10),
         Item(IDC_ABOUT, kStatic, L"关于", kChild | WS_GROUP | SS_LEFT | SS_NOTIFY, 1, 202, 35, 10),
+        Item(IDC_LOGIN_AGAIN, kStatic, L"", WS_CHILD | WS_GROUP | SS_CENTER | SS_NOTIFY, 70, 203, 60, 10),
     });
 
     DialogTemplate loading = ReadTemplate(IDD_LOADING);

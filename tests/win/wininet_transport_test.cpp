@@ -393,10 +393,11 @@ TEST_F(WinInetTransport, RequestsWithPathsOfTheirOwnDoNotGrowTheProcess) {
 
 TEST_F(WinInetTransport, OpenTellsWhereARedirectPointsWithoutFollowingIt) {
     const std::string target = Origin() + "/open/target?cookie=vesk_t=2";
-    std::string location;
+    std::string location, body = "stale";
     ASSERT_TRUE(transport->Open(
-        Origin() + "/open/start?cookie=vesk_r=1&location=" + Encoded(target), location));
+        Origin() + "/open/start?cookie=vesk_r=1&location=" + Encoded(target), location, body));
     EXPECT_EQ(location, target);
+    EXPECT_EQ(body, "") << "a redirect's body is not read";
     EXPECT_FALSE(std::ifstream(Env("VESK_TEST_RECORDS") + "\\open-target.req").good())
         << "the redirect was followed";
     const std::string cookies = transport->GetCookie(Origin() + "/open/");
@@ -404,10 +405,24 @@ TEST_F(WinInetTransport, OpenTellsWhereARedirectPointsWithoutFollowingIt) {
     EXPECT_EQ(cookies.find("vesk_t=2"), std::string::npos) << cookies;
 
     // A relative location is made absolute; any other answer points nowhere.
-    ASSERT_TRUE(transport->Open(Origin() + "/open/relative?location=%2Fopen%2Fnext%3Fa%3D1", location));
+    ASSERT_TRUE(transport->Open(Origin() + "/open/relative?location=%2Fopen%2Fnext%3Fa%3D1", location, body));
     EXPECT_EQ(location, Origin() + "/open/next?a=1");
-    ASSERT_TRUE(transport->Open(Origin() + "/open/plain?body=x", location));
+    // Any other answer points nowhere, and its whole body is read.
+    ASSERT_TRUE(transport->Open(Origin() + "/open/plain?body=x", location, body));
     EXPECT_EQ(location, "");
+    EXPECT_EQ(body, "x");
+    EXPECT_FALSE(transport->Open(Origin() + "/open/short?truncate=1&body=abc", location, body));
+    EXPECT_EQ(body, "") << "a body cut short is no answer";
+}
+
+// A cookie kept from an earlier run goes with the requests to its host, as
+// one the host had set.
+TEST_F(WinInetTransport, KeptCookieGoesWithLaterRequests) {
+    transport->KeepCookie(Origin() + "/", "vesk_kept=K1+/=; Path=/");
+    std::string answer;
+    ASSERT_TRUE(transport->Get(Origin() + "/kept/get", TransferKind::Text, answer));
+    EXPECT_EQ(Values(Recorded("kept-get"), "Cookie"), std::vector<std::string>{"vesk_kept=K1+/="});
+    EXPECT_EQ(transport->GetCookie(Origin() + "/kept/"), "vesk_kept=K1+/=");
 }
 
 // An answer counts only when it is known to be whole: its length met, its
@@ -460,7 +475,8 @@ TEST_F(WinInetTransport, RequestsThatCannotBeMadeFailWithEmptyOutput) {
              return t.Get("https://" + refused + "/x", TransferKind::Text, out);
          }},
         {"Open refused", [&](HttpTransport& t, std::string& out) {
-             return t.Open("https://" + refused + "/x", out);
+             std::string location;
+             return t.Open("https://" + refused + "/x", location, out);
          }},
         {"POST refused", [&](HttpTransport& t, std::string& out) {
              return t.Post(refused, "/x", kSendHeaders, "{}", out);
@@ -475,7 +491,8 @@ TEST_F(WinInetTransport, RequestsThatCannotBeMadeFailWithEmptyOutput) {
              return t.Get(Origin() + "/broken/get?drop=1", TransferKind::Text, out);
          }},
         {"Open hung up without answer", [&](HttpTransport& t, std::string& out) {
-             return t.Open(Origin() + "/broken/open?drop=1", out);
+             std::string location;
+             return t.Open(Origin() + "/broken/open?drop=1", location, out);
          }},
         {"POST hung up without answer", [&](HttpTransport& t, std::string& out) {
              return t.Post(Host(), "/broken/post?drop=1", kSendHeaders, "{}", out);
@@ -507,7 +524,8 @@ TEST_F(WinInetTransport, ClosedSessionRefusesEveryRequest) {
     answer = "stale";
     EXPECT_FALSE(transport->Get(Origin() + "/closed/get", TransferKind::Text, answer));
     EXPECT_EQ(answer, "");
-    EXPECT_FALSE(transport->Open(Origin() + "/closed/open", answer));
+    std::string location;
+    EXPECT_FALSE(transport->Open(Origin() + "/closed/open", location, answer));
     EXPECT_FALSE(transport->Post(Host(), "/closed/post", kSendHeaders, "{}", answer));
     EXPECT_EQ(transport->GetCookie(Origin() + "/closed/"), "");
     transport->Close();  // a second close changes nothing

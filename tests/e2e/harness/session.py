@@ -63,6 +63,23 @@ def close_chat_windows(driver, titles, timeout=120):
     wait_for(lambda: all_closed() and (time.sleep(1) or all_closed()), timeout, "every chat window to close")
 
 
+WM_RBUTTONDOWN = 0x0204
+WM_TRAY_ICON = 0x0400 + 105
+TRAY_MENU_ITEMS = ("显示青岚", "退出登录", "退出青岚")
+
+
+def click_tray_menu_item(s, item):
+    """Opens the icon's menu at the cursor and clicks the item of that text
+    (the items share the menu's height; another process cannot read them)."""
+    s.xdotool("mousemove", 1500, 900)
+    s.driver.one("post", "main", WM_TRAY_ICON, 100, WM_RBUTTONDOWN)
+    menu = wait_for(lambda: [w for w in s.driver.lines("windows") if w.get("class") == "#32768" and w["visible"]],
+                    10, "the icon's menu")[0]
+    index, items = TRAY_MENU_ITEMS.index(item), len(TRAY_MENU_ITEMS)
+    s.xdotool("mousemove", menu["x"] + menu["width"] // 2,
+              menu["y"] + menu["height"] * (2 * index + 1) // (2 * items), "click", 1)
+
+
 def display_name(contact):
     return contact["remarkName"] or contact["nickName"]
 

@@ -109,8 +109,9 @@ class ProgramRun:
     """vesk.exe copied into a fresh program folder and started in a virtual desktop."""
 
     def __init__(self, xvfb, endpoints, program=PROGRAM, desktop="vesk", folder=None, locale=None,
-                 before_start=None):
-        """before_start: called with the folder once the exe and the log are in it."""
+                 before_start=None, prefix=None):
+        """before_start: called with the folder once the exe and the log are in it.
+        prefix: another Wine prefix than the test run's (another machine and user)."""
         self.xvfb = xvfb
         self.desktop = desktop
         self.folder = Path(folder or tempfile.mkdtemp(prefix="vesk-run-", dir=STATE))
@@ -119,7 +120,8 @@ class ProgramRun:
         shutil.copy(program, self.exe)
         clear_cookies()
         # The locale picks the system's code page: zh_CN 936, en_US 1252.
-        self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints, **({"LC_ALL": locale} if locale else {})})
+        self.env = wine_environment({"DISPLAY": xvfb.display, **endpoints, **({"LC_ALL": locale} if locale else {}),
+                                     **({"WINEPREFIX": str(prefix)} if prefix else {})})
         keep_fonts(self.env)
         self.log = open(self.folder / "wine.log", "w")
         if before_start:

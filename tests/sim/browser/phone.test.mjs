@@ -35,9 +35,9 @@ function startSim() {
   });
 }
 
-function serviceGet(port, path) {  // a request of the program, over HTTPS with the test CA
+function serviceGet(port, path, headers = {}) {  // a request of the program, over HTTPS with the test CA
   return new Promise((resolve, reject) => {
-    https.get({ host: 'localhost', port, path, ca: readFileSync(env('VESK_SIM_CA')) }, (res) => {
+    https.get({ host: 'localhost', port, path, headers, ca: readFileSync(env('VESK_SIM_CA')) }, (res) => {
       let body = '';
       res.on('data', (c) => { body += c; });
       res.on('end', () => resolve(body));
@@ -137,6 +137,32 @@ test('the conversation typed on the page is shown again after a reload', async (
   await page.reload();
   await page.locator('#contacts li').nth(1).click();
   await page.locator('#chat li.phone', { hasText: '你好，客户端' }).waitFor();
+});
+
+test('a push login shows the phone a prompt whose 取消 and 确认登录 answer it', async () => {
+  const { uin } = await serverState();
+  const signIn = await (await fetch(`http://127.0.0.1:${ports.control}/api/sign-in`)).json();
+  const cookie = { Cookie: `webwxuvid=${signIn.uvid}; webwx_auth_ticket=${signIn.authTicket}` };
+  const ask = async (headers) => JSON.parse(
+    await serviceGet(ports.web, `/cgi-bin/mmwebwx-bin/webwxpushloginurl?uin=${uin}`, headers));
+  const poll = (uuid) => serviceGet(ports.login, `/cgi-bin/mmwebwx-bin/login?uuid=${uuid}&tip=1&_=1`);
+  assert.equal((await ask({})).ret, '1', 'without the last login\'s cookies');
+
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${ports.control}/`);
+  const declined = await ask(cookie);
+  assert.equal(declined.ret, '0');
+  await page.locator('#push-prompt').waitFor({ state: 'visible' });
+  await page.click('#push-cancel');
+  await waitForState('expired');
+  await page.locator('#push-prompt').waitFor({ state: 'hidden' });
+  assert.match(await poll(declined.uuid), /window\.code=400;/);
+
+  const confirmed = await ask(cookie);
+  await page.locator('#push-prompt').waitFor({ state: 'visible' });
+  await page.click('#push-confirm');
+  await waitForState('confirmed');
+  assert.match(await poll(confirmed.uuid), /window\.redirect_uri="/);
 });
 
 test('the session\'s developer details show only when asked for', async () => {
