@@ -16,6 +16,8 @@ struct UserChoices {
     std::set<std::string> quiet;
 
     bool IsQuiet(const std::string& key) const { return quiet.count(key) > 0; }
+    // Whether Enter with these keys held sends (else it makes a new line).
+    bool ReturnKeySends(bool ctrl, bool shift) const { return enterSends ? !ctrl && !shift : ctrl && !shift; }
 };
 
 // The choices a settings text holds; what is missing or unreadable is the

@@ -1,6 +1,7 @@
 #include "text/local_text.h"
 #include "text/gb18030.h"
 #include "unread/balloon_group.h"
+#include "unread/chat_cycle.h"
 #include "unread/notice_texts.h"
 #include "unread/unread_messages.h"
 
@@ -115,6 +116,33 @@ TEST(UnreadMessages, QuietContactsCountButAskForNoAttention) {
     EXPECT_EQ(unread.Count("quiet"), 2);
     unread.Arrive("quiet", "群", "四", 4, false, false);  // made loud again: its next message says so
     EXPECT_TRUE(unread.WantsAttention());
+}
+
+TEST(ChatCycle, UnreadWindowsFirstThenRoundInOrder) {
+    UnreadMessages unread;
+    const std::vector<std::string> open = {"a", "b", "c", "d"};
+    struct Case {
+        const char* what;
+        std::string current;
+        bool forward;
+        std::string next;
+    };
+    const Case round[] = {
+        {"next", "b", true, "c"},       {"next wraps", "d", true, "a"},
+        {"previous", "b", false, "a"},  {"previous wraps", "a", false, "d"},
+        {"from a window not open", "x", true, "a"},
+    };
+    for (const Case& c : round) {
+        EXPECT_EQ(NextChatToVisit(open, unread, c.current, c.forward), c.next) << c.what;
+    }
+    unread.Arrive("d", "D", "1", 1, false);
+    unread.Arrive("zz", "closed", "2", 2, false);  // no window open: not gone to
+    unread.Arrive("c", "C", "3", 3, false);
+    EXPECT_EQ(NextChatToVisit(open, unread, "a", true), "d");
+    EXPECT_EQ(NextChatToVisit(open, unread, "a", false), "c");
+    EXPECT_EQ(NextChatToVisit(open, unread, "d", true), "c");  // its own count is not somewhere else
+    EXPECT_EQ(NextChatToVisit({"a"}, UnreadMessages{}, "a", true), "");
+    EXPECT_EQ(NextChatToVisit({}, UnreadMessages{}, "a", true), "");
 }
 
 TEST(UnreadMessages, TextIsCutAfter40CharactersNeverInsideOne) {

@@ -75,4 +75,21 @@ TEST(UserChoices, AnythingElseInTheFileIsTheDefault) {
     }
 }
 
+TEST(UserChoices, WhichEnterSends) {
+    struct Case {
+        bool enterSends, ctrl, shift, sends;
+    };
+    const Case cases[] = {
+        {false, false, false, false}, {false, true, false, true}, {false, false, true, false},
+        {false, true, true, false},   {true, false, false, true}, {true, true, false, false},
+        {true, false, true, false},   {true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        UserChoices choices;
+        choices.enterSends = c.enterSends;
+        EXPECT_EQ(choices.ReturnKeySends(c.ctrl, c.shift), c.sends)
+            << "enter sends " << c.enterSends << ", ctrl " << c.ctrl << ", shift " << c.shift;
+    }
+}
+
 }  // namespace
