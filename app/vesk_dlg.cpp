@@ -73,6 +73,7 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_CONTACTS_LOADED, &CVeskDlg::OnContactsLoaded),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
+        MapNotify(IDC_CONTACT_LIST, NM_RCLICK, &CVeskDlg::OnRclickContactList),
         MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
         MapMessage(WM_CHAT_SENT, &CVeskDlg::OnChatSent),
         MapMessage(WM_SYSCOMMAND, &CVeskDlg::OnSysCommand),
@@ -116,9 +117,11 @@ BOOL CVeskDlg::OnInitDialog() {
     SendDlgItemMessageW(m_hWnd, IDC_SIGNATURE, WM_SETFONT, reinterpret_cast<WPARAM>(m_signatureFont), TRUE);
 
     MakeDirectory(InProgramFolder("chat"));  // may exist already
+    m_choices = LoadUserChoices();
 
     m_tray.Create(m_hWnd);
     m_ownHeadDecoder.Start(m_hWnd, WM_OWN_HEAD_DECODED);
+    m_tray.SetChoices(&m_choices);
     m_list.m_pUnread = &m_unread;
     m_unread.SetListener(
         [this](const std::string& userName, UnreadMessages::Change change) { OnUnreadChange(userName, change); });

@@ -9,6 +9,7 @@
 #include "directory/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "directory/contact_directory.h"
+#include "files/user_choices.h"
 #include "service/head_image_fetcher.h"
 #include "service/web_session.h"
 #include "ui/dialog.h"
@@ -42,6 +43,8 @@ public:
     // What the user has not read yet; the chat windows tell it what arrives
     // and what has been seen.
     UnreadMessages m_unread;
+    // The user's own choices, read at the start; the windows that change one keep it in the settings file.
+    UserChoices m_choices;
 
     // The end of the program: every worker is told to stop, its request in
     // flight broken off, and waited for once, at most a second in all.
@@ -92,6 +95,10 @@ private:
     // The open chat windows no longer tell m_unread anything: it goes with this window.
     void LetChatWindowsGo();
     LRESULT OnChatSent(WPARAM, LPARAM);
+    // The row's contact key: what its history file, and the user's choices for it, are known by.
+    std::string ContactKeyOfRow(int row) const;
+    // The row's menu (contact_menu.cpp)
+    LRESULT OnRclickContactList(NMHDR*);
     // The tray (tray_icon.cpp)
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
