@@ -3,6 +3,7 @@
 // button. The top band shows the own head image, nickname and signature and
 // the two round buttons; the contact list lies below. It owns the session
 // record that every protocol call and worker thread uses.
+#include "app/history_results.h"
 #include "app/sync_check_thread.h"
 #include "app/unread_tray.h"
 #include "app/window_messages.h"
@@ -14,6 +15,7 @@
 #include "service/web_session.h"
 #include "ui/dialog.h"
 #include "ui/image_decoder.h"
+#include "ui/shortcut_keys.h"
 #include "ui/text_line_static.h"
 #include "ui/worker_thread.h"
 #include "unread/unread_messages.h"
@@ -26,7 +28,7 @@
 class CLoadDlg;
 class CShowcodeDlg;
 
-class CVeskDlg : public CDialogBase {
+class CVeskDlg : public CDialogBase, public CShortcutKeys {
 public:
     CVeskDlg();
     ~CVeskDlg() override;
@@ -50,6 +52,10 @@ public:
     // flight broken off, and waited for once, at most a second in all.
     // False when some worker did not end in that time.
     bool StopWorkers();
+
+    // Ctrl+F goes to the search entry; in the entry and its results Enter
+    // opens the chosen match's chat at its record, Esc empties the entry (history_finding.cpp).
+    bool TakeShortcut(const MSG& message) override;
 
 protected:
     const MessageMap& GetMessageMap() const override;
@@ -99,6 +105,14 @@ private:
     std::string ContactKeyOfRow(int row) const;
     // The row's menu (contact_menu.cpp)
     LRESULT OnRclickContactList(NMHDR*);
+    // The search through every history (history_finding.cpp)
+    void CreateHistorySearch();
+    void OnHistorySearchChange();
+    LRESULT OnHistoryFound(WPARAM, LPARAM);
+    LRESULT OnDblclkHistoryResults(NMHDR*);
+    void OpenChosenResult();
+    // The first row of the contact key, or -1.
+    int RowOfContactKey(const std::string& key) const;
     // The tray (tray_icon.cpp)
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
@@ -127,6 +141,7 @@ private:
     };
     std::vector<ChatToRebind> m_chatsToRebind;
     CUnreadTray m_tray{m_unread, kTrayIconId, WM_TRAY_ICON};
+    CHistoryResults m_historyResults;  // control 1016
     std::optional<POINT> m_lastChatPlace;  // where the last chat window opened went
     // The head images of the current session's rows; a new loading starts a new one.
     std::unique_ptr<HeadImageFetcher> m_headImages;

@@ -5,6 +5,7 @@
 #include "history/chat_history.h"
 #include "platform/file_system.h"
 #include "platform/stop_signal.h"
+#include "text/local_text.h"
 
 namespace {
 
@@ -83,6 +84,17 @@ bool SearchChatHistory(const std::string& key, const TextMatcher& matcher, bool 
         parsed = whole;
     }
     return true;
+}
+
+std::string HeaderTime(const std::string& header) {
+    const std::string open = "（", close = "）";
+    std::size_t at = std::string::npos;
+    for (std::size_t found = FindInLocalText(header, open); found != std::string::npos;
+         found = FindInLocalText(header, open, found + open.size())) {
+        at = found;
+    }
+    const std::size_t end = at == std::string::npos ? at : FindInLocalText(header, close, at + open.size());
+    return end == std::string::npos ? header : header.substr(at + open.size(), end - at - open.size());
 }
 
 std::vector<std::string> StoredHistoryKeys() {

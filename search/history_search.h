@@ -31,5 +31,9 @@ struct HistoryMatch {
 bool SearchChatHistory(const std::string& key, const TextMatcher& matcher, bool everyMatch,
                        const std::function<bool(HistoryMatch&&)>& found, const StopSignal* stop = nullptr);
 
+// The time a record's header carries (the text within its last "（" … "）"),
+// or the header whole when it carries none.
+std::string HeaderTime(const std::string& header);
+
 // The contact keys of every history in the program folder ("chat/<key>.rec").
 std::vector<std::string> StoredHistoryKeys();

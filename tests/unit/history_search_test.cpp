@@ -99,6 +99,19 @@ TEST_F(HistorySearch, StopsWhenTheFinderHasEnough) {
     EXPECT_EQ(calls, 3);
 }
 
+TEST(HeaderTime, TheTimeWithinTheLastBrackets) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"张三（2020-1-2 3:4:5）", "2020-1-2 3:4:5"},
+        {"王（小王）（2021-12-31 23:59:59）", "2021-12-31 23:59:59"},  // a name with brackets of its own
+        {"没有时间", "没有时间"},
+        {"断了（2020-1-2", "断了（2020-1-2"},
+        {"", ""},
+    };
+    for (const auto& [header, time] : cases) {
+        EXPECT_EQ(HeaderTime(header), time) << header;
+    }
+}
+
 TEST_F(HistorySearch, StoredKeysAreTheHistoryFilesOnly) {
     folder.Write("chat/10.rec", "");
     folder.Write("chat/好友.rec", "");
