@@ -73,6 +73,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_SIZE, &CChatDlg::OnSize),
         MapMessage(WM_SYSCOMMAND, &CChatDlg::OnSysCommand),
         MapMessage(WM_INITMENUPOPUP, &CChatDlg::OnInitMenuPopup),
+        MapCommand(CFindBar::kTextId, EN_CHANGE, &CChatDlg::OnFindTextChanged),
     };
     return map;
 }

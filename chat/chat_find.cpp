@@ -9,7 +9,6 @@
 
 namespace {
 
-const int kFindBarId = 3000;
 // A find keeps this many matches; the bar says when there were more.
 const std::size_t kMostMatches = 10000;
 // Records above a match that come into the view with it.
@@ -23,14 +22,13 @@ const std::size_t kPageAround = 100;
 }  // namespace
 
 void CChatDlg::OpenFind() {
-    if (!m_findBar.GetSafeHwnd()) {
+    if (!m_findBar.IsCreated()) {
         RECT area;
         GetWindowRect(m_view.GetSafeHwnd(), &area);
         MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
-        if (!m_findBar.CreateBar(m_hWnd, area, kFindBarId)) {
+        if (!m_findBar.Create(m_hWnd, area)) {
             return;
         }
-        m_findBar.m_textChanged = [this] { OnFindTextChanged(); };
     }
     // The match stays marked while the focus is in the bar.
     m_view.SendMessage(EM_HIDESELECTION, FALSE, 0);

@@ -1,20 +1,20 @@
 #pragma once
 // The find bar of a chat window: a strip over the top of the message view
-// with the text to find and what has been found ("3/17", "无结果"). It is
-// only the strip: what to find and where the chat window decides, told of
-// each change of the text.
-#include "ui/window.h"
+// with the text to find and what has been found ("3/17", "无结果"), two
+// controls of the chat window itself (which gets the text's EN_CHANGE).
+// It is only the strip: what to find and where, the chat window decides.
+#include <windows.h>
 
-#include <functional>
 #include <string>
 
-class CFindBar : public CWindow {
+class CFindBar {
 public:
     static constexpr int kTextId = 3001;    // the edit the text is typed in
     static constexpr int kResultId = 3002;  // what has been found
 
     // Created hidden over the top of `area` (client coordinates of `parent`).
-    bool CreateBar(HWND parent, const RECT& area, int id);
+    bool Create(HWND parent, const RECT& area);
+    bool IsCreated() const { return m_text != nullptr; }
     // Shown with the keyboard focus in its text, all of it selected.
     void Open();
     void Close();
@@ -24,14 +24,7 @@ public:
     std::string Text() const;
     void ShowResult(const std::string& result);
 
-    // Told each time the text changes.
-    std::function<void()> m_textChanged;
-
-protected:
-    const MessageMap& GetMessageMap() const override;
-
 private:
-    void OnTextChange();
     HWND m_text = nullptr;
     HWND m_result = nullptr;
     bool m_open = false;

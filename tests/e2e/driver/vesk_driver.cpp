@@ -631,6 +631,17 @@ int Run(const std::vector<std::wstring>& args) {
         Print("{\"ok\":true,\"x\":" + std::to_string(screen.x) + ",\"y\":" + std::to_string(screen.y) + "}");
         return 0;
     }
+    if (command == L"selection") {  // selection NAME CONTROL-ID: an edit's selection (both below 65,536)
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        if (control == nullptr) {
+            return Fail(L"no such control");
+        }
+        const DWORD packed = DWORD(SendMessageW(control, EM_GETSEL, 0, 0));
+        Print("{\"ok\":true,\"start\":" + std::to_string(LOWORD(packed)) + ",\"end\":" +
+              std::to_string(HIWORD(packed)) + "}");
+        return 0;
+    }
     if (command == L"set-text") {  // set-text NAME CONTROL-ID TEXT
         HWND w = window(1);
         HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
