@@ -31,7 +31,7 @@ class FindAndChoices(OneLoggedInRun):
 
     @classmethod
     def prepare(cls, sim, folder, account):
-        cls.long, cls.marked, cls.keys, cls.quiet, cls.private = account["contacts"][:5]
+        cls.long, cls.marked, cls.typist, cls.quiet, cls.private = account["contacts"][:5]
         (folder / "chat").mkdir()
         # About 1 MB: records 42 and 5000 hold the mark; the view opens on the last 100.
         lines = []
@@ -85,6 +85,7 @@ class FindAndChoices(OneLoggedInRun):
         return [m.get("content") for m in self.s.sim.sent()]
 
     def balloons(self):
+        """(title, text) of each balloon shown."""
         lines = self.d.lines("tooltips")
         shown = {b["hwnd"]: b for b in lines if b.get("balloon") and b["visible"]}
         return [(shown[t["of"]]["balloonTitle"], t["text"]) for t in lines if t.get("of") in shown]
@@ -133,7 +134,7 @@ class FindAndChoices(OneLoggedInRun):
     # --- keys -------------------------------------------------------------------
 
     def test_03_ctrl_enter_sends_and_enter_makes_a_new_line_until_the_user_swaps_them(self):
-        c, title = self.keys, self.title(self.keys)
+        c, title = self.typist, self.title(self.typist)
         self.open_chat(c, "按键测试")
         self.click_control(title, INPUT)
         self.s.xdotool("type", "abc")
@@ -163,28 +164,42 @@ class FindAndChoices(OneLoggedInRun):
     # --- notices ----------------------------------------------------------------
 
     def test_04_a_quiet_contacts_message_gives_a_badge_and_no_balloon(self):
-        c = self.quiet
-        self.s.sim.queue({"from": c["userName"], "content": "安静的消息"})
-        wait_for(lambda: (self.d.window(self.title(c)) or {}).get("title", "").startswith("(1) "), 40,
+        quiet, loud = self.quiet, self.private
+        self.s.sim.queue({"from": quiet["userName"], "content": "安静的消息"})
+        wait_for(lambda: (self.d.window(self.title(quiet)) or {}).get("title", "").startswith("(1) "), 40,
                  "the count in the quiet contact's title")
-        row = self.d.rows(self.s.account["contacts"].index(c), 1)[1][0]
+        row = self.d.rows(self.s.account["contacts"].index(quiet), 1)[1][0]
         area = (row["x"] + 170, row["y"], 70, row["height"])
         wait_for(lambda: self.d.one("red-pixels", *area)["red"] > 0, 10, "the badge on its row")
-        end = time.time() + 4  # a balloon comes 2 s after its message
-        while time.time() < end:
-            self.assertFalse([b for b in self.balloons() if b[1] == "安静的消息" or b[0] == display_name(c)])
-            time.sleep(0.2)
+        # In the tray, where balloons come: the quiet message and a loud one
+        # within the same 2 s make the loud one's balloon alone.
+        self.d.one("command", "main", 1009)
+        wait_for(lambda: not self.d.window("main")["visible"], 20, "the main window in the tray")
+        self.s.sim.queue({"from": quiet["userName"], "content": "安静的第二条"},
+                         {"from": loud["userName"], "content": "响亮的消息"})
+        wait_for(lambda: [b for b in self.balloons() if b[1] == "响亮的消息"], 20, "the loud message's balloon")
+        tip = f"青岚 - 3 条未读消息：{display_name(quiet)}、{display_name(loud)}"
+        wait_for(lambda: [t for t in self.d.lines("tooltips") if t.get("text") == tip], 10, "the tip counting both")
+        self.assertFalse([b for b in self.balloons() if "安静" in b[1]])
 
     def test_05_a_notice_without_its_text(self):
+        self.click_tray_menu_item(1)  # 通知中不显示消息内容
+        wait_for(lambda: "HideNoticeText = 1" in (self.s.folder / "vesk.ini").read_text("utf-8"), 10,
+                 "the choice kept in vesk.ini")
+        c = self.private
+        self.s.sim.queue({"from": c["userName"], "content": "不该出现在气球里"})
+        # (The balloon's title, the sender's name, cannot be read from another process under Wine.)
+        wait_for(lambda: [b for b in self.balloons() if b[1] == "发来 1 条消息"], 20, "the balloon with the count")
+        self.assertFalse([b for b in self.balloons() if "不该出现" in b[1]])
+        self.click_tray_menu_item(0)  # 显示青岚
+        wait_for(lambda: self.d.window("main")["visible"], 20, "the main window back")
+
+    def click_tray_menu_item(self, index, items=3):
+        """Opens the icon's menu at the cursor and clicks its item `index`
+        (the items share the menu's height; another process cannot read them)."""
         self.s.xdotool("mousemove", 1500, 900)
         self.d.one("post", "main", WM_TRAY_ICON, 100, WM_RBUTTONDOWN)
         menu = wait_for(lambda: [w for w in self.d.lines("windows") if w.get("class") == "#32768" and w["visible"]],
                         10, "the icon's menu")[0]
-        self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] * 3 // 6, "click", 1)
-        wait_for(lambda: "HideNoticeText = 1" in (self.s.folder / "vesk.ini").read_text("utf-8"), 10,
-                 "通知中不显示消息内容 chosen and kept")
-        c = self.private
-        self.s.sim.queue({"from": c["userName"], "content": "不该出现在气球里"})
-        balloon = wait_for(lambda: [b for b in self.balloons() if b[0] == display_name(c)], 20, "the balloon")[0]
-        self.assertEqual(balloon, (display_name(c), "发来 1 条消息"))
-        self.assertFalse([b for b in self.balloons() if "不该出现" in b[1]])
+        self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2,
+                       menu["y"] + menu["height"] * (2 * index + 1) // (2 * items), "click", 1)
