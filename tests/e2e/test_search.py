@@ -12,7 +12,7 @@ from harness.flow import gbk, wait_for
 from harness.session import OneLoggedInRun, Session, chat_title, display_name
 
 WM_SYSCOMMAND = 0x112
-ENTER_SENDS_COMMAND = 0x0010  # the chat window's system-menu choice
+ENTER_SENDS_COMMAND, QUIET_COMMAND = 0x0010, 0x0020  # the chat window's system-menu choices
 WM_TRAY_ICON, WM_RBUTTONDOWN = 0x469, 0x204
 VIEW, INPUT, FIND_TEXT, FIND_RESULT = 2222, 1008, 3001, 3002
 SEARCH_ENTRY, SEARCH_RESULTS, CONTACT_LIST = 1015, 1016, 1111
@@ -203,3 +203,37 @@ class FindAndChoices(OneLoggedInRun):
                         10, "the icon's menu")[0]
         self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2,
                        menu["y"] + menu["height"] * (2 * index + 1) // (2 * items), "click", 1)
+
+    # --- choices and keys between windows ----------------------------------------
+
+    def test_06_quiet_is_chosen_from_a_rows_menu_and_a_chat_windows_system_menu(self):
+        other = self.s.account["contacts"][5]
+        row = self.d.rows(5, 1)[1][0]
+        self.s.xdotool("mousemove", row["x"] + 60, row["y"] + row["height"] // 2, "click", 3)
+        menu = wait_for(lambda: [w for w in self.d.lines("windows") if w.get("class") == "#32768" and w["visible"]],
+                        10, "the row's menu")[0]
+        self.s.xdotool("mousemove", menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 2, "click", 1)
+
+        def quiet_keys():
+            for line in (self.s.folder / "vesk.ini").read_text("utf-8").splitlines():
+                if line.startswith("Quiet = "):
+                    return set(line[len("Quiet = "):].split("/")) - {""}
+            return set()
+        wait_for(lambda: quiet_keys() == {self.quiet["uin"], other["uin"]}, 10, "the row's contact made quiet")
+        self.d.one("post", self.title(self.quiet), WM_SYSCOMMAND, QUIET_COMMAND, 0)
+        wait_for(lambda: quiet_keys() == {other["uin"]}, 10, "the quiet contact made loud from its window")
+
+    def test_07_ctrl_tab_goes_to_unread_chats_first_then_round_and_ctrl_w_closes(self):
+        def front():
+            return wait_for(lambda: self.d.one("foreground").get("title"), 10, "a window in front")
+        row = self.d.rows(self.s.account["contacts"].index(self.typist), 1)[1][0]
+        self.s.double_click(row["x"] + 60, row["y"] + row["height"] // 2)  # its window, under the later ones
+        wait_for(lambda: front() == self.title(self.typist), 10, "the chat in front")
+        self.keys("ctrl+Tab")  # the chat that became unread first
+        wait_for(lambda: front() == self.title(self.quiet), 10, "the first unread chat in front")
+        self.keys("ctrl+shift+Tab")  # the last that is still unread
+        wait_for(lambda: front() == self.title(self.private), 10, "the other unread chat in front")
+        self.keys("ctrl+Tab")  # nothing unread: the next in the order they opened, round
+        wait_for(lambda: front() == self.title(self.long), 10, "the first opened chat in front")
+        self.keys("ctrl+w")
+        wait_for(lambda: self.d.window(self.title(self.long)) is None, 10, "Ctrl+W to close the chat window")
