@@ -93,8 +93,9 @@ int main() {
             all += run.allMs / kRuns;
             matches = run.matches;
         }
-        std::printf("| query \"%s\" (%zu matches) | first results %.0f ms (target <= 300) | all %.0f ms (target <= 2000) |\n",
-                    Gb18030ToUtf8(query).c_str(), matches, first, all);
+        const std::string firstShown = matches > 0 ? std::to_string(int(first + 0.5)) + " ms" : std::string("none");
+        std::printf("| query \"%s\" (%zu matches) | first results %s (target <= 300 ms) | all %.0f ms (target <= 2000) |\n",
+                    Gb18030ToUtf8(query).c_str(), matches, firstShown.c_str(), all);
     }
     OverrideProgramFolder(std::string());
     std::filesystem::remove_all(folder);
