@@ -11,7 +11,9 @@
 // windows (chat/chat_windows.h) while its window exists, and deletes itself
 // when its window is gone. When the session ends it sends nothing and says
 // so in a grey line at the end of the view, until the main window binds it
-// to the contact's row of the new session.
+// to the contact's row of the new session. Its find bar (Ctrl+F) searches the
+// contact's whole history file; a match far back is shown in a page of its
+// own until the next record shown brings back the history's end.
 #include "history/held_records.h"
 #include "chat/find_bar.h"
 #include "chat/rich_edit_ctrl2.h"
