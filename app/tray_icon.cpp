@@ -10,6 +10,7 @@ namespace {
 
 const UINT kShowCommand = 1;
 const UINT kExitCommand = 2;
+const UINT kHideTextCommand = 3;
 
 }  // namespace
 
@@ -56,6 +57,8 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
         GetCursorPos(&at);
         HMENU menu = CreatePopupMenu();
         AppendMenuText(menu, MF_STRING, kShowCommand, "显示青岚");
+        AppendMenuText(menu, MF_STRING | (m_choices.hideNoticeText ? MF_CHECKED : MF_UNCHECKED), kHideTextCommand,
+                       "通知中不显示消息内容");
         AppendMenuText(menu, MF_STRING, kExitCommand, "退出青岚");
         // The menu closes on a click elsewhere only when its owner is in front.
         SetForegroundWindow(m_hWnd);
@@ -66,6 +69,9 @@ LRESULT CVeskDlg::OnTrayIcon(WPARAM, LPARAM lParam) {
             ShowFromTray();
         } else if (chosen == kExitCommand) {
             OnClickClose();
+        } else if (chosen == kHideTextCommand) {
+            m_choices.hideNoticeText = !m_choices.hideNoticeText;
+            SaveUserChoices(m_choices);  // a choice that cannot be kept still holds for this run
         }
     }
     return 0;

@@ -7,11 +7,13 @@
 #include "app/window_messages.h"
 #include "history/chat_history.h"
 #include "chat/chat_send.h"
+#include "chat/record_pieces.h"
 #include "chat/chat_windows.h"
 #include "directory/row_model.h"
 #include "directory/contact_directory.h"
 #include "text/local_text.h"
 #include "files/message_box.h"
+#include "files/user_choices.h"
 #include "service/messaging.h"
 #include "service/user_profile.h"
 #include "service/web_session.h"
@@ -26,20 +28,12 @@
 
 namespace {
 
-// How the two pieces of a record look: header and content, own and incoming.
-const COLORREF kOwnHeader = RGB(0, 0, 255);
-const COLORREF kOwnContent = RGB(80, 80, 80);
-const COLORREF kIncomingHeader = RGB(255, 0, 0);
-const COLORREF kIncomingContent = RGB(0, 0, 0);
 const COLORREF kNotLoggedIn = RGB(128, 128, 128);
 const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 // Posted to itself when a send has failed: the box comes from the window's queue.
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
-const LONG kHeaderTwips = 200;
-const LONG kContentTwips = 220;
-const char kFace[] = "宋体";
 // Records put in at once: on opening, and each time the user scrolls to the
 // top of the view (several screenfuls). A view holding more than
 // kMostRecordsHeld while the user does not read in it keeps about a page:
@@ -55,12 +49,6 @@ const int kViewBottomMargin = 120;
 long ViewPosition(CRichEditCtrl2& view) {
     GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
     return long(view.SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length)));
-}
-
-// The two pieces a record is shown as: its header, and its text indented.
-std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text) {
-    return {{header + "\r\n", own ? kOwnHeader : kIncomingHeader, int(kHeaderTwips), kFace},
-            {"  " + text + "\r\n", own ? kOwnContent : kIncomingContent, int(kContentTwips), kFace}};
 }
 
 }  // namespace
@@ -83,6 +71,9 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
         MapMessage(WM_ACTIVATE, &CChatDlg::OnActivate),
         MapMessage(WM_SIZE, &CChatDlg::OnSize),
+        MapMessage(WM_SYSCOMMAND, &CChatDlg::OnSysCommand),
+        MapMessage(WM_INITMENUPOPUP, &CChatDlg::OnInitMenuPopup),
+        MapCommand(CFindBar::kTextId, EN_CHANGE, &CChatDlg::OnFindTextChanged),
     };
     return map;
 }
@@ -108,6 +99,7 @@ BOOL CChatDlg::OnInitDialog() {
     LookupContact(contact, m_contactKey);
     SetWindowText(ChatWindowTitle(m_displayName));
     RegisterChatWindow(m_userName, m_hWnd);
+    AddChoicesToSystemMenu();
 
     const ChatHistoryPage last = LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords);
     m_held.Reset(last.first + last.records.size());
@@ -168,6 +160,9 @@ LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
 }
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
+    if (m_detached) {
+        ShowHistoryPage(LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords), true);
+    }
     const long before = ViewPosition(m_view);
     AppendRuns(RecordPieces(own, header, text));
     m_held.PutBelow(ViewPosition(m_view) - before);
@@ -327,11 +322,15 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     AppendChatHistory(m_contactKey, false, header, message->content);
     if (m_pUnread) {
         const bool inFront = GetForegroundWindow() == m_hWnd && !IsIconic(m_hWnd);
+        // A quiet contact's message counts in the title, without a flash.
+        const bool quiet = m_pChoices && m_pChoices->IsQuiet(m_contactKey);
         const int unread = m_pUnread->Arrive(m_userName, message->displayName, message->content,
-                                             std::int64_t(GetTickCount64()), inFront);
+                                             std::int64_t(GetTickCount64()), inFront, quiet);
         if (!inFront) {
             ShowUnreadCount(unread);
-            FlashUntilInFront(m_hWnd);
+            if (!quiet) {
+                FlashUntilInFront(m_hWnd);
+            }
         }
     }
     return kMessageTaken;
@@ -348,7 +347,7 @@ LRESULT CChatDlg::OnLoggedOut(WPARAM, LPARAM) {
 
 void CChatDlg::ShowLoggedOutLine() {
     m_loggedOutLineAt = ViewPosition(m_view);
-    AppendRuns({{std::string(kNotLoggedInLine) + "\r\n", kNotLoggedIn, int(kContentTwips), kFace}});  // shown, never stored
+    AppendRuns({ViewNoteLine(kNotLoggedInLine, kNotLoggedIn)});  // shown, never stored
 }
 
 LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {

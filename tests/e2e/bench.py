@@ -230,6 +230,51 @@ def responsiveness(xvfb):
         sim.close()
 
 
+def history_search(xvfb):
+    """A program folder of 100 MiB of history: the main window's search, from
+    the text set to its first row and to its last, and the longest the main
+    window takes to answer meanwhile."""
+    sim = Sim(contacts=30, hold_ms=1500, name="bench-sim-search")
+    folder = Path(tempfile.mkdtemp(prefix="bench-search-", dir=STATE))
+    try:
+        contacts = sim.account()["contacts"]
+        (folder / "chat").mkdir()
+        marked, n = 0, 0
+        per_file = (100 << 20) // len(contacts)
+        for c in contacts:
+            parts, size = [], 0
+            while size < per_file:
+                mark = n % 2000 == 1000
+                text = "这个文件你看一下，明天开会要用的材料都在里面了。" + ("项目ＡＬＰＨＡ进度" if mark else "")
+                part = f"{display_name(c)}（2020-3-4 12:{n % 60}:5）\r\n{text}\r\n".encode("gb18030")
+                parts.append(part)
+                size += len(part)
+                marked += mark
+                n += 1
+            (folder / "chat" / f"{c['uin']}.rec").write_bytes(b"".join(parts))
+        run = ProgramRun(xvfb, sim.endpoints(), desktop="bench-search", folder=folder)
+        driver = run.driver()
+        try:
+            scan(driver, sim)
+            sim.confirm()
+            driver.one("wait-rows", len(contacts), 60000)
+            first = Waiter(run.env, "bench-search", "wait-items", "main", 1016, 1, 20000)
+            last = Waiter(run.env, "bench-search", "wait-items", "main", 1016, marked, 20000)
+            probe = Waiter(run.env, "bench-search", "responsive", 5000, "main")
+            set_at = driver.one("set-text", "main", 1015, "hex:" + "项目alpha".encode("utf-8").hex())["setUnixMs"]
+            figures = {"first": first.result(30)["unixMs"] - set_at, "all": last.result(30)["unixMs"] - set_at,
+                       "matches": marked}
+            watched = probe.result(30)
+            figures["longest"] = watched["longestMs"] if watched["samples"] else None
+            end(run, driver, "main")
+            return figures
+        except Exception:
+            run.close()
+            raise
+    finally:
+        sim.close()
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -289,6 +334,13 @@ def main():
         except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
             slow = None
             print(f"the slow-network run failed: {e}", flush=True)
+        try:
+            search = history_search(xvfb)
+            print(f"search of 100 MiB of history from the main window ({search['matches']} records): first row "
+                  f"{search['first']} ms (target <= 300), all rows {search['all']} ms (target <= 2000), the main "
+                  f"window's longest answer meanwhile {search['longest']} ms (target <= 100)", flush=True)
+        except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
+            print(f"the history search run failed: {e}", flush=True)
 
         f = {k: median([x[k] for x in fills]) for k in ("filled", "profile", "syncCheck", "screenful", "allImages",
                                                         "private", "anonymous", "paintList", "paintWindow")}

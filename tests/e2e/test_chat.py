@@ -323,7 +323,7 @@ class ChatAndTray(OneLoggedInRun):
         self.wait_main(False)
         # The icon's menu: it opens at the cursor; "退出青岚" asks the close
         # question as the close button does, "显示青岚" brings the window back.
-        self.click_tray_menu_item(1)
+        self.click_tray_menu_item(2)
         box = wait_for(lambda: self.d.message_box("关闭"), 20, "the close question from the menu")
         self.assertEqual(box["text"], "确定关闭？点【否】最小化到托盘。")
         self.d.one("message-box", "关闭", IDNO)
@@ -332,7 +332,7 @@ class ChatAndTray(OneLoggedInRun):
         self.click_tray_menu_item(0)
         self.wait_main(True)
 
-    def click_tray_menu_item(self, index, items=2):
+    def click_tray_menu_item(self, index, items=3):
         """Opens the icon's menu at the cursor and clicks its item `index`
         (the items share the menu's height; another process cannot read them)."""
         self.s.xdotool("mousemove", 1500, 900)

@@ -879,3 +879,64 @@ TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// A match found in the history file is selected in the view exactly, however
+// far back its record lies and whatever comes before it: emoji (two
+// positions), line breaks inside records (one), a byte that begins no
+// character, full-width letters.
+TEST_F(ChatDlgTest, AFoundMatchIsSelectedExactlyWhereverItsRecordLies) {
+    const auto text = [](int i) {
+        std::string t = "第" + std::to_string(i) + "条";
+        if (i % 7 == 0) t += " 😀👍🏽";
+        if (i % 5 == 0) t += "\r\n第二行\r\n";
+        if (i % 11 == 0) t += "\xFF";
+        if (i == 5 || i == 930 || i == 990) t += " 前文😀\r\n找到ＭＡＲＫ了";
+        return t;
+    };
+    std::string history;
+    for (int i = 0; i < 1000; ++i) {
+        history += FormatChatRecord(i % 3 == 0, "红姐😀（2016-3-9 8:0:" + std::to_string(i % 60) + "）", text(i));
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer");
+    std::vector<HistoryMatch> found;
+    SearchChatHistory("2183", TextMatcher("mark"), true, [&](HistoryMatch&& m) {
+        found.push_back(std::move(m));
+        return true;
+    });
+    ASSERT_EQ(found.size(), 3u);
+    const auto selected = [&] {
+        CHARRANGE range{};
+        chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        std::wstring buffer(std::size_t(range.cpMax - range.cpMin + 1), L'\0');
+        TEXTRANGEW piece{range, buffer.data()};
+        chat->m_view.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&piece));
+        buffer.resize(std::size_t(range.cpMax - range.cpMin));
+        return WideToGb18030(buffer);
+    };
+    const auto lineBefore = [&] {
+        CHARRANGE range{};
+        chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        const long line = long(chat->m_view.SendMessage(EM_EXLINEFROMCHAR, 0, range.cpMin));
+        const long start = long(chat->m_view.SendMessage(EM_LINEINDEX, WPARAM(line)));
+        std::wstring buffer(std::size_t(range.cpMin - start + 1), L'\0');
+        TEXTRANGEW piece{{start, range.cpMin}, buffer.data()};
+        chat->m_view.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&piece));
+        buffer.resize(std::size_t(range.cpMin - start));
+        return WideToGb18030(buffer);
+    };
+    // Held already, then near above the held records, then far back.
+    for (std::size_t i : {2u, 1u, 0u, 2u}) {
+        SCOPED_TRACE("record " + std::to_string(found[i].record));
+        chat->ShowFoundMatch(found[i]);
+        EXPECT_EQ(selected(), "ＭＡＲＫ");
+        EXPECT_EQ(lineBefore(), "找到");
+    }
+    chat->ShowFoundMatch(found[0]);  // far back: the view holds a page around it alone
+    EXPECT_EQ(chat->m_view.GetWindowText().find("第999条"), std::string::npos);
+    // The next record shown brings back the history's end, itself last.
+    Receive(chat, "红姐", "新的一条");
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_NE(shown.find("第999条"), std::string::npos);
+    EXPECT_EQ(shown.rfind("  新的一条\r\n"), shown.size() - std::string("  新的一条\r\n").size());
+}
