@@ -28,6 +28,11 @@ const CWXListCtrl* ContactListOf(HWND mainWindow);
 // The text delivered is the one its kind shows (a marker for a picture ...).
 void DeliverIncomingMessage(HWND mainWindow, const CWXListCtrl& contacts, const SyncedMessage& message);
 
+// Stores the message in its sender's history without a window, as
+// DeliverIncomingMessage would when no window takes it: for the program's
+// end, when what has come must be stored at once.
+void StoreIncomingMessage(const CWXListCtrl& contacts, const SyncedMessage& message);
+
 // Stores a message that reached no window in the history of `contactKey`
 // (the row's Uin), as its chat window would have.
 void StoreUndelivered(const CIncomingMsg& message, const std::string& contactKey);

@@ -3,7 +3,8 @@
 // session, each message delivered to its sender's chat window. A worker of
 // the program's group; it runs until it is stopped (by Stop or the group's
 // StopAll) or the service ends the session, which it posts to the main window
-// as WM_SESSION_ENDED.
+// as WM_SESSION_ENDED. Once stopped, what a sync still brings goes into the
+// histories directly: the windows are going with the program.
 #include <windows.h>
 
 #include <memory>
@@ -22,7 +23,8 @@ public:
     bool Start(CWorkerGroup& workers, CWebSession* session, HWND mainWindow, const CWXListCtrl& contacts);
     bool Started() const { return m_worker != nullptr; }
 
-    // Asks the loop to stop (its request in flight breaks off) and waits up
+    // Asks the loop to stop (a check in flight breaks off, a sync is let
+    // finish and what it brings stored without a window) and waits up
     // to `timeoutMs`, handling messages sent to this thread's windows
     // meanwhile. True when it has ended.
     bool Stop(DWORD timeoutMs);

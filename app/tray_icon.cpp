@@ -106,7 +106,7 @@ void CVeskDlg::OnClickClose() {
         HideToTray();
         return;
     }
-    m_session.internetSession->Close();
-    // Ends the modal run, which destroys the window and ends the program.
+    // Ends the modal run, which destroys the window and ends the program
+    // (StopWorkers, once the run has ended).
     EndDialog(IDCANCEL);
 }

@@ -1,5 +1,8 @@
 #include "app/vesk_dlg.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/main_window_layout.h"
 #include "app/window_messages.h"
 #include "chat/chat_send.h"
@@ -13,6 +16,8 @@ namespace {
 
 const COLORREF kNicknameColour = RGB(255, 0, 128);
 const COLORREF kSignatureColour = RGB(0, 128, 0);
+// The end waits at least this long for a head image being written.
+constexpr DWORD kLongestImageWriteMs = 200;
 
 // Height and width at 96 DPI.
 HFONT CreateBandFont(int height, int width, int weight, bool italic, const char* face) {
@@ -45,19 +50,27 @@ CVeskDlg::~CVeskDlg() {
 }
 
 bool CVeskDlg::StopWorkers() {
-    // Every stop is raised first (each breaks off its worker's request), then
-    // one wait for them all, a second at most.
+    // Every stop is raised first (each breaks off its worker's request, but
+    // for a sync on its way, whose answer is still stored), then one wait for
+    // them all, a second at most; the head images' writes under way are
+    // waited for in any case (each is one small file), so that no temporary
+    // file stays. The transport closes last: a sync still coming must not
+    // be cut by it.
     const DWORD deadline = GetTickCount() + 1000;
+    const auto left = [deadline](DWORD least) {
+        const DWORD now = GetTickCount();
+        return std::chrono::milliseconds(std::max<DWORD>(int(deadline - now) > 0 ? deadline - now : 0, least));
+    };
     if (m_headImages) {
         m_headImages->RequestStop();
     }
-    if (m_session.internetSession) {
-        m_session.internetSession->Close();  // what is not blocked in a receive fails at once
-    }
     bool ended = m_workers.StopAll(1000);
     if (m_headImages) {
-        const DWORD now = GetTickCount();
-        ended = m_headImages->Wait(std::chrono::milliseconds(int(deadline - now) > 0 ? deadline - now : 0)) && ended;
+        ended = m_headImages->Wait(left(0)) && ended;
+        m_headImages->WaitForWrites(left(kLongestImageWriteMs));
+    }
+    if (m_session.internetSession) {
+        m_session.internetSession->Close();
     }
     return ended;
 }

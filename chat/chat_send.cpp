@@ -8,6 +8,11 @@
 
 namespace {
 
+// After the header of an own record whose send the program's end broke off:
+// the user sees, when the chat opens next, what may never have reached the
+// contact (the typed text would otherwise be gone with its window).
+const char kNotSentMark[] = "（未发送）";
+
 void RunChatSend(ChatSend& send, const StopSignal& stop) {
     // What the follow-up sync brings is delivered at once, under the sync
     // cycle's lock, so that it never comes after a later cycle's messages.
@@ -24,9 +29,13 @@ void RunChatSend(ChatSend& send, const StopSignal& stop) {
     const LPARAM outcome = reinterpret_cast<LPARAM>(&send);
     if (stop.Stopped() || (SendMessageA(send.chatWindow, WM_CHAT_SENT, 0, outcome) != kChatSentHandled &&
                            SendMessageA(GetAppMainWindowHandle(), WM_CHAT_SENT, 0, outcome) != kChatSentHandled)) {
-        // The record of an accepted message is kept all the same.
+        // The record of an accepted message is kept all the same; one that
+        // the end broke off is kept as not sent.
         if (send.accepted) {
             AppendChatHistory(send.contactKey, true, send.header, send.text);
+        } else if (stop.Stopped()) {
+            AppendChatHistory(send.contactKey, true, FormatHistoryHeader(send.login.nickName, ReadClock()) + kNotSentMark,
+                              send.text);
         }
     }
 }

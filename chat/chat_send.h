@@ -7,8 +7,9 @@
 // the worker delivers itself, as the sync check would.
 //
 // Threads: the chat window starts a send; the program's end stops it with
-// every other worker (its request is broken off, and an accepted message's
-// record is then stored by the worker itself, no window told). The worker
+// every other worker (its request is broken off, and the worker itself then
+// stores the message's record, no window told: an accepted one as sent, any
+// other marked as not sent). The worker
 // touches the session's transport and sync keys, names only the login it
 // was given (it may outlive that login: a new one never gets its keys), and
 // touches nothing of a window but the two sends of its outcome.

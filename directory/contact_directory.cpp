@@ -199,7 +199,7 @@ bool FetchOwnProfile(CWebSession& session, OwnProfile& own) {
     } else {
         own.profile.sex += MapSex(std::string());
     }
-    own.syncKeys = {keys.key1, keys.key2, keys.key3};
+    own.syncKeys = keys;
     return true;
 }
 

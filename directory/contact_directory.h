@@ -41,17 +41,17 @@ bool DownloadOwnHeadImage(CWebSession& session);
 // What webwxinit gives: the profile and the first sync key values.
 struct OwnProfile {
     CUserProfile profile;
-    std::vector<std::string> syncKeys;
+    SyncKeys syncKeys;
 };
 // GETs webwxinit and reads it; touches nothing of the session but its
 // transport, so it may run on a worker. False when the request could not be
 // made or the answer holds no whole SyncKey object.
 bool FetchOwnProfile(CWebSession& session, OwnProfile& own);
-// Copies the profile into the session and begins the login with its three
-// sync keys.
+// Copies the profile into the session and begins the login with its sync
+// keys.
 void StoreOwnProfile(CWebSession& session, const OwnProfile& own);
 // Both in one: fills the profile, copies it into the session and sets the
-// three sync keys. False when the request could not be made; nothing changes.
+// sync keys. False when the request could not be made; nothing changes.
 bool LoadOwnProfile(CWebSession& session, CUserProfile& profile);
 
 // Fills the profile of the contact with exactly this Uin from contact.dat and

@@ -4,10 +4,14 @@
 // goes through it, and its cookie store carries the login from the first
 // request to the last.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 enum class TransferKind { Text, Binary };
+
+// Called on the request's own thread whenever bytes of its answer have come.
+using BytesArrived = std::function<void()>;
 
 class HttpTransport {
 public:
@@ -43,12 +47,18 @@ public:
     // request again on another one (Wine goes on through every connection it
     // keeps to that server), and the service sees each of them; a caller that
     // paces its requests counts them all. A platform that never sends a
-    // request again says 1.
+    // request again says 1. `arrived`, when given, is told of the answer's
+    // bytes as they come, so that a caller can tell a slow answer from a
+    // silent one.
     virtual bool PostCountingSends(const std::string& host, const std::string& objectPath,
                                    const std::string& headers, const std::string& body,
-                                   std::string& answer, int& timesSent) {
+                                   std::string& answer, int& timesSent, const BytesArrived& arrived = nullptr) {
         timesSent = 1;
-        return Post(host, objectPath, headers, body, answer);
+        const bool ok = Post(host, objectPath, headers, body, answer);
+        if (ok && arrived) {
+            arrived();
+        }
+        return ok;
     }
 
     // Closes the session: requests in flight on other threads are broken off

@@ -21,6 +21,8 @@ struct HeadImageFetcher::State {
     std::mutex lock;  // everything below
     std::condition_variable ended;
     std::condition_variable slotFreed;  // a request has ended, or the stop
+    std::condition_variable written;    // the last write under way has ended
+    std::size_t writing = 0;            // writes of the heads folder under way
     std::size_t running = 0;
     std::size_t inFlight = 0;
     bool ownWaiting = true;
@@ -74,9 +76,33 @@ struct HeadImageFetcher::State {
         slotFreed.notify_one();
     }
 
+    // A write of the heads folder begins; false, and none may begin, once
+    // stopped, so that the end can wait for the writes under way and find no
+    // temporary file after them.
+    bool BeginWrite() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (stop.Stopped()) {
+            return false;
+        }
+        ++writing;
+        return true;
+    }
+    void EndWrite() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (--writing == 0) {
+            written.notify_all();
+        }
+    }
+
     bool Run(std::size_t job) {
         if (job == kOwnImage) {
-            const bool ok = DownloadOwnHeadImage(*session);
+            // Its requests and its file in one: once stopped, its requests
+            // break off at once and the file is written (empty) right after.
+            const bool began = BeginWrite();
+            const bool ok = began && DownloadOwnHeadImage(*session);
+            if (began) {
+                EndWrite();
+            }
             EndRequest();
             return ok;
         }
@@ -99,13 +125,16 @@ struct HeadImageFetcher::State {
             file = &files[path];
         }
         std::lock_guard<std::mutex> guard(file->lock);
-        if (stop.Stopped() || (file->stored && file->job > job) ||
-            !ReplaceWholeFile(path, bytes, "." + std::to_string(job) + ".tmp")) {
+        if ((file->stored && file->job > job) || !BeginWrite()) {
             return false;
         }
-        file->stored = true;
-        file->job = job;
-        return true;
+        const bool stored = ReplaceWholeFile(path, bytes, "." + std::to_string(job) + ".tmp");
+        EndWrite();
+        if (stored) {
+            file->stored = true;
+            file->job = job;
+        }
+        return stored;
     }
 
     void Work() {
@@ -199,6 +228,14 @@ void HeadImageFetcher::RequestStop() {
         }
         m_state->slotFreed.notify_all();
     }
+}
+
+bool HeadImageFetcher::WaitForWrites(std::chrono::milliseconds timeout) {
+    if (!m_state) {
+        return true;
+    }
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    return m_state->written.wait_for(guard, timeout, [this] { return m_state->writing == 0; });
 }
 
 bool HeadImageFetcher::Wait(std::chrono::milliseconds timeout) {

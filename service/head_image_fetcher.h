@@ -55,11 +55,15 @@ public:
     // the own image), in the order they landed.
     std::vector<std::size_t> TakeLanded();
 
-    // The end: no further job starts; a fetch under way finishes or is
-    // dropped whole, leaving no temporary file.
+    // The end: no further job starts, and no file is written from now on;
+    // a fetch under way is dropped whole.
     void RequestStop();
     // Until every worker has ended or the time is up; true when they have.
     bool Wait(std::chrono::milliseconds timeout);
+    // After RequestStop: until the writes under way have ended (each of one
+    // small file) or the time is up; true when they have, and then no
+    // temporary file of the fetcher is left in the heads folder.
+    bool WaitForWrites(std::chrono::milliseconds timeout);
 
     struct State;
 

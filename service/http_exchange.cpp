@@ -17,9 +17,9 @@
 
 namespace {
 
-// One request of a thread whose stop signal is bound, or with a time for its
-// answer. It runs on a helper thread, and the caller waits for its answer,
-// its stop or its time, whichever comes first: a request blocked in the
+// One request of a thread whose stop signal is bound, or one watched for
+// silence. It runs on a helper thread, and the caller waits for its answer,
+// its stop or its silence, whichever comes first: a request blocked in the
 // platform (which closing a handle does not always wake) is then left behind
 // at once. The helper holds a share of the transport and writes only into
 // the job, so it may finish or time out on its own after the caller has
@@ -29,9 +29,18 @@ struct Job {
     std::condition_variable changed;
     bool done = false, stopped = false, ok = false;
     std::string answer;
+    std::chrono::steady_clock::time_point lastBytes;  // the request's start, then its answer's latest bytes
 };
 
-using Call = std::function<bool(HttpTransport& transport, std::string& answer)>;
+// How a request is waited for: broken off by the thread's stop signal or
+// not, and given up after a silence or not.
+struct Waiting {
+    bool stoppable = true;
+    std::optional<std::chrono::milliseconds> silence;
+};
+
+// `arrived` is to be called whenever bytes of the answer have come.
+using Call = std::function<bool(HttpTransport& transport, std::string& answer, const BytesArrived& arrived)>;
 
 // The helper threads. Under Wine starting a thread costs more than a head
 // image's whole request, so a helper that has finished waits a while for the
@@ -97,21 +106,21 @@ Helpers& RequestHelpers() {
     return *helpers;
 }
 
-bool Request(CWebSession& session, const Call& call, std::string& answer,
-             std::optional<std::chrono::milliseconds> answerTime = std::nullopt) {
+bool Request(CWebSession& session, const Call& call, std::string& answer, const Waiting& waiting = {}) {
     answer.clear();
     const std::shared_ptr<HttpTransport> transport = session.internetSession;
     if (!transport) {
         return false;
     }
-    const StopSignal* stop = ThreadStopSignal();
-    if (stop == nullptr && !answerTime) {
-        return call(*transport, answer);
+    const StopSignal* stop = waiting.stoppable ? ThreadStopSignal() : nullptr;
+    if (stop == nullptr && !waiting.silence) {
+        return call(*transport, answer, nullptr);
     }
     if (stop != nullptr && stop->Stopped()) {
         return false;
     }
     auto job = std::make_shared<Job>();
+    job->lastBytes = std::chrono::steady_clock::now();
     const int subscription = stop == nullptr ? 0 : stop->Subscribe([job] {
         std::lock_guard<std::mutex> guard(job->lock);
         job->stopped = true;
@@ -124,7 +133,10 @@ bool Request(CWebSession& session, const Call& call, std::string& answer,
     };
     const bool started = RequestHelpers().Run([job, transport, call] {
         std::string received;
-        const bool ok = call(*transport, received);
+        const bool ok = call(*transport, received, [job] {
+            std::lock_guard<std::mutex> guard(job->lock);
+            job->lastBytes = std::chrono::steady_clock::now();
+        });
         std::lock_guard<std::mutex> guard(job->lock);
         job->answer = std::move(received);
         job->ok = ok;
@@ -133,14 +145,17 @@ bool Request(CWebSession& session, const Call& call, std::string& answer,
     });
     if (!started) {
         unsubscribe();
-        return (stop == nullptr || !stop->Stopped()) && call(*transport, answer);
+        return (stop == nullptr || !stop->Stopped()) && call(*transport, answer, nullptr);
     }
     bool ok = false;
     {
         std::unique_lock<std::mutex> guard(job->lock);
         const auto ended = [&job] { return job->done || job->stopped; };
-        if (answerTime) {
-            job->changed.wait_for(guard, *answerTime, ended);
+        if (waiting.silence) {
+            // Bytes that come move the limit on; it is looked at again when reached.
+            while (!ended() && std::chrono::steady_clock::now() < job->lastBytes + *waiting.silence) {
+                job->changed.wait_until(guard, job->lastBytes + *waiting.silence);
+            }
         } else {
             job->changed.wait(guard, ended);
         }
@@ -160,9 +175,10 @@ bool Request(CWebSession& session, const Call& call, std::string& answer,
 // is left behind.
 Call PostCall(const std::string& host, const std::string& objectPath, const std::string& headers,
               const std::string& body, const std::shared_ptr<std::atomic<int>>& sends) {
-    return [host, objectPath, headers, body, sends](HttpTransport& t, std::string& received) {
+    return [host, objectPath, headers, body, sends](HttpTransport& t, std::string& received,
+                                                    const BytesArrived& arrived) {
         int times = 0;
-        const bool ok = t.PostCountingSends(host, objectPath, headers, body, received, times);
+        const bool ok = t.PostCountingSends(host, objectPath, headers, body, received, times, arrived);
         sends->store(times);
         return ok;
     };
@@ -170,12 +186,12 @@ Call PostCall(const std::string& host, const std::string& objectPath, const std:
 
 bool CountedPost(CWebSession& session, const std::string& host, const std::string& objectPath,
                  const std::string& headers, const std::string& body, std::string& answer,
-                 std::optional<std::chrono::milliseconds> answerTime, int* timesSent) {
+                 const Waiting& waiting, int* timesSent) {
     // -1 until the platform has told: the request is on its way, sent once at least.
     const auto sends = std::make_shared<std::atomic<int>>(-1);
-    const StopSignal* stop = ThreadStopSignal();
+    const StopSignal* stop = waiting.stoppable ? ThreadStopSignal() : nullptr;
     const bool made = stop == nullptr || !stop->Stopped();
-    const bool ok = Request(session, PostCall(host, objectPath, headers, body, sends), answer, answerTime);
+    const bool ok = Request(session, PostCall(host, objectPath, headers, body, sends), answer, waiting);
     if (timesSent != nullptr) {
         const int told = sends->load();
         *timesSent = told >= 0 ? told : made && session.internetSession ? 1 : 0;
@@ -187,7 +203,8 @@ bool CountedPost(CWebSession& session, const std::string& host, const std::strin
 
 bool HttpGet(CWebSession& session, const std::string& url, TransferKind kind, std::string& answer) {
     return Request(
-        session, [url, kind](HttpTransport& t, std::string& body) { return t.Get(url, kind, body); }, answer);
+        session, [url, kind](HttpTransport& t, std::string& body, const BytesArrived&) { return t.Get(url, kind, body); },
+        answer);
 }
 
 bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind kind,
@@ -205,16 +222,17 @@ bool HttpGetToFile(CWebSession& session, const std::string& url, TransferKind ki
 
 bool HttpPost(CWebSession& session, const std::string& host, const std::string& objectPath,
               const std::string& headers, const std::string& body, std::string& answer, int* timesSent) {
-    return CountedPost(session, host, objectPath, headers, body, answer, std::nullopt, timesSent);
+    return CountedPost(session, host, objectPath, headers, body, answer, Waiting{}, timesSent);
 }
 
-bool HttpPostWithin(CWebSession& session, const std::string& host, const std::string& objectPath,
-                    const std::string& headers, const std::string& body, std::string& answer,
-                    std::chrono::milliseconds answerTime, int* timesSent) {
-    return CountedPost(session, host, objectPath, headers, body, answer, answerTime, timesSent);
+bool HttpPostUntilSilent(CWebSession& session, const std::string& host, const std::string& objectPath,
+                         const std::string& headers, const std::string& body, std::string& answer,
+                         std::chrono::milliseconds silence, int* timesSent) {
+    return CountedPost(session, host, objectPath, headers, body, answer, Waiting{false, silence}, timesSent);
 }
 
 bool HttpOpen(CWebSession& session, const std::string& url, std::string& location) {
     return Request(
-        session, [url](HttpTransport& t, std::string& next) { return t.Open(url, next); }, location);
+        session, [url](HttpTransport& t, std::string& next, const BytesArrived&) { return t.Open(url, next); },
+        location);
 }

@@ -27,11 +27,13 @@ bool HttpPost(CWebSession& session, const std::string& host, const std::string& 
               const std::string& headers, const std::string& body, std::string& answer,
               int* timesSent = nullptr);
 
-// HttpPost, but an answer that has not come within `answerTime` counts as
-// none (false); the request is left to end on its own.
-bool HttpPostWithin(CWebSession& session, const std::string& host, const std::string& objectPath,
-                    const std::string& headers, const std::string& body, std::string& answer,
-                    std::chrono::milliseconds answerTime, int* timesSent = nullptr);
+// HttpPost, but an answer of which no byte has come for `silence` (from the
+// start, or since the last bytes) counts as none (false), and the request is
+// left to end on its own; an answer that keeps coming is waited for however
+// long it takes. The thread's stop signal does not break it off.
+bool HttpPostUntilSilent(CWebSession& session, const std::string& host, const std::string& objectPath,
+                         const std::string& headers, const std::string& body, std::string& answer,
+                         std::chrono::milliseconds silence, int* timesSent = nullptr);
 
 // GET an URL without following a redirect or reading the body; `location`
 // receives where a redirect answer points (absolute), or nothing. Cookies

@@ -29,9 +29,12 @@ std::string SyncPath(const std::string& sid, const std::string& stamp) {
 }
 
 std::string SyncBody(const std::string& uin, const std::string& sid, const SyncKeys& keys) {
-    return "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + JsonText(sid) +
-           "\"},\"SyncKey\":{\"Count\":4,\"List\":[{\"Key\":1,\"Val\":" + keys.key1 +
-           "},{\"Key\":2,\"Val\":" + keys.key2 + "},{\"Key\":3,\"Val\":" + keys.key3 + "}]}}";
+    std::string list;
+    for (const SyncKeys::Pair& pair : keys.list) {
+        list += (list.empty() ? "" : ",") + std::string("{\"Key\":") + pair.key + ",\"Val\":" + pair.val + "}";
+    }
+    return "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + JsonText(sid) + "\"},\"SyncKey\":{\"Count\":" +
+           std::to_string(keys.list.size()) + ",\"List\":[" + list + "]}}";
 }
 
 int SendTextMessage(CWebSession& session, const LoginIdentity& login, const std::string& toUserName,
@@ -61,7 +64,8 @@ int SendTextMessage(CWebSession& session, const LoginIdentity& login, const std:
 bool SyncMessages(CWebSession& session, std::vector<SyncedMessage>& messages) {
     std::vector<SyncedMessage> arrived;
     const auto collect = [&arrived](const SyncedMessage& m) { arrived.push_back(m); };
-    if (RunSyncCycle(session, session.CurrentLogin(), SyncHeaders(), collect) != SyncOutcome::Done) {
+    const SyncOutcome outcome = RunSyncCycle(session, session.CurrentLogin(), SyncHeaders(), collect);
+    if (outcome != SyncOutcome::Done && outcome != SyncOutcome::MoreWaiting) {
         return false;
     }
     messages.insert(messages.end(), arrived.begin(), arrived.end());

@@ -1,6 +1,7 @@
 #pragma once
-// Sending a text message and syncing: both POST JSON bodies to WebHost. The
-// sync answer's Val values advance the session's three sync keys.
+// Sending a text message and syncing: both POST JSON bodies to WebHost. A
+// sync names the keys of the last answer, all of them as they came, and its
+// answer's keys replace them.
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ bool SyncMessages(CWebSession& session, std::vector<SyncedMessage>& messages);
 extern const char kDeviceId[];
 
 // Request texts. Values from the service go into paths as UrlValue leaves
-// them and into JSON strings escaped; uin and keys are bare numbers.
+// them and into JSON strings escaped; uin and keys are bare numbers. The
+// sync body's Count is the number of keys it names.
 std::string SendPath(const std::string& sid, const std::string& stamp);
 std::string SendBody(const LoginIdentity& login, const std::string& toUserName,
                      const std::string& utf8Text, const std::string& stamp);

@@ -131,14 +131,18 @@ std::string StringValue(const std::string& raw) {
     return raw;  // a bare value (a number)
 }
 
-bool RetIsZero(const std::string& answer) {
-    const std::size_t at = MemberValue(answer, "Ret");
+// The bare value of the first member `name`, or empty when there is none
+// or it is cut.
+std::string BareValue(const std::string& answer, const std::string& name) {
+    const std::size_t at = MemberValue(answer, name);
     if (at == npos) {
-        return false;
+        return {};
     }
     const std::size_t end = ValueEnd(answer, at);
-    return end != npos && answer.compare(at, end - at, "0") == 0;
+    return end == npos ? std::string() : answer.substr(at, end - at);
 }
+
+bool IsSessionEnd(const std::string& ret) { return ret == "1100" || ret == "1101" || ret == "1102"; }
 
 bool ReadMessages(const std::string& answer, std::vector<SyncedMessage>& messages) {
     const std::size_t list = MemberValue(answer, "AddMsgList");
@@ -172,21 +176,20 @@ bool ReadMessages(const std::string& answer, std::vector<SyncedMessage>& message
     return true;
 }
 
-}  // namespace
-
-bool ReadSyncKeys(const std::string& answer, SyncKeys& keys) {
-    const std::size_t at = MemberValue(answer, "SyncKey");
+// The whole key object `name` ({"Count":N,"List":[{"Key":k,"Val":v},...]}),
+// every pair in its order; false when it is missing, cut or incomplete.
+bool ReadKeyObject(const std::string& answer, const std::string& name, SyncKeys& keys) {
+    const std::size_t at = MemberValue(answer, name);
     if (at == npos) {
         return false;
     }
     std::string count;
-    std::size_t pairs = 0;
     bool pairsWhole = true;
-    std::string values[3];
-    const bool whole = Elements(answer, at, '{', [&](const std::string& name, std::size_t b, std::size_t e) {
-        if (name == "Count") {
+    SyncKeys read;
+    const bool whole = Elements(answer, at, '{', [&](const std::string& member, std::size_t b, std::size_t e) {
+        if (member == "Count") {
             count = answer.substr(b, e - b);
-        } else if (name == "List") {
+        } else if (member == "List") {
             pairsWhole = Elements(answer, b, '[', [&](const std::string&, std::size_t pb, std::size_t pe) {
                              const std::string pair = answer.substr(pb, pe - pb);
                              std::string key, val;
@@ -199,32 +202,42 @@ bool ReadSyncKeys(const std::string& answer, SyncKeys& keys) {
                                  pairsWhole = false;
                                  return;
                              }
-                             ++pairs;
-                             if (key == "1" || key == "2" || key == "3") {
-                                 values[key[0] - '1'] = val;
-                             }
+                             read.list.push_back({key, val});
                          }) && pairsWhole;
         }
     });
-    if (!whole || !pairsWhole || !IsDigits(count) || count != std::to_string(pairs)) {
+    if (!whole || !pairsWhole || !IsDigits(count) || count != std::to_string(read.list.size())) {
         return false;
     }
-    for (const std::string& v : values) {
-        if (v.empty()) {
+    for (const char* needed : {"1", "2", "3"}) {
+        if (read.Val(needed).empty()) {
             return false;
         }
     }
-    keys = SyncKeys{values[0], values[1], values[2]};
+    keys = std::move(read);
     return true;
 }
 
-bool ReadSyncAnswer(const std::string& answer, SyncKeys& keys, std::vector<SyncedMessage>& messages) {
-    SyncKeys read;
-    std::vector<SyncedMessage> arrived;
-    if (!RetIsZero(answer) || !ReadSyncKeys(answer, read) || !ReadMessages(answer, arrived)) {
-        return false;
+}  // namespace
+
+bool ReadSyncKeys(const std::string& answer, SyncKeys& keys) { return ReadKeyObject(answer, "SyncKey", keys); }
+
+SyncAnswerKind ReadSyncAnswer(const std::string& answer, SyncedAnswer& read) {
+    const std::string ret = BareValue(answer, "Ret");
+    if (IsSessionEnd(ret)) {
+        return SyncAnswerKind::SessionEnded;
     }
-    keys = read;
-    messages = std::move(arrived);
-    return true;
+    SyncedAnswer got;
+    if (ret != "0" || !ReadSyncKeys(answer, got.syncKey) || !ReadMessages(answer, got.messages)) {
+        return SyncAnswerKind::NotWhole;
+    }
+    if (MemberValue(answer, "SyncCheckKey") == npos) {
+        got.syncCheckKey = got.syncKey;
+    } else if (!ReadKeyObject(answer, "SyncCheckKey", got.syncCheckKey)) {
+        return SyncAnswerKind::NotWhole;
+    }
+    const std::string more = BareValue(answer, "ContinueFlag");
+    got.moreWaiting = !more.empty() && more != "0";
+    read = std::move(got);
+    return SyncAnswerKind::Whole;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Reading a sync answer (webwxsync, and the keys of webwxinit). An answer is
-// taken only when it is whole: its "Ret" is 0 and its SyncKey object is
-// complete (its Count agrees with its Key/Val pairs, keys 1, 2 and 3 among
-// them) and, where it has a message list, that list is closed. An answer cut
-// short anywhere fails one of these, so it moves no key and brings nothing.
+// taken only when it is whole: its "Ret" is 0, its SyncKey object is complete
+// (its Count agrees with its Key/Val pairs, keys 1, 2 and 3 among them), so
+// is its SyncCheckKey object where it has one, and its message list, where it
+// has one, is closed. An answer cut short anywhere fails one of these, so it
+// moves no key and brings nothing.
 #include <string>
 #include <vector>
 
@@ -16,12 +17,26 @@ struct SyncedMessage {
     std::string msgId;         // as received; empty when the answer names none
 };
 
-// The three keys of the answer's whole SyncKey object; false (and `keys`
-// untouched) when the object is missing, cut or incomplete.
+struct SyncedAnswer {
+    SyncKeys syncKey;
+    // What the next sync check names: the answer's SyncCheckKey (it may hold
+    // more keys than its SyncKey), or its SyncKey when it has none.
+    SyncKeys syncCheckKey;
+    std::vector<SyncedMessage> messages;
+    bool moreWaiting = false;  // "ContinueFlag" not 0: the service holds more for the next sync
+};
+
+enum class SyncAnswerKind {
+    Whole,
+    SessionEnded,  // "Ret" 1100, 1101 or 1102: logged out, elsewhere, or the session is gone
+    NotWhole,      // anything else: cut, garbled, an error page, another Ret
+};
+
+// The answer's whole SyncKey object, every pair in its order; false (and
+// `keys` untouched) when the object is missing, cut or incomplete.
 bool ReadSyncKeys(const std::string& answer, SyncKeys& keys);
 
-// Keys and messages of a whole answer ("Ret" 0, whole SyncKey, a closed
-// AddMsgList); false otherwise, with `keys` and `messages` untouched. Each
+// Keys and messages of a whole answer; `read` is filled only then. Each
 // message takes its own object's MsgId, FromUserName, MsgType and Content,
 // never those of objects nested in it.
-bool ReadSyncAnswer(const std::string& answer, SyncKeys& keys, std::vector<SyncedMessage>& messages);
+SyncAnswerKind ReadSyncAnswer(const std::string& answer, SyncedAnswer& read);

@@ -19,20 +19,27 @@ constexpr int kFirstCycles = 3;
 // but stays well below the 2 s a message may take then.
 constexpr std::chrono::milliseconds kLongestPause{1500};
 
+// "1_A|2_B|3_C|1000_D": every key of the object, in its order, joined by `bar`.
+std::string JoinedKeys(const SyncKeys& keys, const std::string& bar) {
+    std::string joined;
+    for (const SyncKeys::Pair& pair : keys.list) {
+        joined += (joined.empty() ? "" : bar) + pair.key + "_" + pair.val;
+    }
+    return joined;
+}
+
 }  // namespace
 
 std::string SyncCheckPath(const std::string& sid, const std::string& uin, const SyncKeys& keys,
                           const std::string& stamp) {
     return "/cgi-bin/mmwebwx-bin/synccheck?sid=" + UrlValue(sid) + "&uin=" + UrlValue(uin) +
-           "&deviceid=" + kDeviceId + "&synckey=1_" + UrlValue(keys.key1) + "%7C2_" +
-           UrlValue(keys.key2) + "%7C3_" + UrlValue(keys.key3) + "&f=json&r=" + stamp + "&r=" + stamp;
+           "&deviceid=" + kDeviceId + "&synckey=" + JoinedKeys(keys, "%7C") + "&f=json&r=" + stamp + "&r=" + stamp;
 }
 
 std::string SyncCheckBody(const std::string& sid, const std::string& uin, const SyncKeys& keys,
                           const std::string& stamp) {
     return "{\"sid\":\"" + JsonText(sid) + "\",\"uin\":" + uin + ",\"deviceid\":\"" + kDeviceId +
-           "\",\"synckey\":\"1_" + EscapeJsonString(keys.key1) + "|2_" + EscapeJsonString(keys.key2) + "|3_" +
-           EscapeJsonString(keys.key3) + "\",\"f\":\"json\",\"r\":" + stamp + "}";
+           "\",\"synckey\":\"" + JoinedKeys(keys, "|") + "\",\"f\":\"json\",\"r\":" + stamp + "}";
 }
 
 SyncCheckResult ClassifySyncCheck(const std::string& answer) {
@@ -43,15 +50,22 @@ SyncCheckResult ClassifySyncCheck(const std::string& answer) {
     if (hasRetcode && CutValue(answer, kRetcode, '"') != "0") {
         return SyncCheckResult::SessionEnded;
     }
-    if (answer.find("\"selector\":\"6\"") != std::string::npos) {
-        return SyncCheckResult::News;
+    static const std::string kSelector = "\"selector\":\"";
+    const std::size_t selector = answer.find(kSelector);
+    // Any selector but 0 is news of some kind (messages, changed contacts,
+    // the phone's doings): a sync brings it.
+    if (selector != std::string::npos && answer.find('"', selector + kSelector.size()) != std::string::npos) {
+        const std::string value = CutValue(answer, kSelector, '"');
+        if (!value.empty() && value != "0") {
+            return SyncCheckResult::News;
+        }
     }
     return hasRetcode ? SyncCheckResult::NoNews : SyncCheckResult::Failed;
 }
 
 SyncCheckResult SyncCheck(CWebSession& session, const LoginIdentity& login, int* timesSent) {
     const std::string stamp = SyncStamp(ReadClock());
-    const SyncKeys keys = session.ReadSyncKeys();
+    const SyncKeys keys = session.ReadSyncCheckKeys();
     std::string answer;
     if (!HttpPost(session, CurrentEndpoints().pushHost, SyncCheckPath(login.sid, login.uin, keys, stamp),
                   SyncCheckHeaders(), SyncCheckBody(login.sid, login.uin, keys, stamp), answer, timesSent)) {
@@ -68,8 +82,6 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
     if (!now) {
         now = [] { return std::chrono::steady_clock::now(); };
     }
-    // Every message of a whole answer is handed on, also while the program
-    // ends: the keys have moved past them.
     RetryDelay retry(kLongestPause);
     // Started once the login's profile is stored; the login ends only after
     // this loop has told of the session's end.
@@ -91,16 +103,43 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
         budget.Sent(started, now(), timesSent);
         return outcome;
     };
+    // Syncs until the service holds nothing more for now, each sync within
+    // the budget. Over: the session has ended (and that was told), or the
+    // loop was stopped.
+    enum class Step { Synced, Failed, Over };
+    const auto syncAll = [&](const std::string& headers) {
+        for (;;) {
+            switch (syncCycle(headers)) {
+                case SyncOutcome::SessionEnded:
+                    if (sessionEnded) {
+                        sessionEnded();
+                    }
+                    return Step::Over;
+                case SyncOutcome::MoreWaiting:
+                    retry.Reset();
+                    if (stop.Stopped() || !mayStart()) {
+                        return Step::Over;
+                    }
+                    continue;
+                case SyncOutcome::Done:
+                    retry.Reset();
+                    return Step::Synced;
+                case SyncOutcome::Failed:
+                case SyncOutcome::Busy:
+                    sleep(retry.Next());
+                    return Step::Failed;
+            }
+        }
+    };
     for (int done = 0; done < kFirstCycles;) {
         if (stop.Stopped() || !mayStart()) {
             return;
         }
-        if (syncCycle(FirstSyncHeaders()) == SyncOutcome::Done) {
-            retry.Reset();
-            ++done;
-        } else {
-            sleep(retry.Next());
+        const Step step = syncAll(FirstSyncHeaders());
+        if (step == Step::Over) {
+            return;
         }
+        done += step == Step::Synced ? 1 : 0;
     }
     RequestPacing pacing;
     while (!stop.Stopped()) {
@@ -130,13 +169,10 @@ void RunSyncCheckLoop(CWebSession& session, const StopSignal& stop, const Delive
                 retry.Reset();
                 break;
             case SyncCheckResult::News:
-                if (stop.Stopped() || !mayStart()) {
+                // A check that comes at once after a sync that brought nothing
+                // still waits for its pacing: news never makes a loop without pause.
+                if (stop.Stopped() || !mayStart() || syncAll(SyncHeaders()) == Step::Over) {
                     return;
-                }
-                if (syncCycle(SyncHeaders()) == SyncOutcome::Done) {
-                    retry.Reset();
-                } else {
-                    sleep(retry.Next());
                 }
                 break;
         }

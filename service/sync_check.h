@@ -1,7 +1,7 @@
 #pragma once
 // The sync-check loop: three first sync cycles, then long polls of the push
-// endpoint; on news one sync cycle. Every cycle delivers its new messages in
-// order.
+// endpoint; on news a sync cycle, and more at once while the service says it
+// holds more. Every cycle delivers its new messages in order.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -20,7 +20,7 @@ std::string SyncCheckBody(const std::string& sid, const std::string& uin, const 
 enum class SyncCheckResult { NoNews, News, SessionEnded, Failed };
 
 // What a sync-check answer says: a retcode other than "0" ends the session;
-// otherwise `"selector":"6"` is news; without either marker it failed.
+// otherwise any selector but "0" is news; without a retcode it failed.
 SyncCheckResult ClassifySyncCheck(const std::string& answer);
 // `timesSent`, when given, receives how many times the request went out (see HttpPost).
 SyncCheckResult SyncCheck(CWebSession& session, const LoginIdentity& login, int* timesSent = nullptr);
@@ -31,7 +31,8 @@ using SleepFunction = std::function<void(std::chrono::milliseconds)>;
 using NowFunction = std::function<std::chrono::steady_clock::time_point()>;
 
 // Runs within the current login until `stop` is signalled or the session
-// ends (then `sessionEnded` is called once). A failed check or sync cycle is
+// ends, which a check or a sync may tell, the first cycles' included (then
+// `sessionEnded` is called once). A failed check or sync cycle is
 // retried after a growing pause (1 s, then 1.5 s) with the keys the session
 // has; two checks start at least 1 s apart unless the service held the first
 // one for 1 s or more; and the loop's requests, each time one went out

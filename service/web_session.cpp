@@ -4,11 +4,21 @@
 
 CWebSession::CWebSession(std::unique_ptr<HttpTransport> session) : internetSession(std::move(session)) {}
 
-void CWebSession::BeginLogin(const std::vector<std::string>& keys) {
+std::string SyncKeys::Val(const std::string& key) const {
+    for (const Pair& pair : list) {
+        if (pair.key == key) {
+            return pair.val;
+        }
+    }
+    return {};
+}
+
+void CWebSession::BeginLogin(const SyncKeys& keys) {
     std::lock_guard<std::mutex> guard(syncKeyLock_);
     ++login_;
     loggedIn_ = true;
-    StoreSyncKeysLocked(keys);
+    syncKey_ = keys;
+    syncCheckKey_ = keys;
 }
 
 void CWebSession::EndLogin() {
@@ -33,21 +43,20 @@ bool CWebSession::LoginIsCurrent(unsigned login) const {
 
 SyncKeys CWebSession::ReadSyncKeys() const {
     std::lock_guard<std::mutex> guard(syncKeyLock_);
-    return syncKeys_;
+    return syncKey_;
 }
 
-bool CWebSession::StoreSyncKeys(unsigned login, const std::vector<std::string>& values) {
+SyncKeys CWebSession::ReadSyncCheckKeys() const {
+    std::lock_guard<std::mutex> guard(syncKeyLock_);
+    return syncCheckKey_;
+}
+
+bool CWebSession::StoreSyncKeys(unsigned login, const SyncKeys& syncKey, const SyncKeys& syncCheckKey) {
     std::lock_guard<std::mutex> guard(syncKeyLock_);
     if (!loggedIn_ || login != login_) {
         return false;  // the keys of an ended login would move the next login's
     }
-    StoreSyncKeysLocked(values);
+    syncKey_ = syncKey;
+    syncCheckKey_ = syncCheckKey;
     return true;
-}
-
-void CWebSession::StoreSyncKeysLocked(const std::vector<std::string>& values) {
-    std::string* keys[] = {&syncKeys_.key1, &syncKeys_.key2, &syncKeys_.key3};
-    for (std::size_t i = 0; i < values.size() && i < 3; ++i) {
-        *keys[i] = values[i];
-    }
 }

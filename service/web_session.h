@@ -1,6 +1,6 @@
 #pragma once
 // The session record: the program's one internet session followed by the
-// login and profile strings. Everything is in the program's text (GB18030). The three
+// login and profile strings. Everything is in the program's text (GB18030). The
 // sync keys are written by the sync-check thread and by the follow-up sync of
 // a send, which can overlap, so one lock guards every read and write of them.
 //
@@ -20,8 +20,16 @@
 #include "service/recent_ids.h"
 #include "pacing/start_budget.h"
 
+// A key object of the service (SyncKey, SyncCheckKey): its pairs as they
+// came, in their order and as many as it names, given back so.
 struct SyncKeys {
-    std::string key1, key2, key3;
+    struct Pair {
+        std::string key, val;  // digits
+    };
+    std::vector<Pair> list;
+
+    // The value of `key`; empty when the object has none.
+    std::string Val(const std::string& key) const;
 };
 
 // What the requests of one login name, and which login it is (0: none).
@@ -45,27 +53,31 @@ public:
     // A login begins once its profile and first keys are stored; the
     // service's end of the session ends it, which also empties the uuid and
     // the sid for the next login to fill.
-    void BeginLogin(const std::vector<std::string>& keys);
+    // The login's first keys serve the sync and the sync check alike.
+    void BeginLogin(const SyncKeys& keys);
     void EndLogin();
     // The current login, copied (login 0 and no strings while none is).
     // Called where the strings are written, or by a worker within the login.
     LoginIdentity CurrentLogin() const;
     bool LoginIsCurrent(unsigned login) const;
 
+    // What the next sync names (the last answer's SyncKey) and what the next
+    // sync check names (its SyncCheckKey).
     SyncKeys ReadSyncKeys() const;
-    // The first values (at most three) replace keys 1, 2, 3 in one step; the
-    // keys they do not reach keep their values. Nothing is stored, and false
+    SyncKeys ReadSyncCheckKeys() const;
+    // Both replace the held ones in one step. Nothing is stored, and false
     // given, when `login` is not the current login any more.
-    bool StoreSyncKeys(unsigned login, const std::vector<std::string>& values);
+    bool StoreSyncKeys(unsigned login, const SyncKeys& syncKey, const SyncKeys& syncCheckKey);
 
     // Held for a whole sync cycle (service/sync_cycle.h); it also guards
     // the ids of the messages handed on so far.
     std::mutex syncCycleLock;
     RecentIds deliveredIds;
-    // The service answers a sync at once; one whose answer has not come by
-    // then went into a network that lost it, and the cycle goes on without
-    // it rather than hold the lock until the transport gives up.
-    std::chrono::milliseconds syncAnswerTime{15000};
+    // The service answers a sync at once, and a large answer keeps coming
+    // however slow the link; a sync of which no byte has come for this long
+    // went into a network that lost it, and the cycle goes on without it
+    // rather than hold the lock until the transport gives up.
+    std::chrono::milliseconds syncSilenceLimit{15000};
 
     // The sync-check loop's requests and the sends' follow-up syncs, each
     // time one went out counted, over every login of the run: the loop of a
@@ -79,10 +91,8 @@ public:
     StartBudget pollBudget{{{8, std::chrono::seconds(5)}}};
 
 private:
-    void StoreSyncKeysLocked(const std::vector<std::string>& values);
-
     mutable std::mutex syncKeyLock_;  // the keys and the login's number
-    SyncKeys syncKeys_;
+    SyncKeys syncKey_, syncCheckKey_;
     unsigned login_ = 0;  // the last login begun
     bool loggedIn_ = false;
 };

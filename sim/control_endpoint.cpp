@@ -113,14 +113,14 @@ void MountControl(httplib::Server &server, Context &ctx) {
     ctx.log.Clear();
     Reply(res, Json{{"ok", true}});
   });
-  // {"kind": "drop"|"500"|"empty"|"garbage"|"stall"|"cut"|"refuse"|"logout",
+  // {"kind": "drop"|"500"|"empty"|"garbage"|"stall"|"cut"|"refuse"|"logout"|"slow",
   //  "match": path part, "endpoint": "login"|"web"|"push", "count": n (-1:
-  //  until cleared), "ms": stall or refusal time, "cutAt": bytes of the body sent}
+  //  until cleared), "ms": stall, refusal or slow answer's time, "cutAt": bytes of the body sent}
   server.Post("/api/faults", [&ctx](const httplib::Request &req, httplib::Response &res) {
     Json body;
     if (!ParseBody(req, res, body)) return;
     const auto kind = ParseFaultKind(body.value("kind", ""));
-    if (!kind) return Refuse(res, "kind: drop, 500, empty, garbage, stall, cut, refuse or logout", 400);
+    if (!kind) return Refuse(res, "kind: drop, 500, empty, garbage, stall, cut, refuse, logout or slow", 400);
     Fault f{*kind, body.value("endpoint", ""), body.value("match", ""), body.value("count", 1),
             std::chrono::milliseconds(body.value("ms", 0)), body.value("cutAt", size_t(0))};
     if (f.count == 0 || f.count < -1) return Refuse(res, "count: a positive number or -1", 400);

@@ -91,6 +91,21 @@ void CutBody(httplib::Response &res, size_t cutAt) {
       });
 }
 
+// The answer comes whole, as over a slow link: its body in 20 pieces, the
+// first after `over` / 20 and each further one as long after the last.
+void SlowBody(httplib::Response &res, std::chrono::milliseconds over) {
+  const std::string body = res.body;
+  const std::string type = res.get_header_value("Content-Type");
+  const size_t piece = std::max<size_t>(1, (body.size() + 19) / 20);
+  const std::chrono::milliseconds pause = over / 20;
+  res.body.clear();
+  res.set_content_provider(body.size(), type.empty() ? "text/plain" : type,
+                           [body, piece, pause](size_t offset, size_t, httplib::DataSink &sink) {
+                             std::this_thread::sleep_for(pause);
+                             return sink.write(body.data() + offset, std::min(piece, body.size() - offset));
+                           });
+}
+
 // Closed under the library's feet: the client sees the connection break, no answer.
 // `earlierRequests`: how many the connection brought before this one.
 void DropConnection(Context &ctx, const httplib::Request &req, httplib::Response &res, size_t earlierRequests) {
@@ -164,6 +179,10 @@ httplib::Server::Handler Guarded(Context &ctx, const std::string &endpoint, http
         case FaultKind::Cut:
           route(req, res);
           CutBody(res, fault->cutAt);
+          return;
+        case FaultKind::Slow:
+          route(req, res);
+          SlowBody(res, fault->stall);
           return;
       }
     }

@@ -35,7 +35,7 @@ std::vector<ProtocolFault> RequestLog::ProtocolFaults() const {
 }
 
 namespace {
-const char *const kFaultNames[kFaultKindCount] = {"drop", "500", "empty", "garbage", "stall", "cut", "refuse", "logout"};
+const char *const kFaultNames[kFaultKindCount] = {"drop", "500", "empty", "garbage", "stall", "cut", "refuse", "logout", "slow"};
 }
 
 std::optional<FaultKind> ParseFaultKind(const std::string &name) {

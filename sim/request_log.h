@@ -51,8 +51,8 @@ class RequestLog {
   uint64_t nextFault_ = 1;
 };
 
-enum class FaultKind { Drop, Status500, Empty, Garbage, Stall, Cut, Refuse, Logout };
-constexpr int kFaultKindCount = 8;
+enum class FaultKind { Drop, Status500, Empty, Garbage, Stall, Cut, Refuse, Logout, Slow };
+constexpr int kFaultKindCount = 9;
 std::optional<FaultKind> ParseFaultKind(const std::string &name);
 const char *FaultKindName(FaultKind kind);
 
@@ -62,7 +62,7 @@ struct Fault {
   std::string match;     // the request's path and query must contain it; empty: any request
   int count = 1;         // answers it applies to; -1: until cleared
   // Stall: how long the answer waits; Refuse: how long every request of
-  // every endpoint is dropped.
+  // every endpoint is dropped; Slow: how long the whole answer takes to come.
   std::chrono::milliseconds stall{0};
   size_t cutAt = 0;  // Cut: the bytes of the body that go out (at most all but one)
 };

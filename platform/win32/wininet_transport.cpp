@@ -262,12 +262,12 @@ public:
     bool Post(const std::string& host, const std::string& objectPath, const std::string& headers,
               const std::string& body, std::string& answer) override {
         int timesSent = 0;
-        return PostCountingSends(host, objectPath, headers, body, answer, timesSent);
+        return PostCountingSends(host, objectPath, headers, body, answer, timesSent, nullptr);
     }
 
     bool PostCountingSends(const std::string& hostSetting, const std::string& objectPath,
                            const std::string& headers, const std::string& body, std::string& answer,
-                           int& timesSent) override {
+                           int& timesSent, const BytesArrived& arrived) override {
         answer.clear();
         timesSent = 0;
         std::string host;
@@ -294,7 +294,7 @@ public:
             request != nullptr && Usable() && lines.size() <= MAXDWORD &&
             HttpSendRequestA(request, lines.empty() ? nullptr : lines.c_str(), static_cast<DWORD>(lines.size()),
                              const_cast<char*>(body.data()), static_cast<DWORD>(body.size())) &&
-            KeepCookies(request, host, objectPath) && ReadAll(request, answer);
+            KeepCookies(request, host, objectPath) && ReadAll(request, answer, arrived);
         if (request != nullptr) timesSent = WatchedSends().Forget(request);
         Release(request);
         Release(connection);
@@ -379,8 +379,12 @@ private:
     // a chunked body cut inside a chunk, and a body without a length whose
     // connection was reset, as if they were whole: such answers can only be
     // told by what they hold.
-    bool ReadAll(HINTERNET file, std::string& out) {
+    //
+    // Each read takes what has come (asked first), so that `arrived` hears of
+    // every piece as it comes, not only of each full buffer.
+    bool ReadAll(HINTERNET file, std::string& out, const BytesArrived& arrived = nullptr) {
         if (!HasStatusLine(file)) return false;
+        if (arrived) arrived();  // the status line and the headers
         DWORD announced = 0;
         DWORD size = sizeof announced;
         const bool hasLength = HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
@@ -389,11 +393,15 @@ private:
         char chunk[16384];
         for (;;) {
             if (!Usable()) return false;
+            DWORD waiting = 0;
+            if (!InternetQueryDataAvailable(file, &waiting, 0, 0)) return false;
             DWORD got = 0;
-            if (!InternetReadFile(file, chunk, sizeof chunk, &got)) return false;
+            const DWORD asked = waiting == 0 || waiting > sizeof chunk ? DWORD(sizeof chunk) : waiting;
+            if (!InternetReadFile(file, chunk, asked, &got)) return false;
             if (got == 0) break;
             if (out.size() + got > m_mostAnswerBytes) return false;
             out.append(chunk, got);
+            if (arrived) arrived();
         }
         if (hasLength && out.size() != announced) return false;
         return Usable();

@@ -1,7 +1,9 @@
 """The soak run: vesk.exe under Wine against vesk-sim with faults on a seeded
 schedule, messages queued from several contacts (in batches, some while a
-send is on its way), chat windows closed and opened again; then what the
-program stored is read back and counted.
+send is on its way), chat windows closed and opened again, and halfway the
+end of the program (Yes to the close question while a backlog is on its
+way) and a new start in the same folder; then what the program stored is
+read back and counted.
 
     python3 tests/e2e/soak.py [--messages N] [--faults N] [--seed N]
 
@@ -28,9 +30,11 @@ from harness.flow import Flow, wait_for  # noqa: E402
 from harness.session import (LOGIN_TITLE, SCANNED, Session, accepted, chat_title, close_chat_windows, display_name,  # noqa: E402
                              log_in, wait_loaded)
 from harness.sim import api_name  # noqa: E402
-from harness.wine_desktop import ROOT, STATE, wine_environment  # noqa: E402
+from harness.wine_desktop import ROOT, STATE, ProgramRun, wine_environment  # noqa: E402
 
 KINDS = ["drop", "500", "empty", "garbage", "cut", "stall", "refuse"]
+IDYES = 6
+BACKLOG = 40  # messages queued while the close question is open
 MATCH = ["synccheck", "webwxsync", "webwxsendmsg"]
 SENDERS = 4
 WM_CLOSE = 0x10
@@ -267,6 +271,42 @@ def log_in_again(session):
     return answered
 
 
+def gone(pid):
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().split(") ", 1)[1].startswith("Z")
+    except (OSError, IndexError):
+        return True
+
+
+def end_while_a_backlog_comes(session, backlog):
+    """The user opens the close question; the backlog comes meanwhile, and
+    once the program's sync for it has reached the service, the user says
+    Yes. Returns once vesk.exe has gone."""
+    d, sim = session.driver, session.sim
+    answer_send_failures(d)
+    d.one("command", "main", 1010)
+    wait_for(lambda: d.message_box("关闭"), 30, "the close question")
+    accepted(sim.queue(*backlog), "backlog")
+    since = sim.requests()[-1]["seq"]  # a sync asked after this has the backlog
+    wait_for(lambda: any(api_name(r) == "webwxsync" for r in sim.requests(since)), 60, "the sync of the backlog")
+    pid = session.run.program_pid()
+    d.one("message-box", "关闭", IDYES)
+    wait_for(lambda: gone(pid), 30, "vesk.exe gone after the Yes")
+
+
+def start_again(session):
+    """A new start of the program in the same folder, logged in anew."""
+    old = session.run
+    old.close()
+    session.run = ProgramRun(old.xvfb, session.sim.endpoints(), folder=session.folder, desktop=old.desktop)
+    session.driver = session.run.driver()
+    flow = Flow()
+    log_in(flow, session)
+    wait_loaded(flow, session)
+    if flow.stopped:
+        raise RuntimeError(f"the new start's login: {flow.stopped}")
+
+
 def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
     rng = random.Random(seed)
     flow = Flow()
@@ -279,13 +319,15 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
         sim, d = session.sim, session.driver
         contacts = session.account["contacts"][:SENDERS]
         titles = [chat_title(display_name(c)) for c in contacts]
-        # The windows open once, and Wine makes what it keeps, so that the
-        # counts start from a settled program.
-        sim.queue(*({"from": c["userName"], "content": "soak warm-up"} for c in contacts))
-        for title in titles:
-            d.wait_window(title, timeout=60)
-        warm_up_wine(session, titles, contacts[0])
-        before = resources(session, titles)
+        def settled():
+            """The windows open once, and Wine makes what it keeps, so that
+            the counts start from a settled program."""
+            sim.queue(*({"from": c["userName"], "content": "soak warm-up"} for c in contacts))
+            for title in titles:
+                session.driver.wait_window(title, timeout=60)
+            warm_up_wine(session, titles, contacts[0])
+            return resources(session, titles)
+        before = settled()
 
         # Faults are drawn until the storm ends, so that the recovery is
         # measured from the last of them; besides, the service ends the
@@ -297,6 +339,7 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
         sent = failed = closed = opened = logouts = logouts_asked = 0
         rounds_since_send = 3
         mid = None
+        backlog = []  # what was queued while the user said Yes, halfway
         # Committed memory with every chat window closed, at each 1,000 queued,
         # to show whether it levels off.
         samples = []
@@ -345,11 +388,35 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
             for i, text in texts:
                 queued[i].append(text)
             so_far = sum(map(len, queued.values()))
-            if mid is None and so_far >= min(1000, messages // 2):
+            if not backlog and so_far >= messages // 2:
+                # The end and a new start, with the storm paused (the
+                # schedule draws again from where it was afterwards).
+                sim.schedule_faults(seed, 0, KINDS, MATCH)
+                sim.clear_faults()
+                wait_for(lambda: not sim._call("GET", "/api/faults")["refusing"], 10, "the ports to answer")
+                if sim.state()["loggedOut"]:
+                    failed += log_in_again(session)
+                    logouts += 1
+                batch = []
+                for _ in range(BACKLOG):
+                    i = rng.randrange(SENDERS)
+                    next_number[i] += 1
+                    backlog.append((i, f"soak {i} #{next_number[i]}"))
+                    batch.append({"from": contacts[i]["userName"], "content": backlog[-1][1]})
+                end_while_a_backlog_comes(session, batch)
+                for i, text in backlog:
+                    queued[i].append(text)
+                start_again(session)
+                d = session.driver
+                # The figures of resources are the new process's from here on.
+                before, mid = settled(), None
+                sim.schedule_faults(seed, fault_share, KINDS, MATCH, stall_ms=1000, refuse_ms=1000)
+                so_far = sum(map(len, queued.values()))
+            if mid is None and backlog and so_far >= messages // 2 + min(1000, messages // 4):
                 mid = resources(session, titles)
                 mid["queued"] = so_far
             if so_far >= 1000 * (len(samples) + 1):
-                taken = mid if mid["queued"] == so_far else resources(session, titles)
+                taken = mid if mid and mid["queued"] == so_far else resources(session, titles)
                 samples.append((so_far, taken["committed"], taken["walkedCommitted"], taken["heapFree"],
                                 taken["dropped"]))
             time.sleep(rng.uniform(0.1, 0.6))
@@ -396,6 +463,11 @@ def soak(messages=300, faults=100, seed=9, fault_share=0.8, say=print):
         (STATE / "soak-worst-window.json").write_text(json.dumps(
             [(r["timeMs"] - worst, api_name(r)) for r in requests if worst - 2000 <= r["timeMs"] <= worst + 7000],
             indent=1))
+        backlog_texts = [text for _, text in backlog]
+        figures["backlog"] = {"queued": len(backlog_texts),
+                              "once": sum(1 for t in backlog_texts if stored[int(t.split()[1])].count(t) == 1),
+                              "unreachable": sum(1 for t in backlog_texts
+                                                 if t in unconfirmed and t not in stored[int(t.split()[1])])}
         figures.update(logouts=logouts, injected=injected, rate=rate,
                        recovery=recovery, before=before, mid=mid or before, after=after, sent=sent, failed=failed,
                        closed=closed, open_at_end=opened, samples=samples, cost=cost)
@@ -415,6 +487,9 @@ def report(f, say=print):
     say(f"messages queued:            {f['queued']}")
     say(f"delivered exactly once:     {f['once']}")
     say(f"lost / duplicated / out of order: {f['lost']} / {f['twice']} / {f['out_of_order']}")
+    b = f["backlog"]
+    say(f"the end halfway (Yes while {b['queued']} messages came) and a new start: {b['once']} of them stored once, "
+        f"{b['unreachable']} never handed over before the end")
     say(f"sessions ended by the service: {f['logouts']}, each logged in again; messages queued to an ended "
         f"session that it never handed over (not counted as lost): {f['unreachable']}")
     say("faults injected:            " + ", ".join(f"{k} {v}" for k, v in f["injected"].items() if v) +

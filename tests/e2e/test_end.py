@@ -6,7 +6,9 @@ or profile late, a send stalled); then the user ends it (the close
 question's Yes, or closing the login window). The time runs from the moment
 the driver posted that click (its wall clock, which under Wine is ours) to
 the moment vesk.exe is gone. After the end no head image is left half
-written and every history file is whole.
+written and every history file is whole; what the service handed over
+before the end is stored once, and a send the end broke off is kept, marked
+as not sent.
 """
 import re
 import time
@@ -24,8 +26,12 @@ IDYES = 6
 WM_CLOSE = 0x10
 HOLD_MS = 25000  # as long as the real service holds a long poll
 END_WITHIN_S = 2.0
-# A history record: the header (name and time) and the content, each ending in CR LF.
-HEADER = re.compile(r"^.+（\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}）$")
+# A history record: the header (name and time, and a mark for a send the end
+# broke off) and the content, each ending in CR LF.
+HEADER = re.compile(r"^.+（\d{4}-\d{1,2}-\d{1,2} \d{1,2}:\d{1,2}:\d{1,2}）(（未发送）)?$")
+NOT_SENT = "（未发送）"
+# Messages that the service hands over while the user says Yes.
+BACKLOG = [f"结束时到的第{n}条" for n in range(1, 31)]
 
 
 def requests_named(sim, name):
@@ -53,6 +59,9 @@ def seconds_to_end(run, click):
 
 
 # --- how each state is reached -------------------------------------------------
+
+TYPED = "结束时还在发"
+
 
 def wait_held(s, name):
     """Until a request of that name has reached the service (which holds it), and a moment more."""
@@ -106,7 +115,7 @@ def sync_check_held(flow, s):
 def send_held(flow, s):
     title = message_stored(flow, s)
     flow.step("hold sends", lambda: s.sim.hold_sends(True))
-    flow.step("typed", lambda: s.driver.one("set-text", title, 1008, "hex:" + "结束时还在发".encode("utf-8").hex()))
+    flow.step("typed", lambda: s.driver.one("set-text", title, 1008, "hex:" + TYPED.encode("utf-8").hex()))
     flow.step("send", lambda: s.driver.one("command", title, IDOK))
     flow.step("held", lambda: wait_for(lambda: s.sim.state()["sendsHeld"] == 1, 30, "the send held by the service"))
 
@@ -123,6 +132,19 @@ def yes_to_the_close_question(s):
     return s.driver.one("message-box", "关闭", IDYES)
 
 
+def yes_while_a_backlog_is_coming(s):
+    """The close question is open; a backlog comes from two contacts, and
+    once the program's sync for it has reached the service (which answers
+    it late, as over a slow network), the user says Yes."""
+    s.driver.one("command", "main", 1010)
+    wait_for(lambda: s.driver.message_box("关闭"), 20, "the close question")
+    senders = s.account["contacts"][1:3]
+    s.sim.queue(*({"from": senders[n % 2]["userName"], "content": text} for n, text in enumerate(BACKLOG)))
+    since = s.sim.requests()[-1]["seq"]  # a sync asked after this has the backlog
+    wait_for(lambda: any(api_name(r) == "webwxsync" for r in s.sim.requests(since)), 30, "the sync of the backlog")
+    return s.driver.one("message-box", "关闭", IDYES)
+
+
 class State(NamedTuple):
     name: str
     start: dict          # the session's options: what the service holds back
@@ -130,6 +152,8 @@ class State(NamedTuple):
     end: Callable        # the user's click; gives the driver's answer
     images_still_coming: bool = False  # at the end
     received: bool = False  # a message was stored before the end
+    backlog: bool = False   # BACKLOG was on its way at the end
+    send_broken_off: bool = False  # TYPED was on its way at the end
 
 
 STATES = [
@@ -141,7 +165,10 @@ STATES = [
     State("LoadingHeadImagesComing", {"contacts": 400, "prepare": lambda sim, f, a: sim.head_delay(100)},
           images_coming, yes_to_the_close_question, images_still_coming=True),
     State("LongPollHeld", {}, sync_check_held, yes_to_the_close_question, received=True),
-    State("SendHeld", {}, send_held, yes_to_the_close_question, received=True),
+    State("SendHeld", {}, send_held, yes_to_the_close_question, received=True, send_broken_off=True),
+    # Each answer 700 ms late: the sync's answer comes while the program ends.
+    State("ABacklogIsComing", {"prepare": lambda sim, f, a: sim.latency(700)}, message_stored,
+          yes_while_a_backlog_is_coming, received=True, backlog=True),
 ]
 
 
@@ -182,10 +209,19 @@ class EndChecks:
             self.assertEqual(len(lines) % 2, 0, f"{name}: every header has its content")
             for header in lines[0::2]:
                 self.assertRegex(header, HEADER, name)
+        records = [(header, content) for data in self.flow.get(self, "histories").values()
+                   for header, content in zip(*[iter(data.decode("gb18030").split("\r\n")[:-1])] * 2)]
+        contents = [content for _, content in records]
         if self.state.received:
-            contents = [c for data in self.flow.get(self, "histories").values()
-                        for c in data.decode("gb18030").split("\r\n")[1::2]]
             self.assertEqual(contents.count("结束前收到的"), 1)
+        for text in BACKLOG if self.state.backlog else []:
+            self.assertEqual(contents.count(text), 1, f"{text}: handed over before the end, stored once")
+        if self.state.send_broken_off:
+            kept = [header for header, content in records if content == TYPED]
+            self.assertEqual(len(kept), 1, "the typed text is kept")
+            self.assertTrue(kept[0].endswith(NOT_SENT), kept[0])
+        else:
+            self.assertEqual([h for h, _ in records if h.endswith(NOT_SENT)], [])
 
 
 for _state in STATES:

@@ -8,7 +8,8 @@ import time
 import unittest
 
 from harness.flow import Flow, wait_for
-from harness.session import LOGIN_TITLE, ProtocolChecked, Session, chat_title, display_name, log_in, wait_loaded
+from harness.session import (LOGIN_TITLE, SCANNED, ProtocolChecked, Session, accepted, chat_title, display_name,
+                             log_in, wait_loaded)
 from harness.sim import api_name
 
 HOLD_MS = 25000  # as long as the real service holds a long poll
@@ -83,6 +84,58 @@ class HeldPolls(ProtocolChecked):
         self.assertEqual(self.view().count("  被截断后重来"), 1)
         self.assertEqual(self.history().count("被截断后重来"), 1)
         self.assertNotIn("  ", self.view(), "no empty message")
+
+    def test_4_a_sync_answer_that_keeps_coming_on_a_slow_link_is_taken(self):
+        # Every sync's answer takes 20 s to come, a piece a second: longer in
+        # all than the 15 s a sync may fall silent, but never silent that long.
+        self.sim.fault("slow", match="webwxsync", endpoint="web", count=-1, ms=20000)
+        since = last_seq(self.sim)
+        self.sim.queue({"from": self.contact["userName"], "content": "慢慢地来了"})
+        try:
+            self.wait_shown("慢慢地来了", timeout=90)
+        finally:
+            self.sim.clear_faults()
+        syncs = requests_named(self.sim, "webwxsync", since)
+        self.assertEqual(self.view().count("  慢慢地来了"), 1)
+        self.assertEqual(self.history().count("慢慢地来了"), 1)
+        self.assertEqual(len(syncs), 1, "the first slow answer was taken, not given up and asked again")
+
+
+class SessionEndedInTheFirstSyncs(ProtocolChecked):
+    """The service ends the session (the user logs out on the phone) while
+    the first syncs after the login run: the program says so and logs in
+    again in place, as when a sync check tells it, instead of syncing on for
+    ever with a list that looks alive."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.flow = Flow()
+        cls.session = cls.flow.step("start", lambda: Session(
+            "firstsyncs", contacts=4, hold_ms=HOLD_MS,
+            prepare=lambda sim, folder, account: sim.fault("logout", match="webwxsync", endpoint="web", count=1)))
+        if cls.session:
+            log_in(cls.flow, cls.session)
+
+    def test_1_the_end_is_told_and_a_new_login_brings_messages(self):
+        s, sim, d = self.session, self.session.sim, self.session.driver
+        old = self.flow.get(self, "main window") and sim.state()
+        box = wait_for(lambda: d.message_box("青岚"), 60, "the message box of the ended session")
+        self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
+        self.assertEqual(sim.faults_injected().get("logout"), 1)
+        self.assertEqual([r for r in sim.requests() if api_name(r) == "synccheck"], [],
+                         "the first syncs told of the end; no check came after them")
+        d.one("message-box", "青岚", 1)
+        wait_for(lambda: (sim.state()["uuid"] or old["uuid"]) != old["uuid"], 30, "a new login page")
+        wait_for(lambda: d.window(LOGIN_TITLE) and d.window(LOGIN_TITLE)["visible"], 30, "the login window")
+        accepted(sim.scan(), "scan")
+        s.wait_text(LOGIN_TITLE, 1010, SCANNED)
+        accepted(sim.confirm(), "confirm")
+        wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests()), 120, "the new session's sync check")
+        contact = s.account["contacts"][1]
+        sim.queue({"from": contact["userName"], "content": "重新登录以后"})
+        wait_for(lambda: "重新登录以后" in s.text(chat_title(display_name(contact)), 2222), 60,
+                 "the message after the new login")
+        self.assertIsNone(d.message_box("青岚"), "told once")
 
 
 class LoginPollsAnsweredAtOnce(ProtocolChecked):

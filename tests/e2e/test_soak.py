@@ -1,5 +1,6 @@
 """The soak run's short form: about 300 messages and 100 faults of every kind
-on sync checks, syncs and sends, two of them the service ending the session;
+on sync checks, syncs and sends, two of them the service ending the session,
+and halfway the end of the program while a backlog comes and a new start;
 nothing lost, nothing twice, nothing out of order. (scripts/soak runs the
 long form and prints every figure.)"""
 import unittest
@@ -20,6 +21,9 @@ class SoakShortForm(unittest.TestCase):
         self.assertEqual((figures["lost"], figures["twice"], figures["out_of_order"]), (0, 0, 0))
         # Only what an ended session never handed over may be missing.
         self.assertEqual(figures["once"] + figures["unreachable"], figures["queued"])
+        # The end halfway: the backlog on its way when the user said Yes is stored once.
+        self.assertEqual(figures["backlog"]["queued"], 40)
+        self.assertEqual(figures["backlog"]["once"], figures["backlog"]["queued"])
 
 
 if __name__ == "__main__":

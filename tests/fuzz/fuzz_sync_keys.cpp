@@ -8,15 +8,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);
-    SyncKeys keys;
-    std::vector<SyncedMessage> messages;
-    const bool whole = ReadSyncAnswer(answer, keys, messages);
-    for (const std::string& value : {keys.key1, keys.key2, keys.key3}) {
-        if (value.size() > answer.size() || value.find_first_not_of("0123456789") != std::string::npos) {
-            __builtin_trap();  // a key is digits out of the answer, or nothing
+    SyncedAnswer read;
+    const SyncAnswerKind kind = ReadSyncAnswer(answer, read);
+    for (const SyncKeys* keys : {&read.syncKey, &read.syncCheckKey}) {
+        for (const SyncKeys::Pair& pair : keys->list) {
+            for (const std::string* digits : {&pair.key, &pair.val}) {
+                if (digits->empty() || digits->size() > answer.size() ||
+                    digits->find_first_not_of("0123456789") != std::string::npos) {
+                    __builtin_trap();  // a key is digits out of the answer
+                }
+            }
         }
     }
-    if (!whole && !messages.empty()) {
+    if (kind != SyncAnswerKind::Whole && (!read.messages.empty() || !read.syncKey.list.empty())) {
         __builtin_trap();  // an answer that is not whole brings nothing
     }
     return 0;

@@ -119,8 +119,8 @@ TEST_F(CoreClientTest, WholeCycleFromLoginToSyncCheckAndSend) {
   auto keysMatchServer = [&] {
     const nlohmann::json keys = State()["syncKeys"];
     const SyncKeys held = session.ReadSyncKeys();
-    return held.key1 == keys[0]["Val"].dump() && held.key2 == keys[1]["Val"].dump() &&
-           held.key3 == keys[2]["Val"].dump();
+    return held.Val("1") == keys[0]["Val"].dump() && held.Val("2") == keys[1]["Val"].dump() &&
+           held.Val("3") == keys[2]["Val"].dump();
   };
   EXPECT_TRUE(keysMatchServer());
 

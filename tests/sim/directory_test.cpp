@@ -105,7 +105,7 @@ TEST_F(DirectoryTest, InitGivesTheSyncKeysAndTheOwnProfile) {
   ASSERT_EQ(all.size(), 4u) << "four keys, as the service sends";
   SyncKeys held;
   ASSERT_TRUE(ReadSyncKeys(init.body, held));
-  const std::string vals[] = {held.key1, held.key2, held.key3};
+  const std::string vals[] = {held.Val("1"), held.Val("2"), held.Val("3")};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(vals[i], keys[i]["Val"].dump());
   const auto self = Contacts()["self"];
   const size_t user = init.body.find("\"User\":");

@@ -18,10 +18,9 @@ SyncKeys KeysOf(const std::string& answer) {
 }
 
 std::vector<SyncedMessage> MessagesOf(const std::string& answer) {
-  SyncKeys keys;
-  std::vector<SyncedMessage> messages;
-  EXPECT_TRUE(ReadSyncAnswer(answer, keys, messages)) << answer;
-  return messages;
+  SyncedAnswer read;
+  EXPECT_EQ(ReadSyncAnswer(answer, read), SyncAnswerKind::Whole) << answer;
+  return read.messages;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -59,7 +58,7 @@ TEST_F(MessagesTest, EverySyncWithTheCurrentKeysMovesThemOn) {
     EXPECT_NE(answer.body.find("\"Ret\": 0"), std::string::npos);
     SyncKeys held;
     ASSERT_TRUE(ReadSyncKeys(answer.body, held));
-    const std::string vals[] = {held.key1, held.key2, held.key3};
+    const std::string vals[] = {held.Val("1"), held.Val("2"), held.Val("3")};
     const nlohmann::json next = State()["syncKeys"];
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(vals[i], next[i]["Val"].dump());
@@ -97,8 +96,8 @@ TEST_F(MessagesTest, QueuedBatchIsDeliveredOnceInOrderAndStaleKeysGetNothingInOn
   const Answer stale = Sync(keys);
   EXPECT_NE(stale.body.find("\"AddMsgCount\": 0,"), std::string::npos);
   EXPECT_TRUE(MessagesOf(stale.body).empty());
-  EXPECT_EQ(KeysOf(stale.body).key1, State()["syncKeys"][0]["Val"].dump());
-  EXPECT_EQ(KeysOf(stale.body).key3, KeysOf(first.body).key3);
+  EXPECT_EQ(KeysOf(stale.body).Val("1"), State()["syncKeys"][0]["Val"].dump());
+  EXPECT_EQ(KeysOf(stale.body).Val("3"), KeysOf(first.body).Val("3"));
   // And the current keys: nothing left either.
   EXPECT_TRUE(MessagesOf(Sync(State()["syncKeys"]).body).empty());
 }
@@ -115,7 +114,7 @@ TEST_F(MessagesTest, ByKeyTheSameKeysGetTheSameMessagesUntilTheKeysMove) {
   ASSERT_EQ(MessagesOf(first.body).size(), 2u);
   ASSERT_EQ(MessagesOf(again.body).size(), 2u);
   EXPECT_EQ(MessagesOf(again.body)[1].msgId, MessagesOf(first.body)[1].msgId);
-  EXPECT_NE(KeysOf(again.body).key1, KeysOf(first.body).key1) << "every sync moves the keys on";
+  EXPECT_NE(KeysOf(again.body).Val("1"), KeysOf(first.body).Val("1")) << "every sync moves the keys on";
   // Each answer's keys stand where the log stood: nothing more for them.
   EXPECT_NE(SyncCheck(keys0).body.find("\"selector\":\"6\""), std::string::npos);
   const nlohmann::json keys2 = State()["syncKeys"];

@@ -257,15 +257,15 @@ TEST(LoadOwnProfile, FillsProfileSessionAndTheFirstThreeSyncKeys) {
     EXPECT_EQ(s.session.province, "北京");
     EXPECT_EQ(s.session.city, "海淀");
     const SyncKeys keys = s.session.ReadSyncKeys();
-    EXPECT_EQ(keys.key1, "640000001");
-    EXPECT_EQ(keys.key2, "640000002");
-    EXPECT_EQ(keys.key3, "640000003");
+    EXPECT_EQ(keys.Val("1"), "640000001");
+    EXPECT_EQ(keys.Val("2"), "640000002");
+    EXPECT_EQ(keys.Val("3"), "640000003");
 
     s.fake->Fail();
     CUserProfile again;
     EXPECT_FALSE(LoadOwnProfile(s.session, again));
     EXPECT_EQ(s.session.nickName, "我自己");
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "640000001");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "640000001");
 }
 
 TEST(DownloadOwnHeadImage, FetchesTheUsersImageIntoMineJpg) {

@@ -73,15 +73,31 @@ public:
         return Reply(r, answer);
     }
     bool PostCountingSends(const std::string& host, const std::string& objectPath, const std::string& headers,
-                           const std::string& body, std::string& answer, int& timesSent) override {
+                           const std::string& body, std::string& answer, int& timesSent,
+                           const BytesArrived& arrived = nullptr) override {
         lastTimesSent_ = 1;
+        Arrived() = arrived;
         const bool made = Post(host, objectPath, headers, body, answer);
+        Arrived() = nullptr;
         timesSent = lastTimesSent_;
         return made;
     }
     void Close() override {}
 
+    // Within an answer of `otherwise` or `observe`: tells the request's
+    // watcher that bytes of the answer have come.
+    static void BytesCame() {
+        if (Arrived()) {
+            Arrived()();
+        }
+    }
+
 private:
+    // Of the request that this thread is making.
+    static BytesArrived& Arrived() {
+        static thread_local BytesArrived arrived;
+        return arrived;
+    }
     int lastTimesSent_ = 1;
 
     bool Reply(const RecordedRequest& r, std::string& body) {

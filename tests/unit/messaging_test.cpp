@@ -15,7 +15,7 @@ void LogIn(CWebSession& s) {
     s.uin = "2183";
     s.sid = "sid1";
     s.userName = "@me";
-    s.BeginLogin({"1", "2", "3"});
+    s.BeginLogin(NumberedKeys({"1", "2", "3"}));
 }
 
 std::string After(const std::string& text, const std::string& marker, char stop) {
@@ -49,8 +49,9 @@ TEST(SendTextMessage, SendsTheTextAsValidJsonThenSyncsOnce) {
     const RecordedRequest& sync = s.fake->requests[1];
     EXPECT_EQ(sync.headers, SyncHeaders());
     EXPECT_EQ(sync.path.rfind("/cgi-bin/mmwebwx-bin/webwxsync?sid=sid1&r=", 0), 0u);
-    EXPECT_NE(sync.body.find("{\"Key\":1,\"Val\":1},{\"Key\":2,\"Val\":2},{\"Key\":3,\"Val\":3}"), std::string::npos);
-    EXPECT_EQ(s.session.ReadSyncKeys().key3, "103");
+    EXPECT_NE(sync.body.find("\"Count\":3,\"List\":[{\"Key\":1,\"Val\":1},{\"Key\":2,\"Val\":2},{\"Key\":3,\"Val\":3}]"),
+              std::string::npos);
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("3"), "103");
 }
 
 TEST(SendTextMessage, RefusalsAndFailuresGiveZeroAndKeepTheKeys) {
@@ -75,7 +76,7 @@ TEST(SendTextMessage, RefusalsAndFailuresGiveZeroAndKeepTheKeys) {
         s.fake->script.assign(c.answers.begin(), c.answers.end());
         EXPECT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), c.recipient, "hi"), c.result) << c.name;
         EXPECT_EQ(s.fake->requests.size(), c.requests) << c.name;
-        EXPECT_EQ(s.session.ReadSyncKeys().key1, c.key1) << c.name;
+        EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), c.key1) << c.name;
     }
 }
 
@@ -101,7 +102,7 @@ TEST(SyncMessages, YieldsEveryMessageInOrderAndAdvancesTheKeys) {
     EXPECT_EQ(messages[1].content, "line\r\nnext \"q\"");
     EXPECT_EQ(messages[2].msgType, 0);
     EXPECT_EQ(messages[2].content, "");
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "101");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "101");
     EXPECT_EQ(s.fake->requests[0].headers, SyncHeaders());
 }
 
@@ -125,7 +126,7 @@ TEST(SendTextMessage, FollowUpIsLeftOutWhileAnotherSyncCycleRuns) {
     std::lock_guard<std::mutex> running(s.session.syncCycleLock);
     EXPECT_EQ(SendTextMessage(s.session, s.session.CurrentLogin(), "@you", "hi"), 1);
     EXPECT_EQ(s.fake->requests.size(), 1u);
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "1");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "1");
 }
 
 // The service sees each send's follow-up sync as one of the loop's: the
@@ -149,16 +150,17 @@ TEST(SendTextMessage, FollowUpSyncsCountInThePollBudget) {
 // The service ends the session while a send is on its way and the user logs
 // in again (the window thread rewrites the session's strings and keys): the
 // send still names the login it began in, and neither it nor its follow-up
-// sync moves the new login's keys or hands on what the old login's sync
-// brought.
+// sync moves the new login's keys; what the old login's sync brought is
+// handed on all the same: the service has handed it over.
 TEST(SendTextMessage, ASendOutlivingItsLoginNamesItAndLeavesTheNextLoginAlone) {
     const struct Case {
         const char* name;
         const char* endsDuring;  // the request during which the new login begins
         std::size_t requests;
+        std::size_t handedOn;
     } cases[] = {
-        {"during the send", "webwxsendmsg", 1},         // no follow-up for an ended login
-        {"during the follow-up sync", "webwxsync", 2},  // its answer is not taken
+        {"during the send", "webwxsendmsg", 1, 0},         // no follow-up for an ended login
+        {"during the follow-up sync", "webwxsync", 2, 1},  // its keys are not taken
     };
     for (const Case& c : cases) {
         FakeSession s;
@@ -170,7 +172,7 @@ TEST(SendTextMessage, ASendOutlivingItsLoginNamesItAndLeavesTheNextLoginAlone) {
                 s.session.uin = "9000";
                 s.session.sid = "sid2";
                 s.session.userName = "@new";
-                s.session.BeginLogin({"7", "8", "9"});
+                s.session.BeginLogin(NumberedKeys({"7", "8", "9"}));
             }
         };
         s.fake->Answer("{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n}\n}");
@@ -185,8 +187,8 @@ TEST(SendTextMessage, ASendOutlivingItsLoginNamesItAndLeavesTheNextLoginAlone) {
         }
         EXPECT_NE(s.fake->requests[0].body.find("\"FromUserName\":\"@me\""), std::string::npos) << c.name;
         const SyncKeys keys = s.session.ReadSyncKeys();
-        EXPECT_EQ(keys.key1 + keys.key2 + keys.key3, "789") << c.name;
-        EXPECT_TRUE(arrived.empty()) << c.name;
+        EXPECT_EQ(keys.Val("1") + keys.Val("2") + keys.Val("3"), "789") << c.name;
+        EXPECT_EQ(arrived.size(), c.handedOn) << c.name;
         // The new login's own cycles go on.
         s.fake->observe = nullptr;
         s.fake->script.clear();
@@ -194,7 +196,7 @@ TEST(SendTextMessage, ASendOutlivingItsLoginNamesItAndLeavesTheNextLoginAlone) {
         std::vector<SyncedMessage> messages;
         ASSERT_TRUE(SyncMessages(s.session, messages)) << c.name;
         EXPECT_NE(s.fake->requests.back().body.find("\"Uin\":9000,\"Sid\":\"sid2\""), std::string::npos) << c.name;
-        EXPECT_EQ(s.session.ReadSyncKeys().key1, "11") << c.name;
+        EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "11") << c.name;
     }
 }
 
@@ -205,12 +207,12 @@ TEST(SyncMessages, NoMessageAndFailure) {
     std::vector<SyncedMessage> messages;
     ASSERT_TRUE(SyncMessages(s.session, messages));
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(s.session.ReadSyncKeys().key2, "8");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("2"), "8");
 
     s.fake->Fail();
     EXPECT_FALSE(SyncMessages(s.session, messages));
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "9");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "9");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Stamps, header sets, URLs and bodies, byte for byte.
 #include <gtest/gtest.h>
 
+#include "sync_answers.h"
+
 #include "directory/contact_directory.h"
 #include "service/header_sets.h"
 #include "service/login_protocol.h"
@@ -91,15 +93,20 @@ TEST(RequestBodies, SendAndSyncTemplates) {
               "\"Msg\":{\"FromUserName\":\"@me\",\"ToUserName\":\"@you\",\"Type\":1,"
               "\"Content\":\"hi \\\"x\\\"\\r\\n\",\"ClientMsgId\":123,\"LocalID\":123}}");
     EXPECT_EQ(SyncPath("sid1", "456"), "/cgi-bin/mmwebwx-bin/webwxsync?sid=sid1&r=456");
-    EXPECT_EQ(SyncBody("2183", "sid1", SyncKeys{"11", "22", "33"}),
+    // Every key goes back as it came, the count with it: the service's
+    // fourth key too, and all the check keys, which may be more.
+    const SyncKeys syncKey{{{"1", "11"}, {"2", "22"}, {"3", "33"}, {"1000", "1765950000"}}};
+    EXPECT_EQ(SyncBody("2183", "sid1", syncKey),
               "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"sid1\"},\"SyncKey\":{\"Count\":4,\"List\":["
-              "{\"Key\":1,\"Val\":11},{\"Key\":2,\"Val\":22},{\"Key\":3,\"Val\":33}]}}");
-    EXPECT_EQ(SyncCheckPath("sid1", "2183", SyncKeys{"11", "22", "33"}, "789"),
+              "{\"Key\":1,\"Val\":11},{\"Key\":2,\"Val\":22},{\"Key\":3,\"Val\":33},"
+              "{\"Key\":1000,\"Val\":1765950000}]}}");
+    const SyncKeys checkKey{{{"1", "11"}, {"2", "22"}, {"3", "34"}, {"11", "5"}, {"201", "1700000000"}, {"1000", "7"}}};
+    EXPECT_EQ(SyncCheckPath("sid1", "2183", checkKey, "789"),
               "/cgi-bin/mmwebwx-bin/synccheck?sid=sid1&uin=2183&deviceid=e829323553833479"
-              "&synckey=1_11%7C2_22%7C3_33&f=json&r=789&r=789");
-    EXPECT_EQ(SyncCheckBody("sid1", "2183", SyncKeys{"11", "22", "33"}, "789"),
-              "{\"sid\":\"sid1\",\"uin\":2183,\"deviceid\":\"e829323553833479\",\"synckey\":\"1_11|2_22|3_33\","
-              "\"f\":\"json\",\"r\":789}");
+              "&synckey=1_11%7C2_22%7C3_34%7C11_5%7C201_1700000000%7C1000_7&f=json&r=789&r=789");
+    EXPECT_EQ(SyncCheckBody("sid1", "2183", checkKey, "789"),
+              "{\"sid\":\"sid1\",\"uin\":2183,\"deviceid\":\"e829323553833479\","
+              "\"synckey\":\"1_11|2_22|3_34|11_5|201_1700000000|1000_7\",\"f\":\"json\",\"r\":789}");
 }
 
 // Values of the shapes the service hands out, through every request that
@@ -117,18 +124,18 @@ TEST(RequestTexts, RealShapedValuesGoOutByteForByte) {
     const std::string me64 = "@" + std::string("5e1f0a9b8c7d6e5f4a3b2c1d0e9f8a7b6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f");
     const std::string group = "@@" + std::string("9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f9a8b");
     const Shapes cases[] = {
-        {"gZYx3ZmWXA==", "PsX8v/KqsI4S0fqH", "2183645071", {"651234567", "651234890", "1893456789"}, me64.c_str(),
+        {"gZYx3ZmWXA==", "PsX8v/KqsI4S0fqH", "2183645071", NumberedKeys({"651234567", "651234890", "1893456789"}), me64.c_str(),
          "@0f3a9c2e7b1d4e6f8a0b2c4d6e8f0a1b"},
-        {"4ZBgbx5Hdw==", "U+UgYzLIzyoTXaGZ", "987654321", {"1893456789", "1893456790", "1893457001"}, me64.c_str(),
+        {"4ZBgbx5Hdw==", "U+UgYzLIzyoTXaGZ", "987654321", NumberedKeys({"1893456789", "1893456790", "1893457001"}), me64.c_str(),
          group.c_str()},
-        {"Qb+Yk/9xzw==", "k/+a0Zq9+Ly/8wXm", "1000000007", {"999999999", "1000000000", "1000000001"}, me64.c_str(),
+        {"Qb+Yk/9xzw==", "k/+a0Zq9+Ly/8wXm", "1000000007", NumberedKeys({"999999999", "1000000000", "1000000001"}), me64.c_str(),
          "@ffffffffffffffffffffffffffffffff"},
     };
     const std::string stamp = "1700000000599";
     for (const Shapes& c : cases) {
         SCOPED_TRACE(c.uuid);
         const std::string uuid = c.uuid, sid = c.sid, uin = c.uin, me = c.me, peer = c.peer;
-        const SyncKeys& k = c.keys;
+        const std::string k1 = c.keys.Val("1"), k2 = c.keys.Val("2"), k3 = c.keys.Val("3");
         EXPECT_EQ(QrCodeUrl(uuid), "https://localhost:18441/qrcode/" + uuid + "?t=webwx");
         EXPECT_EQ(ScanPollUrl(uuid, "17000000005"),
                   "https://localhost:18441/cgi-bin/mmwebwx-bin/login?uuid=" + uuid + "&tip=1&_=17000000005");
@@ -144,17 +151,17 @@ TEST(RequestTexts, RealShapedValuesGoOutByteForByte) {
                       ",\"LocalID\":" + stamp + "}}");
         EXPECT_NE(SendHeaders(peer).find("#chat?userName=" + peer + "\r\n"), std::string::npos);
         EXPECT_EQ(SyncPath(sid, stamp), "/cgi-bin/mmwebwx-bin/webwxsync?sid=" + sid + "&r=" + stamp);
-        EXPECT_EQ(SyncBody(uin, sid, k),
+        EXPECT_EQ(SyncBody(uin, sid, c.keys),
                   "{\"BaseRequest\":{\"Uin\":" + uin + ",\"Sid\":\"" + sid +
-                      "\"},\"SyncKey\":{\"Count\":4,\"List\":[{\"Key\":1,\"Val\":" + k.key1 +
-                      "},{\"Key\":2,\"Val\":" + k.key2 + "},{\"Key\":3,\"Val\":" + k.key3 + "}]}}");
-        EXPECT_EQ(SyncCheckPath(sid, uin, k, stamp),
+                      "\"},\"SyncKey\":{\"Count\":3,\"List\":[{\"Key\":1,\"Val\":" + k1 +
+                      "},{\"Key\":2,\"Val\":" + k2 + "},{\"Key\":3,\"Val\":" + k3 + "}]}}");
+        EXPECT_EQ(SyncCheckPath(sid, uin, c.keys, stamp),
                   "/cgi-bin/mmwebwx-bin/synccheck?sid=" + sid + "&uin=" + uin +
-                      "&deviceid=e829323553833479&synckey=1_" + k.key1 + "%7C2_" + k.key2 + "%7C3_" + k.key3 +
+                      "&deviceid=e829323553833479&synckey=1_" + k1 + "%7C2_" + k2 + "%7C3_" + k3 +
                       "&f=json&r=" + stamp + "&r=" + stamp);
-        EXPECT_EQ(SyncCheckBody(sid, uin, k, stamp),
+        EXPECT_EQ(SyncCheckBody(sid, uin, c.keys, stamp),
                   "{\"sid\":\"" + sid + "\",\"uin\":" + uin + ",\"deviceid\":\"e829323553833479\",\"synckey\":\"1_" +
-                      k.key1 + "|2_" + k.key2 + "|3_" + k.key3 + "\",\"f\":\"json\",\"r\":" + stamp + "}");
+                      k1 + "|2_" + k2 + "|3_" + k3 + "\",\"f\":\"json\",\"r\":" + stamp + "}");
     }
 }
 

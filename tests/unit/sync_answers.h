@@ -3,6 +3,27 @@
 // "BaseResponse" first, the message list, then the SyncKey object (with the
 // fourth key the service adds).
 #include <string>
+#include <vector>
+
+#include "service/web_session.h"
+
+// Keys 1, 2, 3 ... with these values.
+inline SyncKeys NumberedKeys(const std::vector<std::string>& values) {
+    SyncKeys keys;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        keys.list.push_back({std::to_string(i + 1), values[i]});
+    }
+    return keys;
+}
+
+// "key=val key=val ...", to compare keys in one line.
+inline std::string KeysText(const SyncKeys& keys) {
+    std::string text;
+    for (const SyncKeys::Pair& pair : keys.list) {
+        text += (text.empty() ? "" : " ") + pair.key + "=" + pair.val;
+    }
+    return text;
+}
 
 inline std::string SyncMessage(const std::string& id, const std::string& from, const std::string& content,
                                const std::string& type = "1") {

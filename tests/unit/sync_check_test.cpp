@@ -47,7 +47,7 @@ struct LoopRun {
     LoopRun() {
         s.session.uin = "2183";
         s.session.sid = "sid1";
-        s.session.BeginLogin({"1", "2", "3"});
+        s.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
         s.fake->otherwise = [this](const RecordedRequest&) {
             stop.Stop();
             return ScriptedAnswer{false, ""};
@@ -112,8 +112,8 @@ TEST(SyncCheckLoop, EveryCycleDeliversItsMessagesInOrderAndARepeatOnlyOnce) {
     const auto& requests = run.s.fake->requests;
     EXPECT_EQ(requests[0].host, "localhost:18442");
     EXPECT_EQ(requests[3].host, "localhost:18443");
-    EXPECT_NE(requests[3].path.find("synckey=1_31%7C2_32%7C3_33&"), std::string::npos);
-    EXPECT_NE(requests[5].path.find("synckey=1_41%7C2_42%7C3_43&"), std::string::npos);
+    EXPECT_NE(requests[3].path.find("synckey=1_31%7C2_32%7C3_33%7C1000_1033&"), std::string::npos);
+    EXPECT_NE(requests[5].path.find("synckey=1_41%7C2_42%7C3_43%7C1000_1043&"), std::string::npos);
     // The loop ended at the session's end, not by the stop signal.
     EXPECT_FALSE(run.stop.Stopped());
 }
@@ -126,7 +126,7 @@ TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
         {"no answer", {false, ""}},
         {"error page", {true, "<html><body>500 Internal Server Error</body></html>"}},
         {"empty answer", {true, ""}},
-        {"Ret not 0", {true, SyncAnswer(SyncMessage("9", "@a", "x"), 91, 92, 93, 1101)}},
+        {"Ret of another error", {true, SyncAnswer(SyncMessage("9", "@a", "x"), 91, 92, 93, -1)}},
         {"keys incomplete", {true, SyncAnswer(SyncMessage("9", "@a", "x"), 91, 92, 93).substr(0, 300)}},
     };
     for (const auto& failure : failures) {
@@ -152,7 +152,7 @@ TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
         EXPECT_EQ(run.pauses, (std::vector<long long>{1000, 1000, 1500, 1500, 1000})) << failure.first;
         const auto& r = run.s.fake->requests;
         for (std::size_t i : {4u, 6u, 8u}) {
-            EXPECT_NE(r[i].path.find("synckey=1_7%7C2_8%7C3_9&"), std::string::npos) << failure.first << i;
+            EXPECT_NE(r[i].path.find("synckey=1_7%7C2_8%7C3_9%7C1000_1009&"), std::string::npos) << failure.first << i;
         }
         EXPECT_EQ(r[5].body, r[9].body) << failure.first;
         EXPECT_EQ(run.delivered, std::vector<std::string>{"@a:kept"}) << failure.first;
@@ -173,6 +173,109 @@ TEST(SyncCheckLoop, FailedChecksAndSyncsPauseLongerEachTimeWithTheSameKeys) {
     checks.s.fake->Answer(kEnded);
     checks.Run();
     EXPECT_EQ(checks.pauses, (std::vector<long long>{1000, 1500, 1500, 1500, 1000, 1000}));
+}
+
+// The service ends the session while the first syncs run, or answers a sync
+// on news so: the session's end is told once and the loop ends, as when a
+// check says so; nothing of such an answer is taken.
+TEST(SyncCheckLoop, ASessionEndedInAnySyncIsToldAndEndsTheLoop) {
+    const std::string ended = SyncAnswer(SyncMessage("9", "@a", "x"), 91, 92, 93, 1101);
+    for (std::size_t firstSyncsBefore : {0u, 2u, 3u}) {
+        LoopRun run;
+        for (std::size_t i = 0; i < firstSyncsBefore; ++i) {
+            run.s.fake->Answer(SyncAnswer("", 7, 8, 9));
+        }
+        if (firstSyncsBefore == 3) {
+            run.s.fake->Answer(kNews);
+        }
+        run.s.fake->Answer(ended);
+        run.Run();
+        EXPECT_EQ(run.ended, 1) << firstSyncsBefore;
+        EXPECT_EQ(run.s.fake->requests.size(), firstSyncsBefore + (firstSyncsBefore == 3 ? 2u : 1u)) << firstSyncsBefore;
+        EXPECT_TRUE(run.delivered.empty()) << firstSyncsBefore;
+        EXPECT_FALSE(run.stop.Stopped()) << "ended by the session's end, not by the script";
+        EXPECT_EQ(run.s.session.ReadSyncKeys().Val("1"), firstSyncsBefore == 0 ? "1" : "7") << firstSyncsBefore;
+    }
+}
+
+// Whatever the check says is news (here: changed contacts) syncs; a sync
+// that brings nothing and a check that says news again at once never make
+// requests without pause.
+TEST(SyncCheckLoop, NewsThatBringsNothingStillWaitsBetweenChecks) {
+    LoopRun run;
+    for (int i = 0; i < 3; ++i) {
+        run.s.fake->Answer(SyncAnswer("", 1, 2, 3));
+    }
+    const std::string contactsChanged = "window.synccheck={\"retcode\":\"0\",\"selector\":\"4\"}";
+    for (int i = 0; i < 20; ++i) {
+        run.s.fake->Answer(contactsChanged);
+        run.s.fake->Answer(SyncAnswer("", 1, 2, 3));
+    }
+    run.Run();
+    std::vector<long long> checkTimes;
+    const std::vector<std::string> kinds = run.Kinds();
+    for (std::size_t i = 0; i + 1 < kinds.size(); ++i) {  // the last request found the script used up
+        if (kinds[i] == "check") {
+            checkTimes.push_back(run.requestTimes[i]);
+            EXPECT_EQ(kinds[i + 1], "sync") << i;
+        }
+    }
+    ASSERT_EQ(checkTimes.size(), 20u);
+    for (std::size_t i = 1; i < checkTimes.size(); ++i) {
+        EXPECT_GE(checkTimes[i] - checkTimes[i - 1], 1000) << i;
+    }
+    EXPECT_LE(MostWithin(run.requestTimes, 5000), 8u);
+}
+
+// "ContinueFlag" not 0: the service holds more than one answer brought, so
+// the next sync follows at once, without a check between; the checks then
+// name the last answer's SyncCheckKey, every key of it.
+TEST(SyncCheckLoop, MoreWaitingSyncsAgainAtOnceAndChecksNameTheCheckKeys) {
+    const auto withMore = [](std::string answer, const std::string& checkKey, int more) {
+        const std::string tail = ",\n\"SKey\"";
+        return answer.replace(answer.find(tail), 0,
+                              ",\n\"SyncCheckKey\": {\"Count\": 4, \"List\": [" + checkKey + "]},\n\"ContinueFlag\": " +
+                                  std::to_string(more));
+    };
+    LoopRun run;
+    for (int i = 0; i < 3; ++i) {
+        run.s.fake->Answer(SyncAnswer("", 1, 2, 3));
+    }
+    run.s.fake->Answer(kNews);
+    run.s.fake->Answer(withMore(SyncAnswer(SyncMessage("1", "@a", "one"), 11, 12, 13),
+                                "{\"Key\":1,\"Val\":11},{\"Key\":2,\"Val\":12},{\"Key\":3,\"Val\":14},{\"Key\":201,\"Val\":5}",
+                                1));
+    run.s.fake->Answer(withMore(SyncAnswer(SyncMessage("2", "@a", "two"), 21, 22, 23),
+                                "{\"Key\":1,\"Val\":21},{\"Key\":2,\"Val\":22},{\"Key\":3,\"Val\":24},{\"Key\":201,\"Val\":6}",
+                                0));
+    run.s.fake->Answer(kQuiet);
+    run.s.fake->Answer(kEnded);
+    run.Run();
+    EXPECT_EQ(run.Kinds(), (std::vector<std::string>{"first", "first", "first", "check", "sync", "sync", "check",
+                                                     "check"}));
+    EXPECT_EQ(run.delivered, (std::vector<std::string>{"@a:one", "@a:two"}));
+    const auto& r = run.s.fake->requests;
+    EXPECT_NE(r[5].body.find("\"Count\":4,\"List\":[{\"Key\":1,\"Val\":11},"), std::string::npos) << r[5].body;
+    EXPECT_NE(r[6].path.find("synckey=1_21%7C2_22%7C3_24%7C201_6&"), std::string::npos) << r[6].path;
+    EXPECT_NE(r[6].body.find("\"synckey\":\"1_21|2_22|3_24|201_6\""), std::string::npos) << r[6].body;
+    EXPECT_EQ(run.requestTimes[5], run.requestTimes[4]) << "the next sync came at once";
+}
+
+// The keys move only once every message of their answer has been handed on
+// (and so stored): a program that ends meanwhile never leaves the service
+// believing it has what it never stored.
+TEST(SyncCycle, KeysMoveOnlyAfterEveryMessageIsHandedOn) {
+    FakeSession s;
+    s.session.sid = "sid1";
+    s.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
+    s.fake->Answer(SyncAnswer(SyncMessage("1", "@a", "one") + "," + SyncMessage("2", "@a", "two"), 7, 8, 9));
+    std::vector<std::string> keysWhileHandedOn;
+    const auto deliver = [&](const SyncedMessage&) {
+        keysWhileHandedOn.push_back(s.session.ReadSyncKeys().Val("1") + s.session.ReadSyncCheckKeys().Val("1"));
+    };
+    EXPECT_EQ(RunSyncCycle(s.session, s.session.CurrentLogin(), SyncHeaders(), deliver), SyncOutcome::Done);
+    EXPECT_EQ(keysWhileHandedOn, (std::vector<std::string>{"11", "11"}));
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "7");
 }
 
 TEST(SyncCheckLoop, ChecksStartAtLeastOneSecondApartUnlessTheServiceHeldThem) {
@@ -260,7 +363,7 @@ TEST(SyncCheckLoop, ANewLoginsLoopKeepsWithinTheBudgetTheLastOneLeft) {
     ASSERT_EQ(run.ended, 1);
     const long long ended = run.requestTimes.back();
 
-    run.s.session.BeginLogin({"1", "2", "3"});
+    run.s.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
     login();
     run.Run();  // ends when the script is used up
     ASSERT_EQ(run.Kinds().size(), 20u);
@@ -271,11 +374,16 @@ TEST(SyncCheckLoop, ANewLoginsLoopKeepsWithinTheBudgetTheLastOneLeft) {
     EXPECT_LE(first, ended + 5000);
 }
 
-TEST(SyncCheckLoop, SessionEndIsRetcodeOtherThanZero) {
+TEST(SyncCheckLoop, SessionEndIsRetcodeOtherThanZeroAndNewsAnySelectorButZero) {
     const std::pair<std::string, SyncCheckResult> cases[] = {
         {kNews, SyncCheckResult::News},
         {kQuiet, SyncCheckResult::NoNews},
-        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"2\"}", SyncCheckResult::NoNews},
+        // Every selector but 0 is news: messages, changed contacts, the phone's doings.
+        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"2\"}", SyncCheckResult::News},
+        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"4\"}", SyncCheckResult::News},
+        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"7\"}", SyncCheckResult::News},
+        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"\"}", SyncCheckResult::NoNews},
+        {"window.synccheck={\"retcode\":\"0\",\"selector\":\"4", SyncCheckResult::NoNews},
         {"", SyncCheckResult::Failed},
         {"<html><body>500 Internal Server Error</body></html>", SyncCheckResult::Failed},
         {kEnded, SyncCheckResult::SessionEnded},
@@ -362,7 +470,7 @@ TEST(SyncCycle, CyclesNeverOverlapAndEveryMessageIsHandedOnOnce) {
     auto service = std::make_unique<ByKeyService>();
     ByKeyService* fake = service.get();
     CWebSession session(std::move(service));
-    session.BeginLogin({"0", "0", "0"});
+    session.BeginLogin(NumberedKeys({"0", "0", "0"}));
     std::vector<std::string> handedOn;
     auto cycles = [&] {
         for (int i = 0; i < 25; ++i) {
@@ -381,14 +489,16 @@ TEST(SyncCycle, CyclesNeverOverlapAndEveryMessageIsHandedOnOnce) {
 }
 
 // A sync whose answer the network lost (nothing more comes, the connection
-// stays open) fails once its time is up: the keys stay, nothing is handed
-// on, and the next cycle runs at once instead of waiting behind it. The
-// answer, should it come after all, is dropped with its request.
-TEST(SyncCycle, ASyncWhoseAnswerDoesNotComeInTimeFailsAndFreesTheCycle) {
+// stays open) fails once nothing has come for the silence limit: the keys
+// stay, nothing is handed on, and the next cycle runs at once instead of
+// waiting behind it. The answer, should it come after all, is dropped with
+// its request. An answer that keeps coming on a slow link, taking far longer
+// than the limit in all, is waited for and taken.
+TEST(SyncCycle, ASyncFailsOnlyWhenItsAnswerFallsSilent) {
     FakeSession s;
-    s.session.syncAnswerTime = milliseconds(200);
+    s.session.syncSilenceLimit = milliseconds(200);
     s.session.sid = "sid1";
-    s.session.BeginLogin({"1", "2", "3"});
+    s.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
     // Shared with the request left behind, which may end after the test.
     struct Gate {
         std::mutex lock;
@@ -399,9 +509,19 @@ TEST(SyncCycle, ASyncWhoseAnswerDoesNotComeInTimeFailsAndFreesTheCycle) {
     const auto gate = std::make_shared<Gate>();
     s.fake->otherwise = [gate](const RecordedRequest&) -> ScriptedAnswer {
         std::unique_lock<std::mutex> guard(gate->lock);
-        if (gate->posts++ == 0) {
+        const int post = gate->posts++;
+        if (post == 0) {
             gate->released.wait_for(guard, std::chrono::seconds(10), [&] { return gate->answerMayCome; });
             return {true, SyncAnswer(SyncMessage("1", "@a", "late"), 7, 8, 9)};
+        }
+        if (post == 2) {
+            // A large answer on a slow link: a piece every 50 ms, 1 s in all.
+            guard.unlock();
+            for (int piece = 0; piece < 20; ++piece) {
+                std::this_thread::sleep_for(milliseconds(50));
+                FakeTransport::BytesCame();
+            }
+            return {true, SyncAnswer(SyncMessage("3", "@a", "slow"), 13, 14, 15)};
         }
         return {true, SyncAnswer(SyncMessage("2", "@a", "next"), 10, 11, 12)};
     };
@@ -411,7 +531,7 @@ TEST(SyncCycle, ASyncWhoseAnswerDoesNotComeInTimeFailsAndFreesTheCycle) {
     const LoginIdentity login = s.session.CurrentLogin();
     EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Failed);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "1");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "1");
     EXPECT_TRUE(handedOn.empty());
     {
         std::lock_guard<std::mutex> guard(gate->lock);
@@ -420,7 +540,35 @@ TEST(SyncCycle, ASyncWhoseAnswerDoesNotComeInTimeFailsAndFreesTheCycle) {
     gate->released.notify_all();
     EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver, false), SyncOutcome::Done);
     EXPECT_EQ(handedOn, std::vector<std::string>{"next"});
-    EXPECT_EQ(s.session.ReadSyncKeys().key1, "10");
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "10");
+
+    EXPECT_EQ(RunSyncCycle(s.session, login, SyncHeaders(), deliver), SyncOutcome::Done);
+    EXPECT_EQ(handedOn, (std::vector<std::string>{"next", "slow"}));
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "13");
+}
+
+// The program's end raises the sync check's stop while a sync is on its way:
+// its answer is still taken and handed on (the end waits for it within its
+// bound); only then does the loop end.
+TEST(SyncCycle, AStopLetsASyncOnItsWayFinish) {
+    FakeSession s;
+    s.session.sid = "sid1";
+    s.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
+    StopSignal stop;
+    s.fake->otherwise = [&stop](const RecordedRequest&) -> ScriptedAnswer {
+        stop.Stop();
+        std::this_thread::sleep_for(milliseconds(100));
+        return {true, SyncAnswer(SyncMessage("1", "@a", "in flight"), 7, 8, 9)};
+    };
+    std::vector<std::string> handedOn;
+    std::thread worker([&] {
+        const StopBinding bound(stop);
+        RunSyncCycle(s.session, s.session.CurrentLogin(), SyncHeaders(),
+                     [&](const SyncedMessage& m) { handedOn.push_back(m.content); });
+    });
+    worker.join();
+    EXPECT_EQ(handedOn, std::vector<std::string>{"in flight"});
+    EXPECT_EQ(s.session.ReadSyncKeys().Val("1"), "7");
 }
 
 TEST(RecentIds, KeepsTheNewestThousand) {

@@ -20,6 +20,7 @@
 #include "chat_test_support.h"
 #include "res/resource.h"
 #include "test_windows.h"
+#include "tests/unit/sync_answers.h"
 #include "tests/support/gdi_object_count.h"
 #include "tests/support/handle_count.h"
 
@@ -49,7 +50,7 @@ protected:
         m_fake.session.sid = "sid1";
         m_fake.session.uin = "77";
         m_fake.session.userName = "@me";
-        m_fake.session.BeginLogin({"1", "2", "3"});
+        m_fake.session.BeginLogin(NumberedKeys({"1", "2", "3"}));
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) { m_boxes.push_back(text); });
     }
     void TearDown() override {
@@ -412,7 +413,7 @@ private:
     explicit CHeldSendSession(std::unique_ptr<CHeldSendTransport> t) : transport(t.get()), session(std::move(t)) {
         session.nickName = "我自己";
         session.userName = "@me";
-        session.BeginLogin({"1", "2", "3"});
+        session.BeginLogin(NumberedKeys({"1", "2", "3"}));
     }
 };
 
@@ -464,7 +465,8 @@ TEST_F(ChatSendHeldTest, WindowClosedWhileItsSendIsOnItsWayStillGetsTheRecord) {
 }
 
 // The program's end breaks the send off within the one wait; no window is
-// told (no failure box holds the end up) and nothing is stored.
+// told (no failure box holds the end up), and the typed text, whose window
+// goes with the program, is kept in the history marked as not sent.
 TEST_F(ChatSendHeldTest, TheEndBreaksOffASendOnItsWayWithinTheOneWait) {
     CChatDlg* chat = StartSend("没发完");
     EXPECT_TRUE(PumpUntil([&] { return m_held.transport->Sends() == 0 && !IsWindowEnabled(chat->GetDlgItem(IDOK)); }));
@@ -473,7 +475,13 @@ TEST_F(ChatSendHeldTest, TheEndBreaksOffASendOnItsWayWithinTheOneWait) {
     EXPECT_LT(GetTickCount() - before, 1000u);
     PumpUntil([] { return false; }, 300);  // a box would be posted to the window
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_TRUE(LoadChatHistory("2183").empty());
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].own);
+    EXPECT_EQ(stored[0].text, "没发完");
+    EXPECT_EQ(stored[0].header.rfind("我自己（", 0), 0u) << stored[0].header;
+    const std::string mark = "）（未发送）";
+    EXPECT_EQ(stored[0].header.substr(stored[0].header.size() - std::min(mark.size(), stored[0].header.size())), mark);
     EXPECT_FALSE(IsWindowEnabled(chat->GetDlgItem(IDC_CHAT_INPUT))) << "no outcome reached the window";
     SetEvent(m_held.transport->released);  // the request's helper, left behind, may end
     chat->DestroyWindow();

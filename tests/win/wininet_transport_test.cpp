@@ -562,6 +562,31 @@ TEST_F(WinInetTransport, AnAnswerThatDoesNotComeInTimeBreaksTheRequestOff) {
     EXPECT_EQ(postAnswer, "");
 }
 
+// A large sync answer on a slow link takes longer in all than the silence
+// limit, but its bytes keep coming: it is taken whole. An answer of which
+// nothing comes for the limit is given up, long before it would come.
+TEST_F(WinInetTransport, APostWatchedForSilenceTakesASlowAnswerAndGivesUpASilentOne) {
+    CWebSession session(CreateInternetSession());
+    std::string answer;
+    int timesSent = 0;
+    EXPECT_TRUE(HttpPostUntilSilent(session, Host(), "/slow/trickle?trickle=300&size=1200", kSendHeaders, "{}", answer,
+                                    std::chrono::milliseconds(2000), &timesSent));
+    EXPECT_EQ(answer, std::string(1200, 'x')) << "12 pieces over 3.6 s, none more than 0.3 s after the last";
+
+    // The transport tells of each piece as it comes, not only of the whole.
+    int told = 0;
+    const auto transport = CreateInternetSession();
+    EXPECT_TRUE(transport->PostCountingSends(Host(), "/slow/told?trickle=100&size=1200", kSendHeaders, "{}", answer,
+                                             timesSent, [&told] { ++told; }));
+    EXPECT_GE(told, 6) << "the pieces came one by one";
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpPostUntilSilent(session, Host(), "/slow/silent?delay=8000&body=late", kSendHeaders, "{}", answer,
+                                     std::chrono::milliseconds(1000)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(7000));
+    EXPECT_EQ(answer, "");
+}
+
 // A worker's stop breaks off its request at once, although the service
 // holds it for two minutes and, under Wine, closing a handle would not wake it.
 TEST_F(WinInetTransport, AStopBreaksOffARequestTheServiceHoldsForTwoMinutes) {
