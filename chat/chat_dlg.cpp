@@ -37,6 +37,8 @@ const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
+// Posted to itself with a view window that has been replaced: it is destroyed.
+constexpr UINT WM_CHAT_VIEW_RETIRED = WM_USER + 127;
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 const char kFace[] = "宋体";
@@ -76,6 +78,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
+        MapMessage(WM_CHAT_VIEW_RETIRED, &CChatDlg::OnViewRetired),
         MapMessage(WM_CHAT_VIEW_AT_TOP, &CChatDlg::OnViewAtTop),
         MapMessage(WM_CHAT_VIEW_CLEARED, &CChatDlg::OnViewCleared),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
@@ -94,11 +97,7 @@ BOOL CChatDlg::OnInitDialog() {
     rect.top += ScalePx(kViewMargin);
     rect.right -= ScalePx(kViewMargin);
     rect.bottom -= ScalePx(kViewBottomMargin);
-    m_view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect, m_hWnd,
-                  IDC_MESSAGE_VIEW);
-    m_view.m_contactKey = m_contactKey;
-    m_view.m_displayName = m_displayName;
-    m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
+    CreateView(rect);
 
     // The title and the registry come from the row the window was opened
     // for: rows may share a Uin, so the directory's entry for it may be
@@ -117,6 +116,46 @@ BOOL CChatDlg::OnInitDialog() {
 }
 
 void CChatDlg::PostNcDestroy() { delete this; }
+
+void CChatDlg::CreateView(const RECT& rect) {
+    m_view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect, m_hWnd,
+                  IDC_MESSAGE_VIEW);
+    m_view.m_contactKey = m_contactKey;
+    m_view.m_displayName = m_displayName;
+    m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
+    if (m_viewDrawHeld) {
+        m_view.SendMessage(WM_SETREDRAW, FALSE);
+    }
+}
+
+// Wine's rich edit takes a time in the square of the text when text is cut
+// from it (minutes for a megabyte of history), but lets a whole window go in
+// a time linear in what it holds (some 80 ms a megabyte): what stays goes
+// into a new view, and the old one goes whole.
+void CChatDlg::CutViewFront(long cut) {
+    m_changingView = true;
+    const long keep = ViewPosition(m_view) - cut;
+    m_view.SetSel(cut, -1);
+    const std::string kept = m_view.SelectionAsRtf();
+    RECT rect;
+    GetWindowRect(m_view.GetSafeHwnd(), &rect);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    // The old one goes from the window's loop, in a turn of its own.
+    HWND old = m_view.ReleaseWindow();
+    ::ShowWindow(old, SW_HIDE);
+    SetWindowLongPtrW(old, GWLP_ID, 0);
+    ::PostMessageW(m_hWnd, WM_CHAT_VIEW_RETIRED, 0, reinterpret_cast<LPARAM>(old));
+    CreateView(rect);
+    m_view.ReplaceSelWithRtf(kept);
+    // A stream that ends in a paragraph end can bring one more than it held.
+    const long end = ViewPosition(m_view);
+    if (end > keep) {
+        m_view.SetSel(keep, end);
+        m_view.ReplaceSel("", false);
+    }
+    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+    m_changingView = false;
+}
 
 void CChatDlg::AppendRuns(const std::vector<RtfRun>& runs) {
     HWND view = m_view.GetSafeHwnd();
@@ -163,7 +202,9 @@ void CChatDlg::HoldViewDrawing() {
 LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
     m_viewDrawHeld = false;
     m_view.SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(m_view.GetSafeHwnd(), nullptr, FALSE);
+    // The frame too: while the drawing was held the view drew neither its
+    // border nor its scroll bar, and nothing else asks them again.
+    RedrawWindow(m_view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
     return 0;
 }
 
@@ -177,11 +218,7 @@ void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string
         return;
     }
     const long cut = m_held.DropOldest(kPageRecords);
-    m_changingView = true;
-    m_view.SetSel(0, cut);
-    m_view.ReplaceSel("", false);
-    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
-    m_changingView = false;
+    CutViewFront(cut);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt -= cut;
     }
@@ -228,6 +265,14 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
         m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
     }
     m_changingView = false;
+}
+
+LRESULT CChatDlg::OnViewRetired(WPARAM, LPARAM lParam) {
+    HWND old = reinterpret_cast<HWND>(lParam);
+    if (IsWindow(old) && ::GetParent(old) == m_hWnd && old != m_view.GetSafeHwnd()) {
+        ::DestroyWindow(old);
+    }
+    return 0;
 }
 
 LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {

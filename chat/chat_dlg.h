@@ -56,6 +56,7 @@ private:
     LRESULT OnSent(WPARAM, LPARAM);
     LRESULT OnSendFailed(WPARAM, LPARAM);
     LRESULT OnViewDraw(WPARAM, LPARAM);
+    LRESULT OnViewRetired(WPARAM, LPARAM);
     LRESULT OnViewAtTop(WPARAM, LPARAM);
     LRESULT OnViewCleared(WPARAM, LPARAM);
     void SetSending(bool sending);
@@ -75,6 +76,10 @@ private:
     // Puts the page's records in above what the view holds, in one go; the
     // reader's selection and place in the text stay where they were.
     void PutInAbove(const ChatHistoryPage& page);
+    // The view's window, in `rect` of the client area.
+    void CreateView(const RECT& rect);
+    // Takes the view's first `cut` positions away.
+    void CutViewFront(long cut);
     // The view's drawing is held until the thread is back in its loop.
     void HoldViewDrawing();
     void ShowLoggedOutLine();

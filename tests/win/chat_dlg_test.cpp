@@ -609,10 +609,18 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     EXPECT_TRUE(held(600, 999));
     SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
     Receive(chat, "红姐", "新的一条");
+    view = chat->m_view.GetSafeHwnd();  // what stays is in a view of its own
     EXPECT_TRUE(held(900, 999));
     const std::string kept = chat->m_view.GetWindowText();
     EXPECT_NE(kept.find("  读的时候来的\r\n"), std::string::npos);
     EXPECT_EQ(kept.substr(kept.size() - 12), "  新的一条\r\n");
+    ExpectFormat(FormatOf(chat, header(900)), kBlue, 200);
+    ExpectFormat(FormatOf(chat, text(999)), kBlack, 220);
+    ExpectFormat(FormatOf(chat, "新的一条"), kBlack, 220);
+    EXPECT_EQ(std::wstring(FormatOf(chat, "😀").szFaceName), emojiFace);
+    EXPECT_EQ(GetDlgItem(chat->GetSafeHwnd(), IDC_MESSAGE_VIEW), view);
+    EXPECT_TRUE(PumpUntil([&] { return FindWindowExW(chat->GetSafeHwnd(), view, chat->m_view.ControlClass(), nullptr) == nullptr; }))
+        << "the view replaced goes";
     EXPECT_EQ(LoadChatHistory("2183").size(), 1002u);
 
     // Logged out, then scrolled back: the grey line moves down with the text
@@ -800,29 +808,33 @@ TEST_F(ChatDlgTest, ABacklogForSeveralContactsIsShownAndStoredWholeAndInOrder) {
 
 // Messages that come while the window is behind others: each counts in the
 // title and flashes the taskbar button, and none leaves a GDI object or a
-// handle behind (the fonts of the text and of emoji are the first message's).
+// handle behind, also when the oldest go and the view is made anew (the
+// fonts of the text and of emoji are the first message's; the system keeps
+// one object more once a second view has been made).
 TEST_F(ChatDlgTest, ManyMessagesLeaveGdiObjectsAndHandlesWhereTheyWere) {
     UnreadMessages unread;
     m_pUnread = &unread;
     m_inBackground = true;
     CChatDlg* chat = Open("2183", "@peer");  // hidden, it is not in front
-    Receive(chat, "红姐", "第一条 👍");
-    PumpUntil([] { return false; }, 50);
+    const auto receive = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Receive(chat, "红姐", "第 " + std::to_string(i) + " 条 😀");
+            if (i % 20 == 0) {
+                PumpUntil([] { return false; }, 10);
+            }
+        }
+        PumpUntil([] { return false; }, 50);
+    };
+    receive(201);  // past the most a view holds once
     const long gdiBefore = GdiObjectCount(GetCurrentProcess());
     const long handlesBefore = HandleCount(GetCurrentProcessId());
     ASSERT_GT(gdiBefore, 0);
     ASSERT_GT(handlesBefore, 0);
-    for (int i = 0; i < 200; ++i) {
-        Receive(chat, "红姐", "第 " + std::to_string(i) + " 条 😀");
-        if (i % 20 == 0) {
-            PumpUntil([] { return false; }, 10);
-        }
-    }
-    PumpUntil([] { return false; }, 50);
-    EXPECT_EQ(chat->GetWindowText(), "(201) 与 红姐 微信");
+    receive(200);
+    EXPECT_EQ(chat->GetWindowText(), "(401) 与 红姐 微信");
     EXPECT_LE(GdiObjectCount(GetCurrentProcess()), gdiBefore);
     EXPECT_LE(HandleCount(GetCurrentProcessId()), handlesBefore);
-    EXPECT_EQ(LoadChatHistory("2183").size(), 201u);
+    EXPECT_EQ(LoadChatHistory("2183").size(), 401u);
 }
 
 // A window opened for an incoming message leaves the user where they are:
