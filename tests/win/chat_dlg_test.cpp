@@ -633,6 +633,47 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     EXPECT_EQ(chat->m_view.GetWindowText() + "未登录，请扫码登录。\r\n", withPage);
 }
 
+// Opened on a history, the view shows its border and its scroll bar from the
+// first drawing on, as the screen shows them.
+TEST_F(ChatDlgTest, AViewOpenedOnAHistoryDrawsItsBorderAndScrollBar) {
+    std::string history;
+    for (int i = 0; i < 60; ++i) {
+        history += FormatChatRecord(false, "红姐（2016-3-9 8:6:" + std::to_string(i) + "）", "第" + std::to_string(i) + "条");
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    HWND view = chat->m_view.GetSafeHwnd();
+    PumpUntil([] { return false; }, 500);
+    RECT frame;
+    GetWindowRect(view, &frame);
+    HDC screen = GetDC(nullptr);
+    // The colours of the screen's pixels in [left, right) x [top, bottom).
+    const auto colours = [&](int left, int top, int right, int bottom) {
+        std::set<COLORREF> found;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                found.insert(GetPixel(screen, x, y));
+            }
+        }
+        return found;
+    };
+    // A border line is of a colour of its own, neither the window's around
+    // it nor the text's background inside it.
+    const auto border = [&](int x, int y, int outX, int outY, int inX, int inY) {
+        const COLORREF line = GetPixel(screen, x, y);
+        return line != GetPixel(screen, outX, outY) && line != GetPixel(screen, inX, inY);
+    };
+    const int middle = (frame.top + frame.bottom) / 2;
+    EXPECT_TRUE(border(frame.left, middle, frame.left - 1, middle, frame.left + 2, middle)) << "the left border";
+    EXPECT_TRUE(border(frame.left + 30, frame.bottom - 1, frame.left + 30, frame.bottom, frame.left + 30, frame.bottom - 3))
+        << "the bottom border";
+    // A button drawn has its face, its edges and its arrow.
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
+    EXPECT_GE(colours(frame.right - 1 - bar, frame.top + 1, frame.right - 1, frame.top + 1 + arrow).size(), 3u)
+        << "the scroll bar's up arrow";
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ChatDlgTest, HistoryThatCannotBeWrittenLeavesTheWindowWorking) {
     RemoveDirectoryA(m_folder.File("chat").c_str());
     CChatDlg* chat = Open("2183");
