@@ -37,6 +37,8 @@ const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
+// Posted to itself while a page goes in part by part: the next part.
+constexpr UINT WM_CHAT_VIEW_PART = WM_USER + 128;
 // Posted to itself with a view window that has been replaced: it is destroyed.
 constexpr UINT WM_CHAT_VIEW_RETIRED = WM_USER + 127;
 const LONG kHeaderTwips = 200;
@@ -49,6 +51,10 @@ const char kFace[] = "宋体";
 // the window has gone, so the views open at once bound the program's memory.
 const std::size_t kPageRecords = 100;
 const std::size_t kMostRecordsHeld = 2 * kPageRecords;
+// Lines a page puts in at once; a longer page (a record of thousands of
+// lines) goes in part by part, one per turn of the window's loop, since
+// Wine's rich edit takes some 15 us a line.
+const std::size_t kPartLines = 2000;
 // The view's margins in the client area, in pixels at 96 DPI.
 const int kViewMargin = 10;
 const int kViewBottomMargin = 120;
@@ -79,6 +85,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
         MapMessage(WM_CHAT_VIEW_RETIRED, &CChatDlg::OnViewRetired),
+        MapMessage(WM_CHAT_VIEW_PART, &CChatDlg::OnViewPart),
         MapMessage(WM_CHAT_VIEW_AT_TOP, &CChatDlg::OnViewAtTop),
         MapMessage(WM_CHAT_VIEW_CLEARED, &CChatDlg::OnViewCleared),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
@@ -213,8 +220,9 @@ void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string
     AppendRuns(RecordPieces(own, header, text));
     m_held.PutBelow(ViewPosition(m_view) - before);
     // The oldest go from the view only while the user is not reading in it,
-    // and page back in from the file when scrolled to.
-    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd()) {
+    // and page back in from the file when scrolled to; not while a page is
+    // still coming.
+    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd() || !m_pageComing.parts.empty()) {
         return;
     }
     const long cut = m_held.DropOldest(kPageRecords);
@@ -234,7 +242,21 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
             runs.push_back(std::move(piece));
         }
     }
-    const bool wasEmpty = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    m_pageComing = PageComing{};
+    m_pageComing.records = page.records.size();
+    m_pageComing.atBottom = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    const std::string emojiFace = WideToGb18030(EmojiFontFace());
+    for (const std::vector<RtfRun>& part : RunsInParts(runs, kPartLines)) {
+        m_pageComing.parts.push_back(RtfDocument(part, emojiFace));
+    }
+    PutInNextPart();
+}
+
+void CChatDlg::PutInNextPart() {
+    PageComing& page = m_pageComing;
+    if (page.parts.empty()) {
+        return;
+    }
     CHARRANGE selection{};
     POINT scroll{};
     m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
@@ -242,29 +264,46 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
     HoldViewDrawing();
     m_changingView = true;
     const long before = ViewPosition(m_view);
-    m_view.SetSel(0, 0);
-    m_view.ReplaceSelWithRtf(RtfDocument(runs, WideToGb18030(EmojiFontFace())));
+    m_view.SetSel(page.at, page.at);
+    m_view.ReplaceSelWithRtf(page.parts.front());
+    page.parts.pop_front();
     const long added = ViewPosition(m_view) - before;
-    m_held.PutAbove(page.records.size(), added);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt += added;
     }
-    if (wasEmpty) {
+    if (page.atBottom) {
         const long end = ViewPosition(m_view);
         m_view.SetSel(end, end);
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);  // the last line at the bottom, as after an append
     } else {
-        // What the user saw stays in place: below the new text by its height.
+        // What the user saw stays in place: below the new text by its height
+        // when the text went in above it.
         POINTL top{}, below{};
-        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), 0);
-        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), added);
-        scroll.y += below.y - top.y;
-        selection.cpMin += added;
-        selection.cpMax += added;
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), page.at);
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), page.at + added);
+        if (page.at == 0 || top.y <= 0) {
+            scroll.y += below.y - top.y;
+        }
+        for (LONG* end : {&selection.cpMin, &selection.cpMax}) {
+            if (*end >= page.at) {
+                *end += added;
+            }
+        }
         m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
     }
     m_changingView = false;
+    page.at += added;
+    if (page.parts.empty()) {
+        m_held.PutAbove(page.records, page.at);
+    } else {
+        ::PostMessageW(m_hWnd, WM_CHAT_VIEW_PART, 0, 0);
+    }
+}
+
+LRESULT CChatDlg::OnViewPart(WPARAM, LPARAM) {
+    PutInNextPart();
+    return 0;
 }
 
 LRESULT CChatDlg::OnViewRetired(WPARAM, LPARAM lParam) {
@@ -276,7 +315,7 @@ LRESULT CChatDlg::OnViewRetired(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
-    if (!m_changingView && m_held.NextOlder() > 0) {
+    if (!m_changingView && m_pageComing.parts.empty() && m_held.NextOlder() > 0) {
         PutInAbove(LoadChatHistoryPage(m_contactKey, m_held.NextOlder(), kPageRecords));
     }
     return 0;
@@ -284,6 +323,7 @@ LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
 
 // The history is gone; a grey line the user was shown stays true.
 LRESULT CChatDlg::OnViewCleared(WPARAM, LPARAM) {
+    m_pageComing = PageComing{};
     m_held.Reset(0);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt = -1;

@@ -529,6 +529,36 @@ TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
     EXPECT_EQ(shown.substr(shown.size() - 12), "  最后一条\r\n");
 }
 
+// A record of 20,000 lines goes in part by part, the window's loop running
+// between the parts: a message that comes meanwhile follows the record, and
+// the view ends up holding the record whole in its styles, with its end shown.
+TEST_F(ChatDlgTest, ARecordOfManyLinesGoesInPartByPart) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "第" + std::to_string(i) + "行" + (i + 1 < 20000 ? "\r\n" : "");
+    }
+    AppendChatHistory("2183", true, "我自己（2016-3-9 8:5:7）", "早");
+    AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", text);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    const std::string whole = "我自己（2016-3-9 8:5:7）\r\n  早\r\n红姐（2016-3-9 8:6:0）\r\n  " + text + "\r\n";
+    const std::string first = chat->m_view.GetWindowText();
+    EXPECT_LT(first.size(), whole.size() / 2) << "the first part alone";
+    EXPECT_EQ(whole.rfind(first, 0), 0u);
+    Receive(chat, "红姐", "新消息");
+    EXPECT_TRUE(PumpUntil([&] { return chat->m_view.GetWindowText().size() >= whole.size(); }, 20000));
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_EQ(shown.rfind(whole, 0), 0u);
+    EXPECT_EQ(shown.substr(shown.size() - 10), "  新消息\r\n");
+    ExpectFormat(FormatOf(chat, "早"), kDarkGrey, 220);
+    ExpectFormat(FormatOf(chat, "第19999行"), kBlack, 220);
+    HWND view = chat->m_view.GetSafeHwnd();
+    EXPECT_GT(SendMessageW(view, EM_GETFIRSTVISIBLELINE, 0, 0), SendMessageW(view, EM_GETLINECOUNT, 0, 0) - 50)
+        << "the end is shown";
+    // Scrolled to the top, nothing older comes: the whole history is in.
+    SendMessageW(view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(chat->m_view.GetWindowText(), shown);
+}
+
 // A long history is held a page (100 records) at a time: the view opens
 // with the last page, put in at once in the four styles; scrolling to the top (the bar,
 // the thumb let go, Ctrl+Home) puts the page before it in above, with the
