@@ -529,6 +529,21 @@ TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
     EXPECT_EQ(shown.substr(shown.size() - 12), "  最后一条\r\n");
 }
 
+// A contact whose name begins with the own mark stays the contact, in the
+// window and in the history read back: red and black, never the own blue.
+TEST_F(ChatDlgTest, AContactNamedLikeTheOwnMarkStaysIncoming) {
+    CChatDlg* chat = Open("2183", "@peer", false, "[SELF]红姐");
+    Receive(chat, "[SELF]红姐", "你好");
+    ::DestroyWindow(chat->GetSafeHwnd());
+    chat = Open("2183", "@peer", false, "[SELF]红姐");
+    EXPECT_EQ(chat->m_view.GetWindowText().rfind("[SELF]红姐（", 0), 0u);
+    ExpectFormat(FormatOf(chat, "[SELF]红姐（"), kRed, 200);
+    ExpectFormat(FormatOf(chat, "你好"), kBlack, 220);
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].own);
+}
+
 // A record of 20,000 lines goes in part by part, the window's loop running
 // between the parts: a message that comes meanwhile follows the record, and
 // the view ends up holding the record whole in its styles, with its end shown.
