@@ -39,8 +39,6 @@ constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
 // Posted to itself while a page goes in part by part: the next part.
 constexpr UINT WM_CHAT_VIEW_PART = WM_USER + 128;
-// Posted to itself with a view window that has been replaced: it is destroyed.
-constexpr UINT WM_CHAT_VIEW_RETIRED = WM_USER + 127;
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 const char kFace[] = "宋体";
@@ -84,7 +82,6 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
-        MapMessage(WM_CHAT_VIEW_RETIRED, &CChatDlg::OnViewRetired),
         MapMessage(WM_CHAT_VIEW_PART, &CChatDlg::OnViewPart),
         MapMessage(WM_CHAT_VIEW_AT_TOP, &CChatDlg::OnViewAtTop),
         MapMessage(WM_CHAT_VIEW_CLEARED, &CChatDlg::OnViewCleared),
@@ -104,7 +101,11 @@ BOOL CChatDlg::OnInitDialog() {
     rect.top += ScalePx(kViewMargin);
     rect.right -= ScalePx(kViewMargin);
     rect.bottom -= ScalePx(kViewBottomMargin);
-    CreateView(rect);
+    m_view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect, m_hWnd,
+                  IDC_MESSAGE_VIEW);
+    m_view.m_contactKey = m_contactKey;
+    m_view.m_displayName = m_displayName;
+    m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
 
     // The title and the registry come from the row the window was opened
     // for: rows may share a Uin, so the directory's entry for it may be
@@ -124,35 +125,23 @@ BOOL CChatDlg::OnInitDialog() {
 
 void CChatDlg::PostNcDestroy() { delete this; }
 
-void CChatDlg::CreateView(const RECT& rect) {
-    m_view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, rect, m_hWnd,
-                  IDC_MESSAGE_VIEW);
-    m_view.m_contactKey = m_contactKey;
-    m_view.m_displayName = m_displayName;
-    m_view.SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
-    if (m_viewDrawHeld) {
-        m_view.SendMessage(WM_SETREDRAW, FALSE);
-    }
-}
-
-// Wine's rich edit takes a time in the square of the text when text is cut
-// from it (minutes for a megabyte of history), but lets a whole window go in
-// a time linear in what it holds (some 80 ms a megabyte): what stays goes
-// into a new view, and the old one goes whole.
+// Cutting text out of the view would take minutes under Wine: what stays
+// goes into the view made anew.
 void CChatDlg::CutViewFront(long cut) {
     m_changingView = true;
     const long keep = ViewPosition(m_view) - cut;
     m_view.SetSel(cut, -1);
     const std::string kept = m_view.SelectionAsRtf();
-    RECT rect;
-    GetWindowRect(m_view.GetSafeHwnd(), &rect);
-    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-    // The old one goes from the window's loop, in a turn of its own.
-    HWND old = m_view.ReleaseWindow();
-    ::ShowWindow(old, SW_HIDE);
-    SetWindowLongPtrW(old, GWLP_ID, 0);
-    ::PostMessageW(m_hWnd, WM_CHAT_VIEW_RETIRED, 0, reinterpret_cast<LPARAM>(old));
-    CreateView(rect);
+    if (!m_view.StartAnew()) {
+        m_view.SetSel(0, cut);
+        m_view.ReplaceSel("", false);
+        m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+        m_changingView = false;
+        return;
+    }
+    if (m_viewDrawHeld) {
+        m_view.SendMessage(WM_SETREDRAW, FALSE);
+    }
     m_view.ReplaceSelWithRtf(kept);
     // A stream that ends in a paragraph end can bring one more than it held.
     const long end = ViewPosition(m_view);
@@ -303,14 +292,6 @@ void CChatDlg::PutInNextPart() {
 
 LRESULT CChatDlg::OnViewPart(WPARAM, LPARAM) {
     PutInNextPart();
-    return 0;
-}
-
-LRESULT CChatDlg::OnViewRetired(WPARAM, LPARAM lParam) {
-    HWND old = reinterpret_cast<HWND>(lParam);
-    if (IsWindow(old) && ::GetParent(old) == m_hWnd && old != m_view.GetSafeHwnd()) {
-        ::DestroyWindow(old);
-    }
     return 0;
 }
 

@@ -57,7 +57,6 @@ private:
     LRESULT OnSent(WPARAM, LPARAM);
     LRESULT OnSendFailed(WPARAM, LPARAM);
     LRESULT OnViewDraw(WPARAM, LPARAM);
-    LRESULT OnViewRetired(WPARAM, LPARAM);
     LRESULT OnViewAtTop(WPARAM, LPARAM);
     LRESULT OnViewCleared(WPARAM, LPARAM);
     void SetSending(bool sending);
@@ -79,8 +78,6 @@ private:
     void PutInAbove(const ChatHistoryPage& page);
     void PutInNextPart();
     LRESULT OnViewPart(WPARAM, LPARAM);
-    // The view's window, in `rect` of the client area.
-    void CreateView(const RECT& rect);
     // Takes the view's first `cut` positions away.
     void CutViewFront(long cut);
     // The view's drawing is held until the thread is back in its loop.

@@ -664,7 +664,7 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     ExpectFormat(FormatOf(chat, "新的一条"), kBlack, 220);
     EXPECT_EQ(std::wstring(FormatOf(chat, "😀").szFaceName), emojiFace);
     EXPECT_EQ(GetDlgItem(chat->GetSafeHwnd(), IDC_MESSAGE_VIEW), view);
-    EXPECT_TRUE(PumpUntil([&] { return FindWindowExW(chat->GetSafeHwnd(), view, chat->m_view.ControlClass(), nullptr) == nullptr; }))
+    EXPECT_TRUE(PumpUntil([&] { return ChildWindowsOfClass(chat->GetSafeHwnd(), CRichEditCtrl2::ControlClass()) == 1; }))
         << "the view replaced goes";
     EXPECT_EQ(LoadChatHistory("2183").size(), 1002u);
 
