@@ -14,7 +14,8 @@ constexpr UINT WM_CHAT_VIEW_AT_TOP = WM_USER + 125;
 // Sent to the view's parent once the view has been cleared.
 constexpr UINT WM_CHAT_VIEW_CLEARED = WM_USER + 126;
 // Posted to a view made anew, with the window it replaced: that one goes.
-constexpr UINT WM_CHAT_VIEW_RETIRED = WM_USER + 127;
+// In the application's range: the rich edit's own messages fill WM_USER's.
+constexpr UINT WM_CHAT_VIEW_RETIRED = WM_APP + 1;
 
 class CRichEditCtrl2 : public CRichEditCtrl {
 public:
