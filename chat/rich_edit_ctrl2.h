@@ -3,7 +3,8 @@
 // menu on the right button — copy, select all, and clear, which asks first and
 // then also deletes the contact's history file. It holds only the latest records
 // of a long history: it tells its parent when the user has scrolled to its
-// top, where older records can be put in.
+// top, where older records can be put in. Its window may be made anew
+// (StartAnew): whoever keeps its handle asks the object again.
 #include "ui/rich_edit.h"
 
 #include <string>
@@ -48,7 +49,7 @@ private:
     LRESULT OnWheelOrKey(WPARAM, LPARAM);
     LRESULT OnRetired(WPARAM, LPARAM);
     LRESULT OnSetFont(WPARAM, LPARAM);
+    void TellParentIfAtTop();
 
     HFONT m_font = nullptr;  // the font given (the control reports one of its own)
-    void TellParentIfAtTop();
 };
