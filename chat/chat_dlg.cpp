@@ -34,6 +34,8 @@ const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
+// Posted to itself while a page goes in part by part: the next part.
+constexpr UINT WM_CHAT_VIEW_PART = WM_USER + 128;
 // Records put in at once: on opening, and each time the user scrolls to the
 // top of the view (several screenfuls). A view holding more than
 // kMostRecordsHeld while the user does not read in it keeps about a page:
@@ -41,6 +43,10 @@ constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
 // the window has gone, so the views open at once bound the program's memory.
 const std::size_t kPageRecords = 100;
 const std::size_t kMostRecordsHeld = 2 * kPageRecords;
+// Lines a page puts in at once; a longer page (a record of thousands of
+// lines) goes in part by part, one per turn of the window's loop, since
+// Wine's rich edit takes some 15 us a line.
+const std::size_t kPartLines = 2000;
 // The view's margins in the client area, in pixels at 96 DPI.
 const int kViewMargin = 10;
 const int kViewBottomMargin = 120;
@@ -64,6 +70,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
+        MapMessage(WM_CHAT_VIEW_PART, &CChatDlg::OnViewPart),
         MapMessage(WM_CHAT_VIEW_AT_TOP, &CChatDlg::OnViewAtTop),
         MapMessage(WM_CHAT_VIEW_CLEARED, &CChatDlg::OnViewCleared),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
@@ -110,6 +117,34 @@ BOOL CChatDlg::OnInitDialog() {
 
 void CChatDlg::PostNcDestroy() { delete this; }
 
+// Cutting text out of the view would take minutes under Wine: what stays
+// goes into the view made anew.
+void CChatDlg::CutViewFront(long cut) {
+    m_changingView = true;
+    const long keep = ViewPosition(m_view) - cut;
+    m_view.SetSel(cut, -1);
+    const std::string kept = m_view.SelectionAsRtf();
+    if (!m_view.StartAnew()) {
+        m_view.SetSel(0, cut);
+        m_view.ReplaceSel("", false);
+        m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+        m_changingView = false;
+        return;
+    }
+    if (m_viewDrawHeld) {
+        m_view.SendMessage(WM_SETREDRAW, FALSE);
+    }
+    m_view.ReplaceSelWithRtf(kept);
+    // A stream that ends in a paragraph end can bring one more than it held.
+    const long end = ViewPosition(m_view);
+    if (end > keep) {
+        m_view.SetSel(keep, end);
+        m_view.ReplaceSel("", false);
+    }
+    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+    m_changingView = false;
+}
+
 void CChatDlg::AppendRuns(const std::vector<RtfRun>& runs) {
     HWND view = m_view.GetSafeHwnd();
     // While the user reads or selects in the view, the text goes in without
@@ -155,7 +190,9 @@ void CChatDlg::HoldViewDrawing() {
 LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
     m_viewDrawHeld = false;
     m_view.SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(m_view.GetSafeHwnd(), nullptr, FALSE);
+    // The frame too: while the drawing was held the view drew neither its
+    // border nor its scroll bar, and nothing else asks them again.
+    RedrawWindow(m_view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
     return 0;
 }
 
@@ -167,16 +204,13 @@ void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string
     AppendRuns(RecordPieces(own, header, text));
     m_held.PutBelow(ViewPosition(m_view) - before);
     // The oldest go from the view only while the user is not reading in it,
-    // and page back in from the file when scrolled to.
-    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd()) {
+    // and page back in from the file when scrolled to; not while a page is
+    // still coming.
+    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd() || !m_pageComing.parts.empty()) {
         return;
     }
     const long cut = m_held.DropOldest(kPageRecords);
-    m_changingView = true;
-    m_view.SetSel(0, cut);
-    m_view.ReplaceSel("", false);
-    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
-    m_changingView = false;
+    CutViewFront(cut);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt -= cut;
     }
@@ -192,7 +226,21 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
             runs.push_back(std::move(piece));
         }
     }
-    const bool wasEmpty = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    m_pageComing = PageComing{};
+    m_pageComing.records = page.records.size();
+    m_pageComing.atBottom = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    const std::string emojiFace = WideToGb18030(EmojiFontFace());
+    for (const std::vector<RtfRun>& part : RunsInParts(runs, kPartLines)) {
+        m_pageComing.parts.push_back(RtfDocument(part, emojiFace));
+    }
+    PutInNextPart();
+}
+
+void CChatDlg::PutInNextPart() {
+    PageComing& page = m_pageComing;
+    if (page.parts.empty()) {
+        return;
+    }
     CHARRANGE selection{};
     POINT scroll{};
     m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
@@ -200,33 +248,50 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
     HoldViewDrawing();
     m_changingView = true;
     const long before = ViewPosition(m_view);
-    m_view.SetSel(0, 0);
-    m_view.ReplaceSelWithRtf(RtfDocument(runs, WideToGb18030(EmojiFontFace())));
+    m_view.SetSel(page.at, page.at);
+    m_view.ReplaceSelWithRtf(page.parts.front());
+    page.parts.pop_front();
     const long added = ViewPosition(m_view) - before;
-    m_held.PutAbove(page.records.size(), added);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt += added;
     }
-    if (wasEmpty) {
+    if (page.atBottom) {
         const long end = ViewPosition(m_view);
         m_view.SetSel(end, end);
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);  // the last line at the bottom, as after an append
     } else {
-        // What the user saw stays in place: below the new text by its height.
+        // What the user saw stays in place: below the new text by its height
+        // when the text went in above it.
         POINTL top{}, below{};
-        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), 0);
-        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), added);
-        scroll.y += below.y - top.y;
-        selection.cpMin += added;
-        selection.cpMax += added;
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), page.at);
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), page.at + added);
+        if (page.at == 0 || top.y <= 0) {
+            scroll.y += below.y - top.y;
+        }
+        for (LONG* end : {&selection.cpMin, &selection.cpMax}) {
+            if (*end >= page.at) {
+                *end += added;
+            }
+        }
         m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
     }
     m_changingView = false;
+    page.at += added;
+    if (page.parts.empty()) {
+        m_held.PutAbove(page.records, page.at);
+    } else {
+        ::PostMessageW(m_hWnd, WM_CHAT_VIEW_PART, 0, 0);
+    }
+}
+
+LRESULT CChatDlg::OnViewPart(WPARAM, LPARAM) {
+    PutInNextPart();
+    return 0;
 }
 
 LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
-    if (!m_changingView && m_held.NextOlder() > 0) {
+    if (!m_changingView && m_pageComing.parts.empty() && m_held.NextOlder() > 0) {
         PutInAbove(LoadChatHistoryPage(m_contactKey, m_held.NextOlder(), kPageRecords));
     }
     return 0;
@@ -234,6 +299,7 @@ LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
 
 // The history is gone; a grey line the user was shown stays true.
 LRESULT CChatDlg::OnViewCleared(WPARAM, LPARAM) {
+    m_pageComing = PageComing{};
     m_held.Reset(0);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt = -1;

@@ -22,6 +22,7 @@
 #include "ui/dialog.h"
 #include "ui/shortcut_keys.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -88,13 +89,26 @@ private:
     // The title, with "(N) " in front while N messages are unread.
     void ShowUnreadCount(int count);
     void ShowRecord(bool own, const std::string& header, const std::string& text);
-    // Puts the page's records in above what the view holds, in one go; the
-    // reader's selection and place in the text stay where they were.
+    // Puts the page's records in above what the view holds, a long page part
+    // by part; the reader's selection and place in the text stay where they were.
     void PutInAbove(const ChatHistoryPage& page);
+    void PutInNextPart();
+    LRESULT OnViewPart(WPARAM, LPARAM);
+    // Takes the view's first `cut` positions away.
+    void CutViewFront(long cut);
     // The view's drawing is held until the thread is back in its loop.
     void HoldViewDrawing();
     void ShowLoggedOutLine();
     HeldRecords m_held;   // which records of the history the view holds
+    // A page going in: its parts still to come (RTF documents), where the
+    // next goes, which is also the positions put in so far.
+    struct PageComing {
+        std::deque<std::string> parts;
+        std::size_t records = 0;
+        long at = 0;
+        bool atBottom = false;  // the view shows its end as the parts come (the page opened it)
+    };
+    PageComing m_pageComing;
     bool m_changingView = false;  // the view's scrolls are the window's own
     // Where the grey "not logged in" line begins in the view, while it is shown.
     long m_loggedOutLineAt = -1;

@@ -118,8 +118,11 @@ long CChatDlg::BringRecordIn(std::size_t record) {
 void CChatDlg::ShowHistoryPage(const ChatHistoryPage& page, bool reachesEnd) {
     const bool loggedOut = m_loggedOutLineAt >= 0;
     m_changingView = true;
-    m_view.SetSel(0, -1);
-    m_view.ReplaceSel("", false);
+    // Cutting a large view's text out would take minutes under Wine; a view made anew is at once empty.
+    if (!m_view.StartAnew()) {
+        m_view.SetSel(0, -1);
+        m_view.ReplaceSel("", false);
+    }
     m_changingView = false;
     m_loggedOutLineAt = -1;
     m_held.Reset(page.first + page.records.size());

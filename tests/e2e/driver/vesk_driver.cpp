@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// char-at, post, tray-click, tray-icon, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
+// char-at, post, scroll-top, tray-click, tray-icon, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, heap-use, gdi-self-check, gdi-first-use, paint-time,
 // responsive, close-when, and the waits wait-window, wait-code, wait-text and
 // wait-rows (timed inside the desktop, for the benchmark). post and a
@@ -672,6 +672,19 @@ int Run(const std::vector<std::wstring>& args) {
         PostMessageW(w, static_cast<UINT>(number(2)), static_cast<WPARAM>(number(3)),
                      static_cast<LPARAM>(number(4)));
         Print("{\"ok\":true,\"postedAt\":" + UnixSeconds() + "}");
+        return 0;
+    }
+    if (command == L"scroll-top") {  // scroll-top NAME CONTROL-ID TIMES: the control's scroll bar pressed to its top, TIMES times
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        if (control == nullptr) {
+            return Fail(L"no such control");
+        }
+        for (int i = 0; i < number(3); ++i) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(control, WM_VSCROLL, SB_TOP, 0, SMTO_NORMAL, 30000, &ignored);
+        }
+        Print("{\"ok\":true}");
         return 0;
     }
     if (command == L"tray-click") {  // the notification icon's left click, as the shell sends it
