@@ -198,6 +198,7 @@ LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
     if (m_detached) {
+        m_matchComing.reset();  // the history's end comes back, as after a match shown
         ShowHistoryPage(LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords), true);
     }
     const long before = ViewPosition(m_view);
@@ -280,6 +281,10 @@ void CChatDlg::PutInNextPart() {
     page.at += added;
     if (page.parts.empty()) {
         m_held.PutAbove(page.records, page.at);
+        if (m_matchComing) {
+            const HistoryMatch match = std::move(*m_matchComing);
+            ShowFoundMatch(match);
+        }
     } else {
         ::PostMessageW(m_hWnd, WM_CHAT_VIEW_PART, 0, 0);
     }
@@ -300,6 +305,7 @@ LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
 // The history is gone; a grey line the user was shown stays true.
 LRESULT CChatDlg::OnViewCleared(WPARAM, LPARAM) {
     m_pageComing = PageComing{};
+    m_matchComing.reset();
     m_held.Reset(0);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt = -1;

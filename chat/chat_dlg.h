@@ -23,6 +23,7 @@
 #include "ui/shortcut_keys.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ public:
     void AppendRuns(const std::vector<RtfRun>& runs);
 
     // Brings the match's record into the view (the records around it put in
-    // from the history) and selects the match, in sight.
+    // from the history) and selects the match, in sight; while a page still
+    // goes in part by part, once it is in.
     void ShowFoundMatch(const HistoryMatch& match);
 
     // Ctrl+F the find bar, Ctrl+W closes, Ctrl+Tab and Ctrl+Shift+Tab go to
@@ -142,4 +144,6 @@ private:
     // The view holds a part of the history that does not reach its end (a
     // match brought it there): the next record shown brings back the end.
     bool m_detached = false;
+    // The match to show once the page going in is whole.
+    std::optional<HistoryMatch> m_matchComing;
 };

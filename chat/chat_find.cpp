@@ -79,7 +79,18 @@ void CChatDlg::ShowFound() {
 }
 
 void CChatDlg::ShowFoundMatch(const HistoryMatch& match) {
+    // Which records the view holds is known only once a page going in is
+    // whole: a page put in now would also cut the one still coming short.
+    m_matchComing.reset();
+    if (!m_pageComing.parts.empty()) {
+        m_matchComing = match;
+        return;
+    }
     const long at = BringRecordIn(match.record);
+    if (!m_pageComing.parts.empty()) {
+        m_matchComing = match;  // the records around it go in part by part
+        return;
+    }
     if (at < 0) {
         return;  // the history has changed under the find (cleared)
     }

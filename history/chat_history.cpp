@@ -72,6 +72,9 @@ bool LooksLikeHeader(std::string_view line) {
     if (line.size() > kHeaderTail) {
         line = line.substr(line.size() - kHeaderTail);
     }
+    if (line.size() >= kNotSentMark.size() && line.substr(line.size() - kNotSentMark.size()) == kNotSentMark) {
+        line.remove_suffix(kNotSentMark.size());
+    }
     if (line.size() < kCloseBracket.size() || line.substr(line.size() - kCloseBracket.size()) != kCloseBracket) {
         return false;
     }
@@ -315,6 +318,50 @@ ChatHistoryPage LoadChatHistoryPage(const std::string& key, std::size_t before, 
     }
     page.records = ReadRecords(text, inText);
     return page;
+}
+
+bool ReadChatHistory(const std::string& key, const std::function<bool(std::size_t, const ChatRecord&)>& each) {
+    // Pieces small enough that the first records come while most of a long
+    // history is still unread.
+    constexpr std::size_t kPiece = 512 * 1024;
+    const std::string path = ChatHistoryPath(key);
+    if (path.empty()) {
+        return false;
+    }
+    ChatRecordStarts starts;
+    std::string held;             // the file's bytes from heldFrom on
+    std::size_t heldFrom = 0;
+    std::size_t given = 0;        // records given so far
+    std::string piece;
+    std::size_t fileSize = 0;
+    bool more = true;
+    while (more) {
+        if (!ReadFilePart(path, starts.Size(), kPiece, piece, fileSize)) {
+            return false;
+        }
+        starts.Feed(piece);
+        held += piece;
+        more = !piece.empty() && starts.Size() < fileSize;
+        if (!more) {
+            starts.End();
+        }
+        // A record is whole once the next has begun, or at the end of the file.
+        const std::vector<std::size_t>& at = starts.Starts();
+        const std::size_t whole = more ? (at.empty() ? 0 : at.size() - 1) : at.size();
+        for (; given < whole; ++given) {
+            const std::size_t end = given + 1 < at.size() ? at[given + 1] : starts.Size();
+            const ChatRecord record =
+                ReadRecord(std::string_view(held).substr(at[given] - heldFrom, end - at[given]));
+            if (!each(given, record)) {
+                return true;
+            }
+        }
+        // Before the first record has begun, every byte may still be its own.
+        const std::size_t keepFrom = whole < at.size() ? at[whole] : more ? heldFrom : starts.Size();
+        held.erase(0, keepFrom - heldFrom);
+        heldFrom = keepFrom;
+    }
+    return true;
 }
 
 void DeleteChatHistory(const std::string& key) {

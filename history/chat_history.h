@@ -10,16 +10,23 @@
 // itself: a header without its text is a record with an empty text, a text
 // whose header is lost is a record of its own with an empty header.
 //
+// An own record whose send the program's end broke off carries the
+// not-sent mark after its time, and still reads as a header.
+//
 // Only a header that begins with the mark is the user's own. An incoming
 // header that would begin with it (a contact named "[SELF]…") is written
 // with a "\" in front, as is one that begins with "\" followed by the mark;
 // reading takes one "\" away again.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/local_clock.h"
+
+// Put after the time of an own record whose send was broken off.
+inline constexpr std::string_view kNotSentMark = "（未发送）";
 
 struct ChatRecord {
     bool own = false;
@@ -44,6 +51,13 @@ bool AppendChatHistory(const std::string& key, bool own, const std::string& head
 std::vector<ChatRecord> LoadChatHistory(const std::string& key);
 // The reading itself, over the file's bytes. Linear in the bytes.
 std::vector<ChatRecord> ParseChatHistory(const std::string& fileText);
+
+// Gives every record of the history to `each` in order, with its number as
+// LoadChatHistoryPage counts them, the file read in pieces so that a long
+// history is never held whole; stops when `each` gives false. Bytes
+// appended meanwhile belong to records after those given. False when the
+// file cannot be read.
+bool ReadChatHistory(const std::string& key, const std::function<bool(std::size_t, const ChatRecord&)>& each);
 
 // Some consecutive records of a history, and the number of the first (the
 // file's first record is 0).

@@ -151,6 +151,24 @@ TEST_F(ChatHistory, RecordsAsWrittenReadBackExactly) {
     ExpectRecords(LoadChatHistory("5"), expected, "written");
 }
 
+// An own record whose send was broken off is marked after its time: it
+// reads back as the user's own with its text, shown with the mark, and the
+// records after it are where they were. The mark anywhere else, or twice,
+// makes no header.
+TEST_F(ChatHistory, ARecordMarkedNotSentReadsAsWritten) {
+    const std::string notSent = H("我", 2) + std::string(kNotSentMark);
+    ASSERT_TRUE(AppendChatHistory("6", false, H("老板", 1), "t1"));
+    ASSERT_TRUE(AppendChatHistory("6", true, notSent, "没发完"));
+    ASSERT_TRUE(AppendChatHistory("6", false, H("老板", 3), "t3"));
+    ExpectRecords(LoadChatHistory("6"),
+                  {{false, H("老板", 1) + "|t1"}, {true, notSent + "|没发完"}, {false, H("老板", 3) + "|t3"}}, "written");
+    ExpectRecords(ParseChatHistory("[SELF]" + notSent + std::string(kNotSentMark) + "\r\nt\r\n" +
+                                   std::string(kNotSentMark) + "\r\nu\r\n"),
+                  {{false, "|[SELF]" + notSent + std::string(kNotSentMark)}, {false, "|t"},
+                   {false, "|" + std::string(kNotSentMark)}, {false, "|u"}},
+                  "not headers");
+}
+
 // Only a header that begins with the mark is the user's own; a contact
 // whose name begins with it is written so that it reads back as theirs.
 TEST_F(ChatHistory, OnlyTheOwnMarkAtTheStartMakesARecordOwn) {

@@ -74,12 +74,38 @@ TEST_F(HistorySearch, PositionsCountALineBreakAsOneAndEveryMatchCanBeAsked) {
     EXPECT_EQ(Search("1", "abc").size(), 1u);  // the first of a record only
 }
 
+// A damaged record is searched as the chat view reads it, and the records
+// after it keep their numbers: each match is where the view pages it in.
 TEST_F(HistorySearch, AFileCutShortOrMissingLosesNothingItHas) {
-    // The last record's text line never came whole; a header line without its text.
-    folder.Write("chat/2.rec", FormatChatRecord(false, "甲（2020-1-1 1:1:1）", "找我") + "乙（2020-1-1 1:1:2）\r\n找我也");
-    EXPECT_EQ(Records(Search("2", "找我")), (std::vector<std::size_t>{0, 1}));
-    folder.Write("chat/3.rec", FormatChatRecord(false, "甲（2020-1-1 1:1:1）", "x") + "丙（2020-1-1 1:1:2）");
-    EXPECT_TRUE(Search("3", "x").size() == 1);
+    const std::string a = "甲（2020-1-1 1:1:1）", b = "乙（2020-1-1 1:1:2）";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::size_t> records;  // those that hold "找我"
+    };
+    const Case cases[] = {
+        {"the last text line cut short", FormatChatRecord(false, a, "找我") + b + "\r\n找我也", {0, 1}},
+        {"the file ends after a header", FormatChatRecord(false, a, "找我") + b, {0}},
+        {"a record lost its text line", a + "\r\n" + FormatChatRecord(false, b, "找我"), {1}},
+        {"a record lost its header line", FormatChatRecord(false, a, "x") + "找我\r\n" + FormatChatRecord(true, b, "找我"),
+         {1, 2}},
+        {"a header cut short", "乙（2020-1\r\n" + FormatChatRecord(false, a, "找我"), {1}},
+        {"marked not sent", FormatChatRecord(true, a + std::string(kNotSentMark), "找我") + FormatChatRecord(false, b, "找我"),
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("chat/2.rec", c.file);
+        const std::vector<HistoryMatch> found = Search("2", "找我");
+        EXPECT_EQ(Records(found), c.records);
+        for (const HistoryMatch& m : found) {
+            const ChatHistoryPage page = LoadChatHistoryPage("2", m.record + 1, 1);
+            ASSERT_EQ(page.records.size(), 1u);
+            EXPECT_EQ(page.records[0].header, m.header);
+            EXPECT_EQ(page.records[0].own, m.own);
+            EXPECT_NE(page.records[0].text.find("找我"), std::string::npos);
+        }
+    }
 
     bool called = false;
     const auto never = [&](HistoryMatch&&) { return called = true; };
@@ -91,7 +117,7 @@ TEST_F(HistorySearch, AFileCutShortOrMissingLosesNothingItHas) {
 TEST_F(HistorySearch, StopsWhenTheFinderHasEnough) {
     std::string file;
     for (int i = 0; i < 10; ++i) {
-        file += FormatChatRecord(false, "甲", "hit");
+        file += FormatChatRecord(false, "甲（2020-1-1 1:1:" + std::to_string(i) + "）", "hit");
     }
     folder.Write("chat/4.rec", file);
     int calls = 0;
@@ -105,6 +131,7 @@ TEST(HeaderTime, TheTimeWithinTheLastBrackets) {
         {"王（小王）（2021-12-31 23:59:59）", "2021-12-31 23:59:59"},  // a name with brackets of its own
         {"没有时间", "没有时间"},
         {"断了（2020-1-2", "断了（2020-1-2"},
+        {"我（2020-1-2 3:4:5）（未发送）", "2020-1-2 3:4:5"},  // a send broken off
         {"", ""},
     };
     for (const auto& [header, time] : cases) {
@@ -160,7 +187,8 @@ TEST_F(HistorySearch, EveryHistoryIsSearchedAndItsMatchesHandedOver) {
     for (const std::string key : {"1", "2", "3"}) {
         std::string file;
         for (int i = 0; i < 50; ++i) {
-            file += FormatChatRecord(false, "友" + key, i % 10 == 0 ? "会议 at " + key : "别的");
+            file += FormatChatRecord(false, "友" + key + "（2020-1-1 1:1:" + std::to_string(i % 60) + "）",
+                                     i % 10 == 0 ? "会议 at " + key : "别的");
         }
         folder.Write("chat/" + key + ".rec", file);
     }
@@ -170,7 +198,7 @@ TEST_F(HistorySearch, EveryHistoryIsSearchedAndItsMatchesHandedOver) {
     EXPECT_EQ(found.matches.size(), 15u);
     EXPECT_FALSE(found.cut);
     for (const HistoryMatch& m : found.matches) {
-        EXPECT_EQ(m.header, "友" + m.key);
+        EXPECT_EQ(m.header, "友" + m.key + "（2020-1-1 1:1:" + std::to_string(m.record) + "）");
         EXPECT_EQ(m.record % 10, 0u);
     }
     EXPECT_TRUE(collector.Run(search, "").matches.empty());  // ends at once, with nothing
@@ -179,7 +207,7 @@ TEST_F(HistorySearch, EveryHistoryIsSearchedAndItsMatchesHandedOver) {
 TEST_F(HistorySearch, TheSearchEndsAtItsMostMatches) {
     std::string file;
     for (std::size_t i = 0; i < AllHistorySearch::kMostMatches + 10; ++i) {
-        file += FormatChatRecord(false, "甲", "a");
+        file += FormatChatRecord(false, "甲（2020-1-1 1:1:1）", "a");
     }
     folder.Write("chat/5.rec", file);
     AllHistorySearch search;

@@ -1046,3 +1046,42 @@ TEST_F(ChatDlgTest, AFoundMatchIsSelectedExactlyWhereverItsRecordLies) {
     EXPECT_NE(shown.find("第999条"), std::string::npos);
     EXPECT_EQ(shown.rfind("  新的一条\r\n"), shown.size() - std::string("  新的一条\r\n").size());
 }
+
+// A match far back whose page goes in part by part (a record of thousands
+// of lines near it) is selected once the page is whole, in the view made
+// anew for it, which holds that page alone.
+TEST_F(ChatDlgTest, AFarMatchOnAPageThatGoesInPartByPartIsSelectedOnceItIsIn) {
+    std::string longText;
+    for (int i = 0; i < 5000; ++i) {
+        longText += "第" + std::to_string(i) + "行\r\n";
+    }
+    std::string history;
+    for (int i = 0; i < 500; ++i) {
+        history += FormatChatRecord(false, "红姐（2016-3-9 8:0:" + std::to_string(i % 60) + "）",
+                                    i == 10 ? longText + "找到ＭＡＲＫ了" : "第" + std::to_string(i) + "条");
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    std::vector<HistoryMatch> found;
+    SearchChatHistory("2183", TextMatcher("mark"), true, [&](HistoryMatch&& m) {
+        found.push_back(std::move(m));
+        return true;
+    });
+    ASSERT_EQ(found.size(), 1u);
+    HWND before = chat->m_view.GetSafeHwnd();
+    chat->ShowFoundMatch(found[0]);
+    const auto selected = [&] {
+        CHARRANGE range{};
+        chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        std::wstring buffer(std::size_t(range.cpMax - range.cpMin + 1), L'\0');
+        TEXTRANGEW piece{range, buffer.data()};
+        chat->m_view.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&piece));
+        buffer.resize(std::size_t(range.cpMax - range.cpMin));
+        return WideToGb18030(buffer);
+    };
+    EXPECT_TRUE(PumpUntil([&] { return selected() == "ＭＡＲＫ"; }, 20000));
+    EXPECT_NE(chat->m_view.GetSafeHwnd(), before) << "the view was made anew";
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_NE(shown.find("第4999行\r\n找到ＭＡＲＫ了"), std::string::npos);
+    EXPECT_EQ(shown.find("第499条"), std::string::npos);
+}
