@@ -51,9 +51,6 @@ bool CRichEditCtrl2::StartAnew() {
     // Below the old one in the tab order and the z-order, where it was.
     SetWindowPos(m_hWnd, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(WM_SETFONT, WPARAM(m_font), FALSE);
-    if (m_selectionShown) {
-        SendMessage(EM_HIDESELECTION, FALSE);
-    }
     SetWindowLongPtrW(old, GWLP_ID, 0);
     ::ShowWindow(old, SW_HIDE);
     if (hadFocus) {
@@ -65,11 +62,6 @@ bool CRichEditCtrl2::StartAnew() {
 
 LRESULT CRichEditCtrl2::OnSetFont(WPARAM wParam, LPARAM) {
     m_font = reinterpret_cast<HFONT>(wParam);
-    return Default();
-}
-
-LRESULT CRichEditCtrl2::OnHideSelection(WPARAM wParam, LPARAM) {
-    m_selectionShown = wParam == FALSE;
     return Default();
 }
 
@@ -89,7 +81,6 @@ const CWindow::MessageMap& CRichEditCtrl2::GetMessageMap() const {
         MapMessage(WM_KEYDOWN, &CRichEditCtrl2::OnWheelOrKey),
         MapMessage(WM_CHAT_VIEW_RETIRED, &CRichEditCtrl2::OnRetired),
         MapMessage(WM_SETFONT, &CRichEditCtrl2::OnSetFont),
-        MapMessage(EM_HIDESELECTION, &CRichEditCtrl2::OnHideSelection),
     };
     return map;
 }

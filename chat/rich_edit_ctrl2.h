@@ -32,9 +32,7 @@ public:
     static HMENU CreateContextMenu();
     // Carries out a command of the menu; other ids do nothing.
     void RunMenuCommand(UINT command);
-    // Makes the view anew, empty, in the same place, style, id and font, its
-    // selection shown or hidden out of the focus as before (a find bar keeps
-    // its match marked in the view).
+    // Makes the view anew, empty, in the same place, style, id and font.
     // Wine's rich edit takes a time in the square of the text when text is
     // cut from it (minutes for a megabyte of history) but lets a whole
     // window go in a time linear in what it holds (some 80 ms a megabyte):
@@ -51,9 +49,7 @@ private:
     LRESULT OnWheelOrKey(WPARAM, LPARAM);
     LRESULT OnRetired(WPARAM, LPARAM);
     LRESULT OnSetFont(WPARAM, LPARAM);
-    LRESULT OnHideSelection(WPARAM, LPARAM);
     void TellParentIfAtTop();
 
     HFONT m_font = nullptr;  // the font given (the control reports one of its own)
-    bool m_selectionShown = false;  // EM_HIDESELECTION was last told to show it
 };
