@@ -15,13 +15,16 @@
 
 #include <memory>
 
+std::string CVeskDlg::ContactKeyOfRow(int row) const { return m_list.GetItemText(row, 1); }
+
 HWND CVeskDlg::OpenChatWindow(int row, bool activate) {
     // The window owns the object from here on and deletes it when it is gone.
     auto* chat = new CChatDlg;
     chat->m_pSession = &m_session;
     chat->m_pWorkers = &m_workers;
     chat->m_pUnread = &m_unread;
-    chat->m_contactKey = m_list.GetItemText(row, 1);
+    chat->m_pChoices = &m_choices;
+    chat->m_contactKey = ContactKeyOfRow(row);
     chat->m_displayName = RowDisplayName(m_list.GetItemText(row, 0));
     chat->m_userName = m_list.GetItemText(row, 2);
     chat->m_openInBackground = !activate;
@@ -72,6 +75,7 @@ void CVeskDlg::LetChatWindowsGo() {
     for (const auto& open : OpenChatWindows()) {
         if (auto* chat = dynamic_cast<CChatDlg*>(CWindow::FromHandle(open.window))) {
             chat->m_pUnread = nullptr;
+            chat->m_pChoices = nullptr;
         }
     }
 }
@@ -106,7 +110,7 @@ LRESULT CVeskDlg::OnChatOpenIncoming(WPARAM wParam, LPARAM lParam) {
         ::SendMessageA(chat, WM_CHAT_INCOMING, 0, reinterpret_cast<LPARAM>(message.get())) == kMessageTaken) {
         message.release();  // the chat window's now
     } else {
-        StoreUndelivered(*message, m_list.GetItemText(row, 1));  // no window could be opened
+        StoreUndelivered(*message, ContactKeyOfRow(row));  // no window could be opened
     }
     return kMessageTaken;
 }

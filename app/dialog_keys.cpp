@@ -4,6 +4,7 @@
 
 #include "chat/chat_dlg.h"
 #include "login/showcode_dlg.h"
+#include "ui/shortcut_keys.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ LRESULT CALLBACK OnGetMessage(int code, WPARAM removal, LPARAM lParam) {
     if (code == HC_ACTION && removal == PM_REMOVE && message->message >= WM_KEYFIRST &&
         message->message <= WM_KEYLAST) {
         HWND top = GetAncestor(message->hwnd, GA_ROOT);
-        if (top != nullptr && !InModalLoop() && IsModelessDialog(top) && IsDialogMessageW(top, message)) {
+        auto* keys = top != nullptr ? dynamic_cast<CShortcutKeys*>(CWindow::FromHandle(top)) : nullptr;
+        if (top != nullptr && !InModalLoop() &&
+            ((keys != nullptr && keys->TakeShortcut(*message)) ||
+             (IsModelessDialog(top) && IsDialogMessageW(top, message)))) {
             message->message = WM_NULL;  // handled: the loop that fetched it does nothing more
         }
     }

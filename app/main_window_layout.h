@@ -9,8 +9,9 @@ constexpr int kWidth = 260;          // the whole window after the login
 constexpr int kHeight = 500;
 constexpr int kCorner = 4;           // the cut-off corners of its shape
 constexpr int kTopBand = 100;        // own head image, nickname, signature, buttons; the list below it
+constexpr int kSearchEntry = 22;     // the search entry's height, between the band and the list
 constexpr int kRightEdgeGap = 310;   // from the desktop's right edge to the window's left edge
-constexpr int kTop = 100;            // screen y of the window
+constexpr int kTop = 100;            // screen y of the window (higher where the work area is too short for it)
 constexpr int kSlideStep = 10;       // the loading window's slide away, per step
 
 // The top band's controls, in pixels like the band itself (the template's

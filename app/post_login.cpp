@@ -3,6 +3,8 @@
 // list as soon as the directory is read and starts the head images; once the
 // own profile has come it shows nickname and signature and starts the sync
 // check.
+#include <algorithm>
+
 #include "app/contact_load_thread.h"
 #include "app/main_window_layout.h"
 #include "app/vesk_dlg.h"
@@ -25,8 +27,16 @@ LRESULT CVeskDlg::OnLoggedIn(WPARAM, LPARAM lParam) {
     m_list.RemoveAllRows();
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
-    MoveWindow(m_hWnd, desktop.right - ScalePx(main_layout::kRightEdgeGap), ScalePx(main_layout::kTop),
-               ScalePx(main_layout::kWidth), ScalePx(main_layout::kHeight), TRUE);
+    // Higher up where the work area is too short for the whole window below
+    // its place (a high display scale): the list's last rows stay on the screen.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const int height = ScalePx(main_layout::kHeight);
+    const int top = std::max(int(monitor.rcWork.top),
+                             std::min(ScalePx(main_layout::kTop), int(monitor.rcWork.bottom) - height));
+    MoveWindow(m_hWnd, desktop.right - ScalePx(main_layout::kRightEdgeGap), top, ScalePx(main_layout::kWidth), height,
+               TRUE);
     m_bLoggedIn = 1;
     if (auto* loginWindow = reinterpret_cast<CWindow*>(lParam)) {
         loginWindow->ShowWindow(SW_HIDE);  // kept, hidden, until the program ends

@@ -13,6 +13,7 @@ namespace {
 const UINT kShowCommand = 1;
 const UINT kExitCommand = 2;
 const UINT kLogOutCommand = 3;
+const UINT kHideTextCommand = 4;
 
 }  // namespace
 
@@ -82,6 +83,8 @@ void CVeskDlg::ShowProgramMenu(POINT at, bool withShow) {
     if (withShow) {
         AppendMenuText(menu, MF_STRING, kShowCommand, "显示青岚");
     }
+    AppendMenuText(menu, MF_STRING | (m_choices.hideNoticeText ? MF_CHECKED : MF_UNCHECKED), kHideTextCommand,
+                   "通知中不显示消息内容");
     // Only a login that is there can be left.
     AppendMenuText(menu, MF_STRING | (m_bLoggedIn ? 0 : MF_GRAYED), kLogOutCommand, "退出登录");
     AppendMenuText(menu, MF_STRING, kExitCommand, "退出青岚");
@@ -96,6 +99,9 @@ void CVeskDlg::ShowProgramMenu(POINT at, bool withShow) {
         OnLogOut();
     } else if (chosen == kExitCommand) {
         OnClickClose();
+    } else if (chosen == kHideTextCommand) {
+        m_choices.hideNoticeText = !m_choices.hideNoticeText;
+        SaveUserChoices(m_choices);  // a choice that cannot be kept still holds for this run
     }
 }
 

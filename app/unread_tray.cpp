@@ -1,5 +1,6 @@
 #include "app/unread_tray.h"
 
+#include "files/user_choices.h"
 #include "res/resource.h"
 #include "unread/notice_texts.h"
 
@@ -68,7 +69,7 @@ void CUnreadTray::OnUnreadChange(const std::string& userName, UnreadMessages::Ch
     const UnreadContact* contact = m_unread.Find(userName);
     if (change == UnreadMessages::Change::Read) {
         m_balloons.Forget(userName);
-    } else if (change == UnreadMessages::Change::Arrived && contact) {
+    } else if (change == UnreadMessages::Change::Arrived && contact && !contact->quiet) {
         ShowDueBalloon();  // an earlier group closes before this message opens the next
         if (m_balloons.Add(userName, contact->displayName, contact->lastText, NowMs())) {
             SetTimer(m_hWnd, kBalloonTimer, UINT(BalloonGroup::kGroupMs), nullptr);
@@ -87,7 +88,7 @@ void CUnreadTray::Update() {
         m_tip = tip;
         m_icon.SetTip(tip);
     }
-    const bool unread = m_unread.Total() > 0;
+    const bool unread = m_unread.WantsAttention();
     if (unread && !m_blinking) {
         m_blinking = true;
         m_dotShown = true;
@@ -102,7 +103,8 @@ void CUnreadTray::Update() {
 }
 
 void CUnreadTray::ShowDueBalloon() {
-    if (const std::optional<Balloon> balloon = m_balloons.TakeDue(NowMs())) {
+    const bool withText = !(m_pChoices && m_pChoices->hideNoticeText);
+    if (const std::optional<Balloon> balloon = m_balloons.TakeDue(NowMs(), withText)) {
         KillTimer(m_hWnd, kBalloonTimer);
         m_icon.ShowBalloon(balloon->title, balloon->text, m_appIcon);
     }

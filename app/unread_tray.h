@@ -10,6 +10,8 @@
 #include "unread/balloon_group.h"
 #include "unread/unread_messages.h"
 
+struct UserChoices;
+
 class CUnreadTray : public CWindow {
 public:
     static constexpr UINT kBlinkMs = 500;
@@ -32,6 +34,9 @@ public:
     // What changed in the unread messages: an arrival brings a balloon, a
     // read takes the contact's away; then the tip and the blinking follow.
     void OnUnreadChange(const std::string& userName, UnreadMessages::Change change);
+    // The user's choices: balloons without the messages' texts when asked.
+    // A quiet contact's messages bring no balloon and no blinking.
+    void SetChoices(const UserChoices* choices) { m_pChoices = choices; }
 
 protected:
     const MessageMap& GetMessageMap() const override;
@@ -43,6 +48,7 @@ private:
     void ShowDueBalloon();
 
     const UnreadMessages& m_unread;
+    const UserChoices* m_pChoices = nullptr;
     CNotifyIcon m_icon;
     BalloonGroup m_balloons;
     HWND m_window = nullptr;

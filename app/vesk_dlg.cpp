@@ -89,6 +89,10 @@ const CWindow::MessageMap& CVeskDlg::GetMessageMap() const {
         MapMessage(WM_CONTACTS_CHANGED, &CVeskDlg::OnContactsChanged),
         MapMessage(WM_CTLCOLORSTATIC, &CVeskDlg::OnCtlColor),
         MapNotify(IDC_CONTACT_LIST, NM_DBLCLK, &CVeskDlg::OnDblclkContactList),
+        MapNotify(IDC_CONTACT_LIST, NM_RCLICK, &CVeskDlg::OnRclickContactList),
+        MapCommand(IDC_HISTORY_SEARCH, EN_CHANGE, &CVeskDlg::OnHistorySearchChange),
+        MapMessage(WM_HISTORY_FOUND, &CVeskDlg::OnHistoryFound),
+        MapNotify(IDC_HISTORY_RESULTS, NM_DBLCLK, &CVeskDlg::OnDblclkHistoryResults),
         MapMessage(WM_CHAT_OPEN_INCOMING, &CVeskDlg::OnChatOpenIncoming),
         MapMessage(WM_CHAT_SENT, &CVeskDlg::OnChatSent),
         MapMessage(WM_SYSCOMMAND, &CVeskDlg::OnSysCommand),
@@ -125,6 +129,7 @@ BOOL CVeskDlg::OnInitDialog() {
     }
     RECT listRect{};
     m_list.CreateContactList(listRect, m_hWnd, IDC_CONTACT_LIST);
+    CreateHistorySearch();
     FitContactList();
 
     m_nickname.SubclassDlgItem(IDC_NICKNAME, m_hWnd);
@@ -142,9 +147,11 @@ BOOL CVeskDlg::OnInitDialog() {
     m_session.syncAnswerTaken = [session, self](const LoginIdentity& login, const std::string& answer) {
         TakeContactNews(*session, self, login, answer);
     };
+    m_choices = LoadUserChoices();
 
     m_tray.Create(m_hWnd);
     m_ownHeadDecoder.Start(m_hWnd, WM_OWN_HEAD_DECODED);
+    m_tray.SetChoices(&m_choices);
     m_list.m_pUnread = &m_unread;
     m_unread.SetListener(
         [this](const std::string& userName, UnreadMessages::Change change) { OnUnreadChange(userName, change); });
@@ -184,13 +191,18 @@ LRESULT CVeskDlg::OnPaint(WPARAM, LPARAM) {
     return 0;
 }
 
-// The list fills the client area below the top band, whatever size the
+// The search entry lies below the top band, and the list (or the search's
+// results in its place) fills the client area below it, whatever size the
 // window is given.
 void CVeskDlg::FitContactList() {
     RECT client;
     GetClientRect(m_hWnd, &client);
-    const int top = ScalePx(main_layout::kTopBand);
-    MoveWindow(m_list.GetSafeHwnd(), 0, top, client.right, client.bottom > top ? client.bottom - top : 0, TRUE);
+    const int band = ScalePx(main_layout::kTopBand);
+    const int top = band + ScalePx(main_layout::kSearchEntry);
+    MoveWindow(GetDlgItem(IDC_HISTORY_SEARCH), 0, band, client.right, top - band, TRUE);
+    const int height = client.bottom > top ? client.bottom - top : 0;
+    MoveWindow(m_list.GetSafeHwnd(), 0, top, client.right, height, TRUE);
+    MoveWindow(m_historyResults.GetSafeHwnd(), 0, top, client.right, height, TRUE);
     m_list.FitNameColumn();
 }
 

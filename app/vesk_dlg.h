@@ -3,16 +3,19 @@
 // button. The top band shows the own head image, nickname and signature and
 // the two round buttons; the contact list lies below. It owns the session
 // record that every protocol call and worker thread uses.
+#include "app/history_results.h"
 #include "app/sync_check_thread.h"
 #include "app/unread_tray.h"
 #include "app/window_messages.h"
 #include "directory/row_model.h"
 #include "contacts/wx_list_ctrl.h"
 #include "directory/contact_directory.h"
+#include "files/user_choices.h"
 #include "service/head_image_fetcher.h"
 #include "service/web_session.h"
 #include "ui/dialog.h"
 #include "ui/image_decoder.h"
+#include "ui/shortcut_keys.h"
 #include "ui/text_line_static.h"
 #include "ui/worker_thread.h"
 #include "unread/unread_messages.h"
@@ -25,7 +28,7 @@
 class CLoadDlg;
 class CShowcodeDlg;
 
-class CVeskDlg : public CDialogBase {
+class CVeskDlg : public CDialogBase, public CShortcutKeys {
 public:
     CVeskDlg();
     ~CVeskDlg() override;
@@ -42,11 +45,17 @@ public:
     // What the user has not read yet; the chat windows tell it what arrives
     // and what has been seen.
     UnreadMessages m_unread;
+    // The user's own choices, read at the start; the windows that change one keep it in the settings file.
+    UserChoices m_choices;
 
     // The end of the program: every worker is told to stop, its request in
     // flight broken off, and waited for once, at most a second in all.
     // False when some worker did not end in that time.
     bool StopWorkers();
+
+    // Ctrl+F goes to the search entry; in the entry and its results Enter
+    // opens the chosen match's chat at its record, Esc empties the entry (history_finding.cpp).
+    bool TakeShortcut(const MSG& message) override;
 
 protected:
     const MessageMap& GetMessageMap() const override;
@@ -97,6 +106,18 @@ private:
     // The open chat windows no longer tell m_unread anything: it goes with this window.
     void LetChatWindowsGo();
     LRESULT OnChatSent(WPARAM, LPARAM);
+    // The row's contact key: what its history file, and the user's choices for it, are known by.
+    std::string ContactKeyOfRow(int row) const;
+    // The row's menu (contact_menu.cpp)
+    LRESULT OnRclickContactList(NMHDR*);
+    // The search through every history (history_finding.cpp)
+    void CreateHistorySearch();
+    void OnHistorySearchChange();
+    LRESULT OnHistoryFound(WPARAM, LPARAM);
+    LRESULT OnDblclkHistoryResults(NMHDR*);
+    void OpenChosenResult();
+    // The first row of the contact key, or -1.
+    int RowOfContactKey(const std::string& key) const;
     // The tray (tray_icon.cpp)
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnTrayIcon(WPARAM, LPARAM);
@@ -131,6 +152,7 @@ private:
     };
     std::vector<ChatToRebind> m_chatsToRebind;
     CUnreadTray m_tray{m_unread, kTrayIconId, WM_TRAY_ICON};
+    CHistoryResults m_historyResults;  // control 1016
     std::optional<POINT> m_lastChatPlace;  // where the last chat window opened went
     // The head images of the current session's rows; a new loading starts a new one.
     std::unique_ptr<HeadImageFetcher> m_headImages;

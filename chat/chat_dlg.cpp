@@ -7,12 +7,14 @@
 #include "app/window_messages.h"
 #include "history/chat_history.h"
 #include "chat/chat_send.h"
+#include "chat/record_pieces.h"
 #include "chat/chat_windows.h"
 #include "directory/row_model.h"
 #include "service/contact_requests.h"
 #include "ui/worker_thread.h"
 #include "text/local_text.h"
 #include "files/message_box.h"
+#include "files/user_choices.h"
 #include "service/messaging.h"
 #include "service/user_profile.h"
 #include "service/web_session.h"
@@ -27,11 +29,6 @@
 
 namespace {
 
-// How the two pieces of a record look: header and content, own and incoming.
-const COLORREF kOwnHeader = RGB(0, 0, 255);
-const COLORREF kOwnContent = RGB(80, 80, 80);
-const COLORREF kIncomingHeader = RGB(255, 0, 0);
-const COLORREF kIncomingContent = RGB(0, 0, 0);
 const COLORREF kNotLoggedIn = RGB(128, 128, 128);
 const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 const char kContactGoneLine[] = "该联系人已不在通讯录中，消息无法发送。";
@@ -39,9 +36,8 @@ const char kContactGoneLine[] = "该联系人已不在通讯录中，消息无�
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
-const LONG kHeaderTwips = 200;
-const LONG kContentTwips = 220;
-const char kFace[] = "宋体";
+// Posted to itself while a page goes in part by part: the next part.
+constexpr UINT WM_CHAT_VIEW_PART = WM_USER + 128;
 // Records put in at once: on opening, and each time the user scrolls to the
 // top of the view (several screenfuls). A view holding more than
 // kMostRecordsHeld while the user does not read in it keeps about a page:
@@ -49,6 +45,10 @@ const char kFace[] = "宋体";
 // the window has gone, so the views open at once bound the program's memory.
 const std::size_t kPageRecords = 100;
 const std::size_t kMostRecordsHeld = 2 * kPageRecords;
+// Lines a page puts in at once; a longer page (a record of thousands of
+// lines) goes in part by part, one per turn of the window's loop, since
+// Wine's rich edit takes some 15 us a line.
+const std::size_t kPartLines = 2000;
 // The view's margins in the client area, in pixels at 96 DPI.
 const int kViewMargin = 10;
 const int kViewBottomMargin = 120;
@@ -57,12 +57,6 @@ const int kViewBottomMargin = 120;
 long ViewPosition(CRichEditCtrl2& view) {
     GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
     return long(view.SendMessage(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length)));
-}
-
-// The two pieces a record is shown as: its header, and its text indented.
-std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text) {
-    return {{header + "\r\n", own ? kOwnHeader : kIncomingHeader, int(kHeaderTwips), kFace},
-            {"  " + text + "\r\n", own ? kOwnContent : kIncomingContent, int(kContentTwips), kFace}};
 }
 
 }  // namespace
@@ -80,6 +74,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_CHAT_SENT, &CChatDlg::OnSent),
         MapMessage(WM_CHAT_SEND_FAILED, &CChatDlg::OnSendFailed),
         MapMessage(WM_CHAT_VIEW_DRAW, &CChatDlg::OnViewDraw),
+        MapMessage(WM_CHAT_VIEW_PART, &CChatDlg::OnViewPart),
         MapMessage(WM_CHAT_VIEW_AT_TOP, &CChatDlg::OnViewAtTop),
         MapMessage(WM_CHAT_VIEW_CLEARED, &CChatDlg::OnViewCleared),
         MapCommand(IDCANCEL, BN_CLICKED, &CChatDlg::OnCloseCommand),
@@ -87,6 +82,9 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
         MapMessage(WM_ACTIVATE, &CChatDlg::OnActivate),
         MapMessage(WM_SIZE, &CChatDlg::OnSize),
+        MapMessage(WM_SYSCOMMAND, &CChatDlg::OnSysCommand),
+        MapMessage(WM_INITMENUPOPUP, &CChatDlg::OnInitMenuPopup),
+        MapCommand(CFindBar::kTextId, EN_CHANGE, &CChatDlg::OnFindTextChanged),
     };
     return map;
 }
@@ -107,6 +105,7 @@ BOOL CChatDlg::OnInitDialog() {
     // The title, the registry and the history come from the contact's row.
     SetWindowText(ChatWindowTitle(m_displayName));
     RegisterChatWindow(m_userName, m_hWnd);
+    AddChoicesToSystemMenu();
 
     const ChatHistoryPage last = LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords);
     m_held.Reset(last.first + last.records.size());
@@ -116,6 +115,34 @@ BOOL CChatDlg::OnInitDialog() {
 }
 
 void CChatDlg::PostNcDestroy() { delete this; }
+
+// Cutting text out of the view would take minutes under Wine: what stays
+// goes into the view made anew.
+void CChatDlg::CutViewFront(long cut) {
+    m_changingView = true;
+    const long keep = ViewPosition(m_view) - cut;
+    m_view.SetSel(cut, -1);
+    const std::string kept = m_view.SelectionAsRtf();
+    if (!m_view.StartAnew()) {
+        m_view.SetSel(0, cut);
+        m_view.ReplaceSel("", false);
+        m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+        m_changingView = false;
+        return;
+    }
+    if (m_viewDrawHeld) {
+        m_view.SendMessage(WM_SETREDRAW, FALSE);
+    }
+    m_view.ReplaceSelWithRtf(kept);
+    // A stream that ends in a paragraph end can bring one more than it held.
+    const long end = ViewPosition(m_view);
+    if (end > keep) {
+        m_view.SetSel(keep, end);
+        m_view.ReplaceSel("", false);
+    }
+    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
+    m_changingView = false;
+}
 
 void CChatDlg::AppendRuns(const std::vector<RtfRun>& runs) {
     HWND view = m_view.GetSafeHwnd();
@@ -162,25 +189,28 @@ void CChatDlg::HoldViewDrawing() {
 LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
     m_viewDrawHeld = false;
     m_view.SendMessage(WM_SETREDRAW, TRUE);
-    InvalidateRect(m_view.GetSafeHwnd(), nullptr, FALSE);
+    // The frame too: while the drawing was held the view drew neither its
+    // border nor its scroll bar, and nothing else asks them again.
+    RedrawWindow(m_view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
     return 0;
 }
 
 void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
+    if (m_detached) {
+        m_matchComing.reset();  // the history's end comes back, as after a match shown
+        ShowHistoryPage(LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords), true);
+    }
     const long before = ViewPosition(m_view);
     AppendRuns(RecordPieces(own, header, text));
     m_held.PutBelow(ViewPosition(m_view) - before);
     // The oldest go from the view only while the user is not reading in it,
-    // and page back in from the file when scrolled to.
-    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd()) {
+    // and page back in from the file when scrolled to; not while a page is
+    // still coming.
+    if (m_held.Count() <= kMostRecordsHeld || GetFocus() == m_view.GetSafeHwnd() || !m_pageComing.parts.empty()) {
         return;
     }
     const long cut = m_held.DropOldest(kPageRecords);
-    m_changingView = true;
-    m_view.SetSel(0, cut);
-    m_view.ReplaceSel("", false);
-    m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);
-    m_changingView = false;
+    CutViewFront(cut);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt -= cut;
     }
@@ -196,7 +226,21 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
             runs.push_back(std::move(piece));
         }
     }
-    const bool wasEmpty = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    m_pageComing = PageComing{};
+    m_pageComing.records = page.records.size();
+    m_pageComing.atBottom = m_held.Count() == 0 && m_loggedOutLineAt < 0;
+    const std::string emojiFace = WideToGb18030(EmojiFontFace());
+    for (const std::vector<RtfRun>& part : RunsInParts(runs, kPartLines)) {
+        m_pageComing.parts.push_back(RtfDocument(part, emojiFace));
+    }
+    PutInNextPart();
+}
+
+void CChatDlg::PutInNextPart() {
+    PageComing& page = m_pageComing;
+    if (page.parts.empty()) {
+        return;
+    }
     CHARRANGE selection{};
     POINT scroll{};
     m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
@@ -204,33 +248,54 @@ void CChatDlg::PutInAbove(const ChatHistoryPage& page) {
     HoldViewDrawing();
     m_changingView = true;
     const long before = ViewPosition(m_view);
-    m_view.SetSel(0, 0);
-    m_view.ReplaceSelWithRtf(RtfDocument(runs, WideToGb18030(EmojiFontFace())));
+    m_view.SetSel(page.at, page.at);
+    m_view.ReplaceSelWithRtf(page.parts.front());
+    page.parts.pop_front();
     const long added = ViewPosition(m_view) - before;
-    m_held.PutAbove(page.records.size(), added);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt += added;
     }
-    if (wasEmpty) {
+    if (page.atBottom) {
         const long end = ViewPosition(m_view);
         m_view.SetSel(end, end);
         m_view.SendMessage(WM_VSCROLL, SB_BOTTOM);  // the last line at the bottom, as after an append
     } else {
-        // What the user saw stays in place: below the new text by its height.
+        // What the user saw stays in place: below the new text by its height
+        // when the text went in above it.
         POINTL top{}, below{};
-        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), 0);
-        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), added);
-        scroll.y += below.y - top.y;
-        selection.cpMin += added;
-        selection.cpMax += added;
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&top), page.at);
+        m_view.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&below), page.at + added);
+        if (page.at == 0 || top.y <= 0) {
+            scroll.y += below.y - top.y;
+        }
+        for (LONG* end : {&selection.cpMin, &selection.cpMax}) {
+            if (*end >= page.at) {
+                *end += added;
+            }
+        }
         m_view.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         m_view.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
     }
     m_changingView = false;
+    page.at += added;
+    if (page.parts.empty()) {
+        m_held.PutAbove(page.records, page.at);
+        if (m_matchComing) {
+            const HistoryMatch match = std::move(*m_matchComing);
+            ShowFoundMatch(match);
+        }
+    } else {
+        ::PostMessageW(m_hWnd, WM_CHAT_VIEW_PART, 0, 0);
+    }
+}
+
+LRESULT CChatDlg::OnViewPart(WPARAM, LPARAM) {
+    PutInNextPart();
+    return 0;
 }
 
 LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
-    if (!m_changingView && m_held.NextOlder() > 0) {
+    if (!m_changingView && m_pageComing.parts.empty() && m_held.NextOlder() > 0) {
         PutInAbove(LoadChatHistoryPage(m_contactKey, m_held.NextOlder(), kPageRecords));
     }
     return 0;
@@ -238,6 +303,8 @@ LRESULT CChatDlg::OnViewAtTop(WPARAM, LPARAM) {
 
 // The history is gone; a grey line the user was shown stays true.
 LRESULT CChatDlg::OnViewCleared(WPARAM, LPARAM) {
+    m_pageComing = PageComing{};
+    m_matchComing.reset();
     m_held.Reset(0);
     if (m_loggedOutLineAt >= 0) {
         m_loggedOutLineAt = -1;
@@ -319,11 +386,15 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     AppendChatHistory(m_contactKey, false, header, message->content);
     if (m_pUnread) {
         const bool inFront = GetForegroundWindow() == m_hWnd && !IsIconic(m_hWnd);
+        // A quiet contact's message counts in the title, without a flash.
+        const bool quiet = m_pChoices && m_pChoices->IsQuiet(m_contactKey);
         const int unread = m_pUnread->Arrive(m_userName, message->displayName, message->content,
-                                             std::int64_t(GetTickCount64()), inFront);
+                                             std::int64_t(GetTickCount64()), inFront, quiet);
         if (!inFront) {
             ShowUnreadCount(unread);
-            FlashUntilInFront(m_hWnd);
+            if (!quiet) {
+                FlashUntilInFront(m_hWnd);
+            }
         }
     }
     return kMessageTaken;
@@ -340,7 +411,7 @@ LRESULT CChatDlg::OnLoggedOut(WPARAM, LPARAM) {
 
 void CChatDlg::ShowLoggedOutLine() {
     m_loggedOutLineAt = ViewPosition(m_view);
-    AppendRuns({{std::string(kNotLoggedInLine) + "\r\n", kNotLoggedIn, int(kContentTwips), kFace}});  // shown, never stored
+    AppendRuns({ViewNoteLine(kNotLoggedInLine, kNotLoggedIn)});  // shown, never stored
 }
 
 LRESULT CChatDlg::OnRebind(WPARAM, LPARAM lParam) {

@@ -8,11 +8,6 @@
 
 namespace {
 
-// After the header of an own record whose send the program's end broke off:
-// the user sees, when the chat opens next, what may never have reached the
-// contact (the typed text would otherwise be gone with its window).
-const char kNotSentMark[] = "（未发送）";
-
 void RunChatSend(ChatSend& send, const StopSignal& stop) {
     // What the follow-up sync brings is delivered at once, under the sync
     // cycle's lock, so that it never comes after a later cycle's messages.
@@ -34,7 +29,11 @@ void RunChatSend(ChatSend& send, const StopSignal& stop) {
         if (send.accepted) {
             AppendChatHistory(send.contactKey, true, send.header, send.text);
         } else if (stop.Stopped()) {
-            AppendChatHistory(send.contactKey, true, FormatHistoryHeader(send.login.nickName, ReadClock()) + kNotSentMark,
+            // Marked, so that the user sees, when the chat opens next, what may
+            // never have reached the contact (the typed text would otherwise be
+            // gone with its window).
+            AppendChatHistory(send.contactKey, true,
+                              FormatHistoryHeader(send.login.nickName, ReadClock()) + std::string(kNotSentMark),
                               send.text);
         }
     }

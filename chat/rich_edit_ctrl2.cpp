@@ -25,11 +25,52 @@ void CRichEditCtrl2::RunMenuCommand(UINT command) {
                                MB_YESNO | MB_ICONQUESTION) != IDYES) {
                 break;
             }
-            SetWindowText("");
+            if (!StartAnew()) {
+                SetWindowText("");
+            }
             DeleteChatHistory(m_contactKey);
             ::SendMessageW(GetParent(m_hWnd), WM_CHAT_VIEW_CLEARED, 0, 0);
             break;
     }
+}
+
+bool CRichEditCtrl2::StartAnew() {
+    HWND old = m_hWnd;
+    HWND parent = GetParent(old);
+    RECT rect;
+    GetWindowRect(old, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    const DWORD style = DWORD(GetWindowLongPtrW(old, GWL_STYLE));
+    const int id = GetDlgCtrlID(old);
+    const bool hadFocus = GetFocus() == old;
+    ReleaseWindow();
+    if (!Create(style | WS_VISIBLE, rect, parent, id)) {
+        SubclassWindow(old);
+        return false;
+    }
+    // Below the old one in the tab order and the z-order, where it was.
+    SetWindowPos(m_hWnd, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessage(WM_SETFONT, WPARAM(m_font), FALSE);
+    SetWindowLongPtrW(old, GWLP_ID, 0);
+    ::ShowWindow(old, SW_HIDE);
+    if (hadFocus) {
+        ::SetFocus(m_hWnd);
+    }
+    ::PostMessageW(m_hWnd, WM_CHAT_VIEW_RETIRED, 0, reinterpret_cast<LPARAM>(old));
+    return true;
+}
+
+LRESULT CRichEditCtrl2::OnSetFont(WPARAM wParam, LPARAM) {
+    m_font = reinterpret_cast<HFONT>(wParam);
+    return Default();
+}
+
+LRESULT CRichEditCtrl2::OnRetired(WPARAM, LPARAM lParam) {
+    HWND old = reinterpret_cast<HWND>(lParam);
+    if (old != m_hWnd && IsWindow(old) && GetParent(old) == GetParent(m_hWnd) && FromHandle(old) == nullptr) {
+        ::DestroyWindow(old);
+    }
+    return 0;
 }
 
 const CWindow::MessageMap& CRichEditCtrl2::GetMessageMap() const {
@@ -38,6 +79,8 @@ const CWindow::MessageMap& CRichEditCtrl2::GetMessageMap() const {
         MapMessage(WM_VSCROLL, &CRichEditCtrl2::OnVScroll),
         MapMessage(WM_MOUSEWHEEL, &CRichEditCtrl2::OnWheelOrKey),
         MapMessage(WM_KEYDOWN, &CRichEditCtrl2::OnWheelOrKey),
+        MapMessage(WM_CHAT_VIEW_RETIRED, &CRichEditCtrl2::OnRetired),
+        MapMessage(WM_SETFONT, &CRichEditCtrl2::OnSetFont),
     };
     return map;
 }

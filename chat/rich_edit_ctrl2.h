@@ -3,7 +3,8 @@
 // menu on the right button — copy, select all, and clear, which asks first and
 // then also deletes the contact's history file. It holds only the latest records
 // of a long history: it tells its parent when the user has scrolled to its
-// top, where older records can be put in.
+// top, where older records can be put in. Its window may be made anew
+// (StartAnew): whoever keeps its handle asks the object again.
 #include "ui/rich_edit.h"
 
 #include <string>
@@ -13,6 +14,9 @@
 constexpr UINT WM_CHAT_VIEW_AT_TOP = WM_USER + 125;
 // Sent to the view's parent once the view has been cleared.
 constexpr UINT WM_CHAT_VIEW_CLEARED = WM_USER + 126;
+// Posted to a view made anew, with the window it replaced: that one goes.
+// In the application's range: the rich edit's own messages fill WM_USER's.
+constexpr UINT WM_CHAT_VIEW_RETIRED = WM_APP + 1;
 
 class CRichEditCtrl2 : public CRichEditCtrl {
 public:
@@ -28,6 +32,13 @@ public:
     static HMENU CreateContextMenu();
     // Carries out a command of the menu; other ids do nothing.
     void RunMenuCommand(UINT command);
+    // Makes the view anew, empty, in the same place, style, id and font.
+    // Wine's rich edit takes a time in the square of the text when text is
+    // cut from it (minutes for a megabyte of history) but lets a whole
+    // window go in a time linear in what it holds (some 80 ms a megabyte):
+    // the old window is hidden at once and destroyed in a later turn of the
+    // loop. False, and the view as it was, when no window could be made.
+    bool StartAnew();
 
 protected:
     const MessageMap& GetMessageMap() const override;
@@ -36,5 +47,9 @@ private:
     LRESULT OnRButtonUp(WPARAM, LPARAM);
     LRESULT OnVScroll(WPARAM, LPARAM);
     LRESULT OnWheelOrKey(WPARAM, LPARAM);
+    LRESULT OnRetired(WPARAM, LPARAM);
+    LRESULT OnSetFont(WPARAM, LPARAM);
     void TellParentIfAtTop();
+
+    HFONT m_font = nullptr;  // the font given (the control reports one of its own)
 };

@@ -58,3 +58,39 @@ IniReading ReadIni(const std::string& text) {
     }
     return reading;
 }
+
+std::string WithIniValue(const std::string& text, const std::string& section, const std::string& key,
+                         const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        return text;
+    }
+    const std::string line = key + " = " + value;
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    bool inSection = false;
+    std::size_t sectionEnd = std::string::npos;  // where the line after the section's line begins
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string trimmed = Trim(text.substr(at, end - at));
+        const std::size_t next = end < text.size() ? end + 1 : end;
+        if (!trimmed.empty() && trimmed.front() == '[' && trimmed.back() == ']') {
+            inSection = SameName(Trim(trimmed.substr(1, trimmed.size() - 2)), section);
+            if (inSection && sectionEnd == std::string::npos) {
+                sectionEnd = next;
+            }
+        } else if (inSection && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#') {
+            const std::size_t equals = trimmed.find('=');
+            if (equals != std::string::npos && SameName(Trim(trimmed.substr(0, equals)), key)) {
+                const bool cr = end > at && text[end - 1] == '\r';
+                return text.substr(0, at) + line + (cr ? "\r" : "") + text.substr(end);
+            }
+        }
+        at = next;
+    }
+    if (sectionEnd != std::string::npos) {
+        const bool lineEnds = sectionEnd > 0 && text[sectionEnd - 1] == '\n';
+        return text.substr(0, sectionEnd) + (lineEnds ? "" : "\r\n") + line + "\r\n" + text.substr(sectionEnd);
+    }
+    const bool lineEnds = text.empty() || text.back() == '\n';
+    return text + (lineEnds ? "" : "\r\n") + "[" + section + "]\r\n" + line + "\r\n";
+}

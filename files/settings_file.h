@@ -27,3 +27,14 @@ IniReading ReadIni(const std::string& text);
 
 // Section and key names match in either case.
 bool SameIniName(const std::string& a, const std::string& b);
+
+// The value of the first line with this key in this section, or nothing.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key);
+
+// The text with the value of the first line with this key in this section
+// set to `value` (the line written anew as "key = value"), or such a line
+// put in right after the section's line, or the section and the line put at
+// the end; every other line stays as it was. A value with a line break in it
+// cannot be written: the text comes back unchanged.
+std::string WithIniValue(const std::string& text, const std::string& section, const std::string& key,
+                         const std::string& value);

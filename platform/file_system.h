@@ -4,6 +4,7 @@
 // UTF-16.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
@@ -22,3 +23,6 @@ bool RemoveFile(const std::string& path);
 // Moves a file over another in one step, replacing it: a reader sees the old
 // file or the new one, never a part of either.
 bool MoveFileOver(const std::string& from, const std::string& to);
+// The names of the plain files in a folder (no folders), in no set order;
+// none when it cannot be read.
+std::vector<std::string> FilesInFolder(const std::string& folder);

@@ -25,6 +25,8 @@
 #define IDC_HELP_PICTURE        1012
 #define IDC_HOW_TO_SCAN         1013
 #define IDC_ABOUT               1014
-#define IDC_LOGIN_AGAIN         1015  // "切换帐号" / "重新登录", shown only when it applies
+#define IDC_HISTORY_SEARCH      1015  // the main window's search entry, over the list
+#define IDC_HISTORY_RESULTS     1016  // its results, in the list's place while it has a text
+#define IDC_LOGIN_AGAIN         1017  // "切换帐号" / "重新登录", shown only when it applies
 #define IDC_CONTACT_LIST        1111
 #define IDC_MESSAGE_VIEW        2222

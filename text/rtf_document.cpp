@@ -110,3 +110,35 @@ std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emoj
     document += "}\n" + body + "}";
     return document;
 }
+
+std::vector<std::vector<RtfRun>> RunsInParts(const std::vector<RtfRun>& runs, std::size_t lines) {
+    std::vector<std::vector<RtfRun>> parts(1);
+    std::size_t inPart = 0;  // line ends in the last part
+    for (const RtfRun& run : runs) {
+        const std::string& text = run.text;
+        std::size_t from = 0;  // the run's bytes not yet in a part
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                continue;
+            }
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            if (++inPart == lines) {
+                parts.back().push_back(run);
+                parts.back().back().text = text.substr(from, i + 1 - from);
+                parts.emplace_back();
+                inPart = 0;
+                from = i + 1;
+            }
+        }
+        if (from < text.size()) {
+            parts.back().push_back(run);
+            parts.back().back().text = text.substr(from);
+        }
+    }
+    if (parts.back().empty()) {
+        parts.pop_back();
+    }
+    return parts;
+}

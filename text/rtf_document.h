@@ -21,3 +21,9 @@ struct RtfRun {
 // character set, so that the face is taken whatever it covers, and every
 // other character in its run's face. Never fails; no runs give an empty document.
 std::string RtfDocument(const std::vector<RtfRun>& runs, const std::string& emojiFace);
+
+// The runs cut into parts of at most `lines` line ends each, in order, for a
+// control to take one part at a time: a run is cut right after a line end
+// (CR LF, a lone CR or a lone LF, as the document counts them). No part is
+// empty; no runs give none.
+std::vector<std::vector<RtfRun>> RunsInParts(const std::vector<RtfRun>& runs, std::size_t lines);

@@ -45,6 +45,17 @@ bool CRichEditCtrl::Create(DWORD style, const RECT& rect, HWND parent, int id) {
     return true;
 }
 
+std::string CRichEditCtrl::SelectionAsRtf() const {
+    std::string rtf;
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rtf), 0, [](DWORD_PTR cookie, LPBYTE bytes, LONG count, LONG* done) -> DWORD {
+        reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(bytes), std::size_t(count));
+        *done = count;
+        return 0;
+    }};
+    SendMessage(EM_STREAMOUT, SF_RTF | SFF_SELECTION, reinterpret_cast<LPARAM>(&stream));
+    return stream.dwError == 0 ? rtf : std::string();
+}
+
 bool CRichEditCtrl::ReplaceSelWithRtf(const std::string& rtf) {
     std::string_view rest(rtf);
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rest), 0, &ReadRtf};

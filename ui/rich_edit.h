@@ -34,6 +34,8 @@ public:
     // Replaces the selection with an RTF document (text/rtf_document.h) in one
     // stream; false when the control refused it.
     bool ReplaceSelWithRtf(const std::string& rtf);
+    // The selection as an RTF document, in one stream; empty when the control gave none.
+    std::string SelectionAsRtf() const;
     bool SetSelectionCharFormat(CHARFORMATW& format) {
         return SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format)) != 0;
     }

@@ -51,6 +51,14 @@ void CWindow::DestroyWindow() {
     }
 }
 
+HWND CWindow::ReleaseWindow() {
+    HWND hwnd = m_hWnd;
+    if (hwnd) {
+        Detach();
+    }
+    return hwnd;
+}
+
 void CWindow::ModifyStyle(DWORD remove, DWORD add) {
     LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~LONG_PTR(remove)) | LONG_PTR(add));

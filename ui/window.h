@@ -28,6 +28,10 @@ public:
     bool CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, int id,
                        DWORD exStyle = 0);
     void DestroyWindow();
+    // Gives the window up without destroying it: its messages go to its own
+    // procedure again, and the object owns no window until it creates or
+    // takes over another. The caller destroys the window.
+    HWND ReleaseWindow();
 
     // The program's text (GB18030); the window holds it as UTF-16.
     std::string GetWindowText() const { return WindowText(m_hWnd); }

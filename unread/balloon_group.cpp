@@ -26,7 +26,7 @@ std::optional<std::int64_t> BalloonGroup::DueIn(std::int64_t nowMs) const {
     return std::max<std::int64_t>(0, *m_openedMs + kGroupMs - nowMs);
 }
 
-std::optional<Balloon> BalloonGroup::TakeDue(std::int64_t nowMs) {
+std::optional<Balloon> BalloonGroup::TakeDue(std::int64_t nowMs, bool withText) {
     if (!m_openedMs || nowMs - *m_openedMs < kGroupMs) {
         return std::nullopt;
     }
@@ -40,14 +40,19 @@ std::optional<Balloon> BalloonGroup::TakeDue(std::int64_t nowMs) {
     const Message& last = messages.back();
     // An empty text would take a balloon away instead of showing one.
     const std::string lastText = last.text.empty() ? " " : last.text;
-    if (messages.size() == 1) {
-        return Balloon{first.displayName, lastText};
-    }
+    const std::string count = std::to_string(messages.size()) + " 条消息";
     std::set<std::string> senders;
     for (const Message& m : messages) {
         senders.insert(m.userName);
     }
-    const std::string count = std::to_string(messages.size()) + " 条消息";
+    if (!withText) {
+        const std::string who =
+            senders.size() == 1 ? first.displayName : first.displayName + " 等 " + std::to_string(senders.size()) + " 人";
+        return Balloon{who, "发来 " + count};
+    }
+    if (messages.size() == 1) {
+        return Balloon{first.displayName, lastText};
+    }
     if (senders.size() == 1) {
         return Balloon{first.displayName + " 发来 " + count, lastText};
     }

@@ -3,7 +3,9 @@
 // notice balloon, so that a burst does not bury the user under balloons. A
 // group opens with its first message; kGroupMs later its balloon is due:
 // that message alone ("<name>" over its text), or a summary such as
-// "老板超 等 2 人发来 3 条消息" over the last message's text.
+// "老板超 等 2 人发来 3 条消息" over the last message's text. Notices that
+// keep what messages say to themselves name the sender(s) over the count
+// alone ("发来 3 条消息"). A quiet contact's messages are never added.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +31,9 @@ public:
     // when no group is open.
     std::optional<std::int64_t> DueIn(std::int64_t nowMs) const;
     // The balloon of a group that is due; the group is closed. Nothing when
-    // no group is due, or when all of its messages have been read.
-    std::optional<Balloon> TakeDue(std::int64_t nowMs);
+    // no group is due, or when all of its messages have been read. Without
+    // `withText` no message's text is in it.
+    std::optional<Balloon> TakeDue(std::int64_t nowMs, bool withText = true);
 
 private:
     struct Message {

@@ -16,7 +16,7 @@ const UnreadContact* UnreadMessages::Find(const std::string& userName) const {
 }
 
 int UnreadMessages::Arrive(const std::string& userName, const std::string& displayName, const std::string& text,
-                           std::int64_t timeMs, bool inFront) {
+                           std::int64_t timeMs, bool inFront, bool quiet) {
     const std::size_t at = IndexOf(userName);
     if (inFront) {
         return at < m_contacts.size() ? m_contacts[at].count : 0;
@@ -29,6 +29,7 @@ int UnreadMessages::Arrive(const std::string& userName, const std::string& displ
     ++contact.count;
     contact.lastTimeMs = timeMs;
     contact.lastText = LocalTextPrefix(text, kTextChars);
+    contact.quiet = quiet;
     const int count = contact.count;
     if (m_listener) {
         m_listener(userName, Change::Arrived);
@@ -76,4 +77,8 @@ int UnreadMessages::Total() const {
         total += c.count;
     }
     return total;
+}
+
+bool UnreadMessages::WantsAttention() const {
+    return std::any_of(m_contacts.begin(), m_contacts.end(), [](const UnreadContact& c) { return !c.quiet; });
 }

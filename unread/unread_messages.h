@@ -14,6 +14,7 @@ struct UnreadContact {
     int count = 0;             // messages not read yet
     std::int64_t lastTimeMs = 0;  // when the last of them arrived, on the caller's clock
     std::string lastText;      // the first kTextChars characters of its text
+    bool quiet = false;        // the user wants no balloon, blink or flash for it
 };
 
 class UnreadMessages {
@@ -27,9 +28,13 @@ public:
 
     // A message for the contact has arrived. When its chat window is the
     // foreground window (inFront) the user sees it at once: nothing changes.
-    // Returns the contact's unread count afterwards.
+    // Returns the contact's unread count afterwards. A quiet contact's
+    // messages count like any other's.
     int Arrive(const std::string& userName, const std::string& displayName, const std::string& text,
-               std::int64_t timeMs, bool inFront);
+               std::int64_t timeMs, bool inFront, bool quiet = false);
+    // Whether some unread message is of a contact that is not quiet: only
+    // those ask for the user's attention (the icon's blinking).
+    bool WantsAttention() const;
     // The contact's chat window has been activated. False when nothing of
     // the contact was unread.
     bool Read(const std::string& userName);

@@ -45,3 +45,19 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
     }
     return false;
 }
+
+std::vector<std::string> FilesInFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            names.push_back(WideToGb18030(found.cFileName));
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}

@@ -253,6 +253,106 @@ def responsiveness(xvfb):
         sim.close()
 
 
+def history_search(xvfb):
+    """A program folder of 100 MiB of history: the main window's search, from
+    the text set to its first row and to its last, and the longest the main
+    window takes to answer meanwhile."""
+    sim = Sim(contacts=30, hold_ms=1500, name="bench-sim-search")
+    folder = Path(tempfile.mkdtemp(prefix="bench-search-", dir=STATE))
+    try:
+        contacts = sim.account()["contacts"]
+        (folder / "chat").mkdir()
+        marked, n = 0, 0
+        per_file = (100 << 20) // len(contacts)
+        for c in contacts:
+            parts, size = [], 0
+            while size < per_file:
+                mark = n % 2000 == 1000
+                text = "这个文件你看一下，明天开会要用的材料都在里面了。" + ("项目ＡＬＰＨＡ进度" if mark else "")
+                part = f"{display_name(c)}（2020-3-4 12:{n % 60}:5）\r\n{text}\r\n".encode("gb18030")
+                parts.append(part)
+                size += len(part)
+                marked += mark
+                n += 1
+            (folder / "chat" / f"{c['uin']}.rec").write_bytes(b"".join(parts))
+        run = ProgramRun(xvfb, sim.endpoints(), desktop="bench-search", folder=folder)
+        driver = run.driver()
+        try:
+            scan(driver, sim)
+            sim.confirm()
+            driver.one("wait-rows", len(contacts), 60000)
+            first = Waiter(run.env, "bench-search", "wait-items", "main", 1016, 1, 20000)
+            last = Waiter(run.env, "bench-search", "wait-items", "main", 1016, marked, 20000)
+            probe = Waiter(run.env, "bench-search", "responsive", 5000, "main")
+            set_at = driver.one("set-text", "main", 1015, "hex:" + "项目alpha".encode("utf-8").hex())["setUnixMs"]
+            figures = {"first": first.result(30)["unixMs"] - set_at, "all": last.result(30)["unixMs"] - set_at,
+                       "matches": marked}
+            watched = probe.result(30)
+            figures["longest"] = watched["longestMs"] if watched["samples"] else None
+            end(run, driver, "main")
+            return figures
+        except Exception:
+            run.close()
+            raise
+    finally:
+        sim.close()
+
+
+def history_file(records):
+    """A history file's bytes: (own, header, text) records, text lines joined by <br/>."""
+    return b"".join((("[SELF]" if own else "") + header + "\r\n" + text + "\r\n").encode("gb18030")
+                    for own, header, text in records)
+
+
+def view_stalls(xvfb):
+    """The longest the window thread takes to answer (ms): while a chat
+    window opens on a history whose last record has 20,000 lines, and while
+    a message comes into a view that holds a whole history of about 1 MB
+    (every page scrolled in); and whether the program still runs."""
+    sim = Sim(contacts=40, name="bench-sim-view")
+    folder = Path(tempfile.mkdtemp(prefix="bench-view-", dir=STATE))
+    try:
+        contacts = sim.account()["contacts"]
+        long_one, big = contacts[1], contacts[2]
+        (folder / "chat").mkdir()
+        lines = "<br/>".join(f"第{i}行" for i in range(20000))
+        (folder / "chat" / f"{long_one['uin']}.rec").write_bytes(
+            history_file([(False, f"{display_name(long_one)}（2026-1-2 3:4:5）", lines)]))
+        records = [(i % 2 == 0, f"红姐（2026-1-2 3:{i // 60 % 60}:{i % 60}）",
+                    f"第{i}条消息，今天晚上一起吃饭吗？我们去那家新开的店看看怎么样 ok 😀 " + "x" * 40)
+                   for i in range(7700)]
+        (folder / "chat" / f"{big['uin']}.rec").write_bytes(history_file(records))
+        run = ProgramRun(xvfb, sim.endpoints(), desktop="bench-view", folder=str(folder))
+        driver = run.driver()
+        try:
+            scan(driver, sim)
+            sim.confirm()
+            wait_for(lambda: any(api_name(r) == "synccheck" for r in sim.requests()), 90, "the first sync check")
+            probe = Waiter(run.env, "bench-view", "responsive", 10000, "main")
+            sim.queue({"from": long_one["userName"], "content": "长消息之后"})
+            opening = probe.result(30)["longestMs"]
+            driver.wait_window(chat_title(display_name(long_one)), timeout=30)
+
+            title = chat_title(display_name(big))
+            sim.queue({"from": big["userName"], "content": "打开"})
+            driver.wait_window(title, timeout=60)
+            driver.one("scroll-top", title, 2222, len(records) // 100 + 2)  # every page in
+            probe = Waiter(run.env, "bench-view", "responsive", 10000, "main", title)
+            sim.queue({"from": big["userName"], "content": "全部载入之后的新消息"})
+            arriving = probe.result(30)["longestMs"]
+            alive = run.running()
+            if alive:
+                end(run, driver, "main")
+            else:
+                run.close()
+            return opening, arriving, alive
+        except Exception:
+            run.close()
+            raise
+    finally:
+        sim.close()
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -315,6 +415,18 @@ def main():
         except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
             slow = None
             print(f"the slow-network run failed: {e}", flush=True)
+        try:
+            search = history_search(xvfb)
+            print(f"search of 100 MiB of history from the main window ({search['matches']} records): first row "
+                  f"{search['first']} ms (target <= 300), all rows {search['all']} ms (target <= 2000), the main "
+                  f"window's longest answer meanwhile {search['longest']} ms (target <= 100)", flush=True)
+        except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
+            print(f"the history search run failed: {e}", flush=True)
+        try:
+            view_opening, view_arriving, view_alive = view_stalls(xvfb)
+        except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
+            view_opening = view_arriving = view_alive = None
+            print(f"the chat view run failed: {e}", flush=True)
 
         f = {k: median([x[k] for x in fills]) for k in ("filled", "profile", "syncCheck", "screenful", "allImages",
                                                         "private", "anonymous", "paintList", "paintWindow")}
@@ -340,6 +452,12 @@ def main():
         row(f"longest answer of a window with every answer {LATENCY_MS} ms late (login, loading, a send)",
             ">= 2,000 ms", f"{slow:.0f} ms" if slow is not None else "n/a",
             "<= 100 ms")
+        row("longest answer of the window thread while a chat window opens on a 20,000-line record",
+            "6,800 ms", f"{view_opening:.0f} ms" if view_opening is not None else "n/a", "<= 100 ms")
+        row("longest answer while a message comes into a view holding a whole 1 MB history",
+            "> 10,000 ms, the program ended in 1 of 2 tries",
+            f"{view_arriving:.0f} ms, the program {'still runs' if view_alive else 'ENDED'}"
+            if view_arriving is not None else "n/a", "<= 100 ms, still running")
         print()
         core_bench = ROOT / "build" / "native" / "tests" / "bench" / "vesk_core_bench"
         print(subprocess.run([str(core_bench)], capture_output=True, text=True).stdout.strip(), flush=True)

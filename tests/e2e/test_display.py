@@ -15,7 +15,7 @@ from harness.wine_desktop import set_dpi
 
 IDNO = 7
 WM_CLOSE = 0x10
-CONTACT_LIST, MINIMIZE, CLOSE, VIEW, INPUT = 1111, 1009, 1010, 2222, 1008
+CONTACT_LIST, MINIMIZE, CLOSE, VIEW, INPUT, HISTORY_SEARCH = 1111, 1009, 1010, 2222, 1008, 1015
 AT_96 = {}  # what the 96 DPI start saw: the controls' overlaps per window
 
 
@@ -150,12 +150,15 @@ class Scaled:
             for pair, pixels in found.items():
                 self.assertLessEqual(pixels, AT_96[name].get(pair, 0) * (self.dpi / 96) ** 2, (name, pair))
 
-    def test_3_list_fills_the_window_below_the_top_band_and_rows_are_scaled(self):
+    def test_3_list_fills_the_window_below_the_search_entry_and_rows_are_scaled(self):
         main, controls = self.layout("main layout")
-        band = scaled(100, self.dpi)
+        band, entry = scaled(100, self.dpi), scaled(22, self.dpi)
+        search = next(c for c in controls if c["id"] == HISTORY_SEARCH)
+        self.assertEqual((search["x"], search["y"], search["width"], search["height"]),
+                         (0, band, main["width"], entry))
         rect = next(c for c in controls if c["id"] == CONTACT_LIST)
         self.assertEqual((rect["x"], rect["y"], rect["width"], rect["height"]),
-                         (0, band, main["width"], main["height"] - band))
+                         (0, band + entry, main["width"], main["height"] - band - entry))
         rows = self.session.driver.rows(0, 3)[1]
         self.assertEqual([r["height"] for r in rows], [scaled(40, self.dpi)] * 3)
 

@@ -24,7 +24,7 @@ PHONE_DECLINED = "手机未确认，请扫码登录。"
 SIGN_IN_REFUSED = "免扫码登录已失效，请扫码登录。"
 IDYES = 6
 WM_CLOSE = 0x10
-LINK = 1015  # "切换帐号" / "重新登录"
+LINK = 1017  # "切换帐号" / "重新登录"
 SAVED = "session.dat"
 REFUSAL = "当前登录环境异常。为了你的帐号安全，暂时不能登录web微信。你可以通过Windows微信、Mac微信或者手机客户端微信登录。"
 

@@ -49,15 +49,19 @@ protected:
 };
 
 TEST_F(ChatHistoryPages, PagesOfOddFilesAreTheWholeReadersRecords) {
+    const std::string h1 = "h（2016-3-9 8:5:1）", h2 = "[SELF]h（2016-3-9 8:5:2）";
     const std::string files[] = {
         "",
-        "h1\r\nt1\r\n",
-        "h1\r\nt1\r\nh2\r\n",                 // ends after a header
-        "h1\r\nt1\r\nh2",                     // ... without its line end
-        "\n\nh\nt",                           // LF only, empty lines
-        "[SELF]a\rb\r\nc\r\nd\r\n\r\n",       // a lone CR inside a line, an empty text
+        h1 + "\r\nt1\r\n",
+        h1 + "\r\nt1\r\n" + h2 + "\r\n",      // ends after a header
+        h1 + "\r\nt1\r\n" + h2,              // ... without its line end
+        "\n\n" + h1 + "\nt\n" + h2 + "\nx",   // LF only, empty lines
+        h2 + "\r\na\rb\r\n" + h1 + "\r\n\r\n",  // a lone CR inside a line, an empty text
+        h1 + "\r\n" + h2 + "\r\nt2\r\n",      // a header that lost its text
+        h1 + "\r\nt1\r\nlost\r\n" + h2 + "\r\nt2\r",  // a text that lost its header, a cut CR LF
+        h1 + "\r\n" + h2 + "\r\n" + h1 + "\r\n",  // texts that look like headers
         "\x81\r\n\x81\x30\x81[SELF]\r\n\xFF\n[SELF]🐱<br/>😀\r\n\r\n",  // bytes that begin no character
-        "h\r\nt\r\n\r\n\r\n\r\n",             // empty records at the end
+        h1 + "\r\nt\r\n\r\n\r\n\r\n",       // empty lines at the end
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -85,13 +89,19 @@ TEST_F(ChatHistoryPages, NoFileGivesAnEmptyPage) {
 }
 
 TEST(ChatRecordStarts, BytesGivenOneByOneOrWholeFindTheSameStarts) {
-    const std::string text = "h1\r\nt1\r\n\nx\r\nh3\nt3\r\n[SELF]h4";
+    // A header and its text, a header and an empty text (LF only), a header
+    // and its text, a text that lost its header, a header cut between its CR and LF.
+    const std::string h = "[SELF]me（2016-3-9 8:5:7）";
+    const std::string text = h + "\r\nt1\r\n" + h + "\n\n" + h + "\r\nt3\r\nlost\r\n" + h + "\r";
     ChatRecordStarts whole, bytewise;
     whole.Feed(text);
+    whole.End();
     for (const char byte : text) {
         bytewise.Feed(std::string_view(&byte, 1));
     }
-    EXPECT_EQ(whole.Starts(), (std::vector<std::size_t>{0, 8, 12, 19}));
+    bytewise.End();
+    const std::size_t n = h.size();
+    EXPECT_EQ(whole.Starts(), (std::vector<std::size_t>{0, n + 6, 2 * n + 8, 3 * n + 14, 3 * n + 20}));
     EXPECT_EQ(bytewise.Starts(), whole.Starts());
     EXPECT_EQ(bytewise.Size(), text.size());
 }

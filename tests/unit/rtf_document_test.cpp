@@ -63,4 +63,37 @@ TEST(RtfDocument, EmojiGoInTheEmojiFaceWhereThereIsOne) {
               "\\cf1\\fs20\\f0 \\u22909?\\f0 \\u-10179?\\u-8704?\\u-10179?\\u-9139?\\u-10180?\\u-8195?\\f0 a}");
 }
 
+
+// Parts for a control to take one at a time: cut only right after a line
+// end, each part at most so many line ends, every byte and format kept.
+TEST(RtfDocument, RunsGoInPartsCutAfterLineEnds) {
+    const RtfRun header{"h\r\n", 1, 200, "宋体"};
+    struct Case {
+        const char* name;
+        std::vector<RtfRun> runs;
+        std::size_t lines;
+        std::string parts;  // each run as text@colour, the parts' runs joined by "|", the parts by "/"
+    };
+    const Case cases[] = {
+        {"no runs", {}, 2, ""},
+        {"fits in one", {header, {"  a\r\nb\r\n", 2, 220, "宋体"}}, 3, "h\r\n@1|  a\r\nb\r\n@2"},
+        {"a run cut", {header, {"  a\r\nb\r\nc\r\nd", 2, 220, "宋体"}}, 2, "h\r\n@1|  a\r\n@2/b\r\nc\r\n@2/d@2"},
+        {"cut at a run's end", {header, {"x\r\n", 2, 220, "宋体"}, header}, 2, "h\r\n@1|x\r\n@2/h\r\n@1"},
+        {"lone CR and LF", {{"a\rb\nc\r\n", 3, 200, "宋体"}}, 1, "a\r@3/b\n@3/c\r\n@3"},
+        {"a long line stays whole", {{std::string(5000, 'x'), 3, 200, "宋体"}}, 1, std::string(5000, 'x') + "@3"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::vector<RtfRun>& part : RunsInParts(c.runs, c.lines)) {
+            EXPECT_FALSE(part.empty()) << c.name;
+            shown += shown.empty() ? "" : "/";
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                EXPECT_EQ(part[i].heightTwips, part[i].colour == 2 ? 220 : 200) << c.name;
+                shown += (i > 0 ? "|" : "") + part[i].text + "@" + std::to_string(part[i].colour);
+            }
+        }
+        EXPECT_EQ(shown, c.parts) << c.name;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "text/local_text.h"
 #include "text/gb18030.h"
 #include "unread/balloon_group.h"
+#include "unread/chat_cycle.h"
 #include "unread/notice_texts.h"
 #include "unread/unread_messages.h"
 
@@ -100,6 +101,50 @@ TEST(UnreadMessages, ARenamedContactKeepsItsMessagesAndItsPlace) {
     EXPECT_EQ(told, (std::vector<std::string>{"a2", "b"}));
 }
 
+// A quiet contact's messages count in full; only the others ask for attention.
+TEST(UnreadMessages, QuietContactsCountButAskForNoAttention) {
+    UnreadMessages unread;
+    EXPECT_FALSE(unread.WantsAttention());
+    unread.Arrive("quiet", "群", "一", 1, false, true);
+    unread.Arrive("quiet", "群", "二", 2, false, true);
+    EXPECT_EQ(unread.Total(), 2);
+    EXPECT_FALSE(unread.WantsAttention());
+    unread.Arrive("loud", "友", "三", 3, false);
+    EXPECT_TRUE(unread.WantsAttention());
+    unread.Read("loud");
+    EXPECT_FALSE(unread.WantsAttention());
+    EXPECT_EQ(unread.Count("quiet"), 2);
+    unread.Arrive("quiet", "群", "四", 4, false, false);  // made loud again: its next message says so
+    EXPECT_TRUE(unread.WantsAttention());
+}
+
+TEST(ChatCycle, UnreadWindowsFirstThenRoundInOrder) {
+    UnreadMessages unread;
+    const std::vector<std::string> open = {"a", "b", "c", "d"};
+    struct Case {
+        const char* what;
+        std::string current;
+        bool forward;
+        std::string next;
+    };
+    const Case round[] = {
+        {"next", "b", true, "c"},       {"next wraps", "d", true, "a"},
+        {"previous", "b", false, "a"},  {"previous wraps", "a", false, "d"},
+        {"from a window not open", "x", true, "a"},
+    };
+    for (const Case& c : round) {
+        EXPECT_EQ(NextChatToVisit(open, unread, c.current, c.forward), c.next) << c.what;
+    }
+    unread.Arrive("d", "D", "1", 1, false);
+    unread.Arrive("zz", "closed", "2", 2, false);  // no window open: not gone to
+    unread.Arrive("c", "C", "3", 3, false);
+    EXPECT_EQ(NextChatToVisit(open, unread, "a", true), "d");
+    EXPECT_EQ(NextChatToVisit(open, unread, "a", false), "c");
+    EXPECT_EQ(NextChatToVisit(open, unread, "d", true), "c");  // its own count is not somewhere else
+    EXPECT_EQ(NextChatToVisit({"a"}, UnreadMessages{}, "a", true), "");
+    EXPECT_EQ(NextChatToVisit({}, UnreadMessages{}, "a", true), "");
+}
+
 TEST(UnreadMessages, TextIsCutAfter40CharactersNeverInsideOne) {
     const std::string ascii40(40, 'x');
     std::string chinese40;  // 40 two-byte characters
@@ -191,6 +236,7 @@ TEST(BalloonGroup, MessagesWithin2SecondsMakeOneBalloon) {
         std::vector<std::string> forgotten;  // read before the balloon is due
         std::int64_t takenAt;
         std::optional<Balloon> balloon;
+        bool withText = true;  // the notices may show what a message says
     };
     const std::vector<Case> cases = {
         {"one message", {{0, "boss", "今晚开会"}}, {}, 2000, Balloon{"老板超", "今晚开会"}},
@@ -202,6 +248,12 @@ TEST(BalloonGroup, MessagesWithin2SecondsMakeOneBalloon) {
         {"all read meanwhile", {{0, "boss", "一"}, {10, "mia", "hi"}}, {"boss", "mia"}, 2000, std::nullopt},
         {"one of two read", {{0, "boss", "一"}, {10, "mia", "hi"}}, {"boss"}, 2000, Balloon{"Mia", "hi"}},
         {"empty text still shows", {{0, "mia", ""}}, {}, 2000, Balloon{"Mia", " "}},
+        {"no text: one message", {{0, "boss", "今晚开会"}}, {}, 2000, Balloon{"老板超", "发来 1 条消息"}, false},
+        {"no text: one contact, several", {{0, "boss", "一"}, {900, "boss", "二"}}, {}, 2000,
+         Balloon{"老板超", "发来 2 条消息"}, false},
+        {"no text: several contacts", {{0, "boss", "一"}, {500, "mia", "hi"}, {1999, "boss", "三"}}, {}, 2100,
+         Balloon{"老板超 等 2 人", "发来 3 条消息"}, false},
+        {"no text: all read meanwhile", {{0, "boss", "一"}}, {"boss"}, 2000, std::nullopt, false},
     };
     const auto name = [](const std::string& user) { return user == "boss" ? "老板超" : "Mia"; };
     for (const Case& c : cases) {
@@ -215,7 +267,7 @@ TEST(BalloonGroup, MessagesWithin2SecondsMakeOneBalloon) {
         for (const std::string& user : c.forgotten) {
             group.Forget(user);
         }
-        const std::optional<Balloon> balloon = group.TakeDue(c.takenAt);
+        const std::optional<Balloon> balloon = group.TakeDue(c.takenAt, c.withText);
         ASSERT_EQ(balloon.has_value(), c.balloon.has_value()) << c.name;
         if (balloon) {
             EXPECT_EQ(balloon->title, c.balloon->title) << c.name;

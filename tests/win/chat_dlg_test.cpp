@@ -521,6 +521,51 @@ TEST_F(ChatDlgTest, LongHistoryIsShownWholeAndNewMessagesFollowIt) {
     EXPECT_EQ(shown.substr(shown.size() - 12), "  最后一条\r\n");
 }
 
+// A contact whose name begins with the own mark stays the contact, in the
+// window and in the history read back: red and black, never the own blue.
+TEST_F(ChatDlgTest, AContactNamedLikeTheOwnMarkStaysIncoming) {
+    CChatDlg* chat = Open("2183", "@peer", false, "[SELF]红姐");
+    Receive(chat, "[SELF]红姐", "你好");
+    ::DestroyWindow(chat->GetSafeHwnd());
+    chat = Open("2183", "@peer", false, "[SELF]红姐");
+    EXPECT_EQ(chat->m_view.GetWindowText().rfind("[SELF]红姐（", 0), 0u);
+    ExpectFormat(FormatOf(chat, "[SELF]红姐（"), kRed, 200);
+    ExpectFormat(FormatOf(chat, "你好"), kBlack, 220);
+    const std::vector<ChatRecord> stored = LoadChatHistory("2183");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].own);
+}
+
+// A record of 20,000 lines goes in part by part, the window's loop running
+// between the parts: a message that comes meanwhile follows the record, and
+// the view ends up holding the record whole in its styles, with its end shown.
+TEST_F(ChatDlgTest, ARecordOfManyLinesGoesInPartByPart) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "第" + std::to_string(i) + "行" + (i + 1 < 20000 ? "\r\n" : "");
+    }
+    AppendChatHistory("2183", true, "我自己（2016-3-9 8:5:7）", "早");
+    AppendChatHistory("2183", false, "红姐（2016-3-9 8:6:0）", text);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    const std::string whole = "我自己（2016-3-9 8:5:7）\r\n  早\r\n红姐（2016-3-9 8:6:0）\r\n  " + text + "\r\n";
+    const std::string first = chat->m_view.GetWindowText();
+    EXPECT_LT(first.size(), whole.size() / 2) << "the first part alone";
+    EXPECT_EQ(whole.rfind(first, 0), 0u);
+    Receive(chat, "红姐", "新消息");
+    EXPECT_TRUE(PumpUntil([&] { return chat->m_view.GetWindowText().size() >= whole.size(); }, 20000));
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_EQ(shown.rfind(whole, 0), 0u);
+    EXPECT_EQ(shown.substr(shown.size() - 10), "  新消息\r\n");
+    ExpectFormat(FormatOf(chat, "早"), kDarkGrey, 220);
+    ExpectFormat(FormatOf(chat, "第19999行"), kBlack, 220);
+    HWND view = chat->m_view.GetSafeHwnd();
+    EXPECT_GT(SendMessageW(view, EM_GETFIRSTVISIBLELINE, 0, 0), SendMessageW(view, EM_GETLINECOUNT, 0, 0) - 50)
+        << "the end is shown";
+    // Scrolled to the top, nothing older comes: the whole history is in.
+    SendMessageW(view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(chat->m_view.GetWindowText(), shown);
+}
+
 // A long history is held a page (100 records) at a time: the view opens
 // with the last page, put in at once in the four styles; scrolling to the top (the bar,
 // the thumb let go, Ctrl+Home) puts the page before it in above, with the
@@ -601,10 +646,18 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     EXPECT_TRUE(held(600, 999));
     SetFocus(chat->GetDlgItem(IDC_CHAT_INPUT));
     Receive(chat, "红姐", "新的一条");
+    view = chat->m_view.GetSafeHwnd();  // what stays is in a view of its own
     EXPECT_TRUE(held(900, 999));
     const std::string kept = chat->m_view.GetWindowText();
     EXPECT_NE(kept.find("  读的时候来的\r\n"), std::string::npos);
     EXPECT_EQ(kept.substr(kept.size() - 12), "  新的一条\r\n");
+    ExpectFormat(FormatOf(chat, header(900)), kBlue, 200);
+    ExpectFormat(FormatOf(chat, text(999)), kBlack, 220);
+    ExpectFormat(FormatOf(chat, "新的一条"), kBlack, 220);
+    EXPECT_EQ(std::wstring(FormatOf(chat, "😀").szFaceName), emojiFace);
+    EXPECT_EQ(GetDlgItem(chat->GetSafeHwnd(), IDC_MESSAGE_VIEW), view);
+    EXPECT_TRUE(PumpUntil([&] { return ChildWindowsOfClass(chat->GetSafeHwnd(), CRichEditCtrl2::ControlClass()) == 1; }))
+        << "the view replaced goes";
     EXPECT_EQ(LoadChatHistory("2183").size(), 1002u);
 
     // Logged out, then scrolled back: the grey line moves down with the text
@@ -615,6 +668,47 @@ TEST_F(ChatDlgTest, ALongHistoryIsHeldAPageAtATime) {
     const std::string withPage = chat->m_view.GetWindowText();
     chat->SendMessage(WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(new CChatBinding{"红姐", "@peer"}));
     EXPECT_EQ(chat->m_view.GetWindowText() + "未登录，请扫码登录。\r\n", withPage);
+}
+
+// Opened on a history, the view shows its border and its scroll bar from the
+// first drawing on, as the screen shows them.
+TEST_F(ChatDlgTest, AViewOpenedOnAHistoryDrawsItsBorderAndScrollBar) {
+    std::string history;
+    for (int i = 0; i < 60; ++i) {
+        history += FormatChatRecord(false, "红姐（2016-3-9 8:6:" + std::to_string(i) + "）", "第" + std::to_string(i) + "条");
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    HWND view = chat->m_view.GetSafeHwnd();
+    PumpUntil([] { return false; }, 500);
+    RECT frame;
+    GetWindowRect(view, &frame);
+    HDC screen = GetDC(nullptr);
+    // The colours of the screen's pixels in [left, right) x [top, bottom).
+    const auto colours = [&](int left, int top, int right, int bottom) {
+        std::set<COLORREF> found;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                found.insert(GetPixel(screen, x, y));
+            }
+        }
+        return found;
+    };
+    // A border line is of a colour of its own, neither the window's around
+    // it nor the text's background inside it.
+    const auto border = [&](int x, int y, int outX, int outY, int inX, int inY) {
+        const COLORREF line = GetPixel(screen, x, y);
+        return line != GetPixel(screen, outX, outY) && line != GetPixel(screen, inX, inY);
+    };
+    const int middle = (frame.top + frame.bottom) / 2;
+    EXPECT_TRUE(border(frame.left, middle, frame.left - 1, middle, frame.left + 2, middle)) << "the left border";
+    EXPECT_TRUE(border(frame.left + 30, frame.bottom - 1, frame.left + 30, frame.bottom, frame.left + 30, frame.bottom - 3))
+        << "the bottom border";
+    // A button drawn has its face, its edges and its arrow.
+    const int bar = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
+    EXPECT_GE(colours(frame.right - 1 - bar, frame.top + 1, frame.right - 1, frame.top + 1 + arrow).size(), 3u)
+        << "the scroll bar's up arrow";
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(ChatDlgTest, HistoryThatCannotBeWrittenLeavesTheWindowWorking) {
@@ -799,29 +893,33 @@ TEST_F(ChatDlgTest, ABacklogForSeveralContactsIsShownAndStoredWholeAndInOrder) {
 
 // Messages that come while the window is behind others: each counts in the
 // title and flashes the taskbar button, and none leaves a GDI object or a
-// handle behind (the fonts of the text and of emoji are the first message's).
+// handle behind, also when the oldest go and the view is made anew (the
+// fonts of the text and of emoji are the first message's; the system keeps
+// one object more once a second view has been made).
 TEST_F(ChatDlgTest, ManyMessagesLeaveGdiObjectsAndHandlesWhereTheyWere) {
     UnreadMessages unread;
     m_pUnread = &unread;
     m_inBackground = true;
     CChatDlg* chat = Open("2183", "@peer");  // hidden, it is not in front
-    Receive(chat, "红姐", "第一条 👍");
-    PumpUntil([] { return false; }, 50);
+    const auto receive = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Receive(chat, "红姐", "第 " + std::to_string(i) + " 条 😀");
+            if (i % 20 == 0) {
+                PumpUntil([] { return false; }, 10);
+            }
+        }
+        PumpUntil([] { return false; }, 50);
+    };
+    receive(201);  // past the most a view holds once
     const long gdiBefore = GdiObjectCount(GetCurrentProcess());
     const long handlesBefore = HandleCount(GetCurrentProcessId());
     ASSERT_GT(gdiBefore, 0);
     ASSERT_GT(handlesBefore, 0);
-    for (int i = 0; i < 200; ++i) {
-        Receive(chat, "红姐", "第 " + std::to_string(i) + " 条 😀");
-        if (i % 20 == 0) {
-            PumpUntil([] { return false; }, 10);
-        }
-    }
-    PumpUntil([] { return false; }, 50);
-    EXPECT_EQ(chat->GetWindowText(), "(201) 与 红姐 微信");
+    receive(200);
+    EXPECT_EQ(chat->GetWindowText(), "(401) 与 红姐 微信");
     EXPECT_LE(GdiObjectCount(GetCurrentProcess()), gdiBefore);
     EXPECT_LE(HandleCount(GetCurrentProcessId()), handlesBefore);
-    EXPECT_EQ(LoadChatHistory("2183").size(), 201u);
+    EXPECT_EQ(LoadChatHistory("2183").size(), 401u);
 }
 
 // A window opened for an incoming message leaves the user where they are:
@@ -878,3 +976,103 @@ TEST_F(ChatDlgTest, ClosingAndReopeningManyTimesLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// A match found in the history file is selected in the view exactly, however
+// far back its record lies and whatever comes before it: emoji (two
+// positions), line breaks inside records (one), a byte that begins no
+// character, full-width letters.
+TEST_F(ChatDlgTest, AFoundMatchIsSelectedExactlyWhereverItsRecordLies) {
+    const auto text = [](int i) {
+        std::string t = "第" + std::to_string(i) + "条";
+        if (i % 7 == 0) t += " 😀👍🏽";
+        if (i % 5 == 0) t += "\r\n第二行\r\n";
+        if (i % 11 == 0) t += "\xFF";
+        if (i == 5 || i == 930 || i == 990) t += " 前文😀\r\n找到ＭＡＲＫ了";
+        return t;
+    };
+    std::string history;
+    for (int i = 0; i < 1000; ++i) {
+        history += FormatChatRecord(i % 3 == 0, "红姐😀（2016-3-9 8:0:" + std::to_string(i % 60) + "）", text(i));
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer");
+    std::vector<HistoryMatch> found;
+    SearchChatHistory("2183", TextMatcher("mark"), true, [&](HistoryMatch&& m) {
+        found.push_back(std::move(m));
+        return true;
+    });
+    ASSERT_EQ(found.size(), 3u);
+    const auto selected = [&] {
+        CHARRANGE range{};
+        chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        std::wstring buffer(std::size_t(range.cpMax - range.cpMin + 1), L'\0');
+        TEXTRANGEW piece{range, buffer.data()};
+        chat->m_view.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&piece));
+        buffer.resize(std::size_t(range.cpMax - range.cpMin));
+        return WideToGb18030(buffer);
+    };
+    const auto lineBefore = [&] {
+        CHARRANGE range{};
+        chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        const long line = long(chat->m_view.SendMessage(EM_EXLINEFROMCHAR, 0, range.cpMin));
+        const long start = long(chat->m_view.SendMessage(EM_LINEINDEX, WPARAM(line)));
+        std::wstring buffer(std::size_t(range.cpMin - start + 1), L'\0');
+        TEXTRANGEW piece{{start, range.cpMin}, buffer.data()};
+        chat->m_view.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&piece));
+        buffer.resize(std::size_t(range.cpMin - start));
+        return WideToGb18030(buffer);
+    };
+    // Held already, then near above the held records, then far back.
+    for (std::size_t i : {2u, 1u, 0u, 2u}) {
+        SCOPED_TRACE("record " + std::to_string(found[i].record));
+        chat->ShowFoundMatch(found[i]);
+        EXPECT_EQ(selected(), "ＭＡＲＫ");
+        EXPECT_EQ(lineBefore(), "找到");
+    }
+    chat->ShowFoundMatch(found[0]);  // far back: the view holds a page around it alone
+    EXPECT_EQ(chat->m_view.GetWindowText().find("第999条"), std::string::npos);
+    // The next record shown brings back the history's end, itself last.
+    Receive(chat, "红姐", "新的一条");
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_NE(shown.find("第999条"), std::string::npos);
+    EXPECT_EQ(shown.rfind("  新的一条\r\n"), shown.size() - std::string("  新的一条\r\n").size());
+}
+
+// A match far back whose page goes in part by part (a record of thousands
+// of lines near it) is selected once the page is whole, in the view made
+// anew for it, which holds that page alone.
+TEST_F(ChatDlgTest, AFarMatchOnAPageThatGoesInPartByPartIsSelectedOnceItIsIn) {
+    std::string longText;
+    for (int i = 0; i < 5000; ++i) {
+        longText += "第" + std::to_string(i) + "行\r\n";
+    }
+    std::string history;
+    for (int i = 0; i < 500; ++i) {
+        history += FormatChatRecord(false, "红姐（2016-3-9 8:0:" + std::to_string(i % 60) + "）",
+                                    i == 10 ? longText + "找到ＭＡＲＫ了" : "第" + std::to_string(i) + "条");
+    }
+    m_folder.Write("chat\\2183.rec", history);
+    CChatDlg* chat = Open("2183", "@peer", true);
+    std::vector<HistoryMatch> found;
+    SearchChatHistory("2183", TextMatcher("mark"), true, [&](HistoryMatch&& m) {
+        found.push_back(std::move(m));
+        return true;
+    });
+    ASSERT_EQ(found.size(), 1u);
+    HWND before = chat->m_view.GetSafeHwnd();
+    chat->ShowFoundMatch(found[0]);
+    const auto selected = [&] {
+        CHARRANGE range{};
+        chat->m_view.SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        std::wstring buffer(std::size_t(range.cpMax - range.cpMin + 1), L'\0');
+        TEXTRANGEW piece{range, buffer.data()};
+        chat->m_view.SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&piece));
+        buffer.resize(std::size_t(range.cpMax - range.cpMin));
+        return WideToGb18030(buffer);
+    };
+    EXPECT_TRUE(PumpUntil([&] { return selected() == "ＭＡＲＫ"; }, 20000));
+    EXPECT_NE(chat->m_view.GetSafeHwnd(), before) << "the view was made anew";
+    const std::string shown = chat->m_view.GetWindowText();
+    EXPECT_NE(shown.find("第4999行\r\n找到ＭＡＲＫ了"), std::string::npos);
+    EXPECT_EQ(shown.find("第499条"), std::string::npos);
+}

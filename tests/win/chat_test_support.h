@@ -92,6 +92,16 @@ private:
     explicit CFakeSession(std::unique_ptr<CFakeTransport> t) : transport(t.get()), session(std::move(t)) {}
 };
 
+// The child windows of `parent` of the class `className`.
+inline int ChildWindowsOfClass(HWND parent, const wchar_t* className) {
+    int count = 0;
+    for (HWND child = FindWindowExW(parent, nullptr, className, nullptr); child != nullptr;
+         child = FindWindowExW(parent, child, className, nullptr)) {
+        ++count;
+    }
+    return count;
+}
+
 // One contact of contact.dat as the service lays it out, one key per line.
 inline std::string ContactGroup(const std::string& uin, const std::string& userName, const std::string& nickName,
                                 const std::string& remarkName) {

@@ -6,6 +6,7 @@
 #include "history/chat_history.h"
 #include "chat/rich_edit_ctrl2.h"
 #include "files/message_box.h"
+#include "res/resource.h"
 
 #include "chat_test_support.h"
 #include "test_windows.h"
@@ -109,6 +110,10 @@ TEST_F(MessageViewTest, ClearAsksThenEmptiesTheViewAndDeletesOnlyThisContactsFil
         EXPECT_EQ(m_folder.Exists("chat\\2183.rec"), !c.cleared);  // the second Yes finds no file: still fine
         EXPECT_TRUE(m_folder.Exists("chat\\2184.rec"));
     }
+    // The view was made anew, in the same place and with the same id; the old one goes.
+    EXPECT_EQ(GetDlgItem(m_hwnd, IDC_MESSAGE_VIEW), m_chat->m_view.GetSafeHwnd());
+    EXPECT_TRUE(PumpUntil([&] { return ChildWindowsOfClass(m_hwnd, CRichEditCtrl2::ControlClass()) == 1; }));
+    EXPECT_NE(GetWindowLongPtrW(m_chat->m_view.GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE, 0);
 }
 
 // Cleared while the session has ended: the grey line stays the view's only

@@ -5,7 +5,7 @@
 //   vesk_driver [--desktop NAME] COMMAND ARGS...
 //
 // Commands: window, windows, count, foreground, text, set-text, command,
-// char-at, post, tray-click, tray-icon, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
+// char-at, post, scroll-top, tray-click, tray-icon, shell-restart, rows, show-row, message-box, layout, clipboard, tooltips,
 // focus, red-pixels, resources, heap-use, gdi-self-check, gdi-first-use, paint-time,
 // responsive, close-when, and the waits wait-window, wait-code, wait-text and
 // wait-rows (timed inside the desktop, for the benchmark). post and a
@@ -631,6 +631,17 @@ int Run(const std::vector<std::wstring>& args) {
         Print("{\"ok\":true,\"x\":" + std::to_string(screen.x) + ",\"y\":" + std::to_string(screen.y) + "}");
         return 0;
     }
+    if (command == L"selection") {  // selection NAME CONTROL-ID: an edit's selection (both below 65,536)
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        if (control == nullptr) {
+            return Fail(L"no such control");
+        }
+        const DWORD packed = DWORD(SendMessageW(control, EM_GETSEL, 0, 0));
+        Print("{\"ok\":true,\"start\":" + std::to_string(LOWORD(packed)) + ",\"end\":" +
+              std::to_string(HIWORD(packed)) + "}");
+        return 0;
+    }
     if (command == L"set-text") {  // set-text NAME CONTROL-ID TEXT
         HWND w = window(1);
         HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
@@ -638,8 +649,9 @@ int Run(const std::vector<std::wstring>& args) {
             return Fail(L"no such control");
         }
         const std::wstring text = args[3].rfind(L"hex:", 0) == 0 ? FromHexUtf8(args[3].substr(4)) : args[3];
+        const long long setAt = UnixMs();
         SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        Print("{\"ok\":true}");
+        Print("{\"ok\":true,\"setUnixMs\":" + std::to_string(setAt) + "}");
         return 0;
     }
     if (command == L"command") {  // command NAME CONTROL-ID: the control's click, posted
@@ -660,6 +672,19 @@ int Run(const std::vector<std::wstring>& args) {
         PostMessageW(w, static_cast<UINT>(number(2)), static_cast<WPARAM>(number(3)),
                      static_cast<LPARAM>(number(4)));
         Print("{\"ok\":true,\"postedAt\":" + UnixSeconds() + "}");
+        return 0;
+    }
+    if (command == L"scroll-top") {  // scroll-top NAME CONTROL-ID TIMES: the control's scroll bar pressed to its top, TIMES times
+        HWND w = window(1);
+        HWND control = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+        if (control == nullptr) {
+            return Fail(L"no such control");
+        }
+        for (int i = 0; i < number(3); ++i) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(control, WM_VSCROLL, SB_TOP, 0, SMTO_NORMAL, 30000, &ignored);
+        }
+        Print("{\"ok\":true}");
         return 0;
     }
     if (command == L"tray-click") {  // the notification icon's left click, as the shell sends it
@@ -883,6 +908,18 @@ int Run(const std::vector<std::wstring>& args) {
             return Fail(L"the title did not come");
         }
         Print("{\"ok\":true,\"closed\":[" + handles + "]}");
+        return 0;
+    }
+    if (command == L"wait-items") {  // wait-items NAME CONTROL-ID N TIMEOUT-MS: until a list view holds N rows
+        auto items = [&] {
+            HWND w = window(1);
+            HWND list = w != nullptr ? GetDlgItem(w, number(2)) : nullptr;
+            return list != nullptr ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+        };
+        if (!WaitUntil(number(4), [&] { return items() >= number(3); })) {
+            return Fail(L"the list did not fill");
+        }
+        Print("{\"ok\":true,\"unixMs\":" + std::to_string(UnixMs()) + "}");
         return 0;
     }
     if (command == L"wait-rows") {  // wait-rows N TIMEOUT-MS: until the list holds N rows, then 1003 is set

@@ -20,7 +20,7 @@ class Driver:
     # Commands that only look: asked again when a run of the driver printed
     # nothing (under load a Wine start now and then ends before the program
     # runs). Commands that click or type are never repeated.
-    LOOKS = {"window", "text", "rows", "layout", "tooltips", "focus", "red-pixels", "windows", "count",
+    LOOKS = {"window", "text", "selection", "rows", "layout", "tooltips", "focus", "red-pixels", "windows", "count",
              "foreground", "clipboard", "resources", "heap-use", "responsive", "paint-time", "tray-icon",
              "char-at"}
 

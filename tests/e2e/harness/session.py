@@ -65,7 +65,7 @@ def close_chat_windows(driver, titles, timeout=120):
 
 WM_RBUTTONDOWN = 0x0204
 WM_TRAY_ICON = 0x0400 + 105
-TRAY_MENU_ITEMS = ("显示青岚", "退出登录", "退出青岚")
+TRAY_MENU_ITEMS = ("显示青岚", "通知中不显示消息内容", "退出登录", "退出青岚")
 
 
 def click_tray_menu_item(s, item):
