@@ -26,7 +26,7 @@ void CVeskDlg::OnHistorySearchChange() {
     // The names as the rows show them now, for the results to come.
     auto names = std::make_shared<std::unordered_map<std::string, std::string>>();
     for (int row = 0; const ContactRow* contact = m_list.RowAt(row); ++row) {
-        names->emplace(contact->uin, RowDisplayName(contact->column0));
+        names->emplace(contact->key, RowDisplayName(contact->column0));
     }
     m_historyResults.Search(text, [names](const std::string& key) {
         const auto found = names->find(key);

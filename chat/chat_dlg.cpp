@@ -479,7 +479,7 @@ LRESULT CChatDlg::OnContactRemoved(WPARAM, LPARAM) {
     }
     m_contactGone = true;
     EnableWindow(GetDlgItem(IDOK), FALSE);
-    AppendRuns({{std::string(kContactGoneLine) + "\r\n", kNotLoggedIn, int(kContentTwips), kFace}});  // shown, never stored
+    AppendRuns({ViewNoteLine(kContactGoneLine, kNotLoggedIn)});  // shown, never stored
     return 0;
 }
 

@@ -59,6 +59,15 @@ IniReading ReadIni(const std::string& text) {
     return reading;
 }
 
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
+    for (const IniEntry& entry : ReadIni(text).entries) {
+        if (SameIniName(entry.section, section) && SameIniName(entry.key, key)) {
+            return entry.value;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string WithIniValue(const std::string& text, const std::string& section, const std::string& key,
                          const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos) {
@@ -74,13 +83,13 @@ std::string WithIniValue(const std::string& text, const std::string& section, co
         const std::string trimmed = Trim(text.substr(at, end - at));
         const std::size_t next = end < text.size() ? end + 1 : end;
         if (!trimmed.empty() && trimmed.front() == '[' && trimmed.back() == ']') {
-            inSection = SameName(Trim(trimmed.substr(1, trimmed.size() - 2)), section);
+            inSection = SameIniName(Trim(trimmed.substr(1, trimmed.size() - 2)), section);
             if (inSection && sectionEnd == std::string::npos) {
                 sectionEnd = next;
             }
         } else if (inSection && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#') {
             const std::size_t equals = trimmed.find('=');
-            if (equals != std::string::npos && SameName(Trim(trimmed.substr(0, equals)), key)) {
+            if (equals != std::string::npos && SameIniName(Trim(trimmed.substr(0, equals)), key)) {
                 const bool cr = end > at && text[end - 1] == '\r';
                 return text.substr(0, at) + line + (cr ? "\r" : "") + text.substr(end);
             }

@@ -6,6 +6,7 @@
 // LF line ends are fine. A line of any other shape, or a zero byte anywhere,
 // means the text is not a settings file at all.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "files/user_choices.h"
 
 #include "files/file_io.h"
-#include "files/file_name.h"
 #include "files/program_folder.h"
 #include "files/settings_file.h"
 
@@ -11,13 +10,18 @@ const char kSection[] = "choices";
 const char kEnterSends[] = "EnterSends";
 const char kHideNoticeText[] = "HideNoticeText";
 const char kQuiet[] = "Quiet";
-// Between the quiet contacts' keys: a key that names a file never holds it.
+// Between the quiet contacts' keys: a local key never holds it.
 const char kKeySeparator = '/';
 const char kSettingsFile[] = "vesk.ini";
 
 bool ReadFlag(const std::string& text, const char* key) {
     const std::optional<std::string> value = IniValue(text, kSection, key);
     return value && *value == "1";
+}
+
+// A key that can stand on the line between separators and read back as itself.
+bool KeptAsQuietKey(const std::string& key) {
+    return !key.empty() && key.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ UserChoices ReadUserChoices(const std::string& settingsText) {
         std::size_t end = keys.find(kKeySeparator, at);
         end = end == std::string::npos ? keys.size() : end;
         const std::string key = keys.substr(at, end - at);
-        if (NamesFile(key)) {
+        if (KeptAsQuietKey(key)) {
             choices.quiet.insert(key);
         }
         at = end + 1;
@@ -43,7 +47,7 @@ std::string WithUserChoices(const std::string& settingsText, const UserChoices& 
     std::string keys;
     for (const std::string& key : choices.quiet) {
         // A key that could not be read back is left out rather than spoiling the line.
-        if (NamesFile(key) && key.find_first_of("\r\n") == std::string::npos) {
+        if (KeptAsQuietKey(key)) {
             keys += (keys.empty() ? "" : std::string(1, kKeySeparator)) + key;
         }
     }
