@@ -68,9 +68,9 @@ void CUnreadTray::OnUnreadChange(const std::string& userName, UnreadMessages::Ch
     const UnreadContact* contact = m_unread.Find(userName);
     if (change == UnreadMessages::Change::Read) {
         m_balloons.Forget(userName);
-    } else if (change == UnreadMessages::Change::Arrived && contact) {
+    } else if (change == UnreadMessages::Change::Arrived && contact && !contact->lastQuiet) {
         ShowDueBalloon();  // an earlier group closes before this message opens the next
-        if (m_balloons.Add(userName, contact->displayName, contact->lastText, NowMs())) {
+        if (m_balloons.Add(userName, UnreadNoticeName(*contact), contact->lastText, NowMs())) {
             SetTimer(m_hWnd, kBalloonTimer, UINT(BalloonGroup::kGroupMs), nullptr);
         }
     }
@@ -87,7 +87,8 @@ void CUnreadTray::Update() {
         m_tip = tip;
         m_icon.SetTip(tip);
     }
-    const bool unread = m_unread.Total() > 0;
+    // Only counted messages (a group's, unasked) bring the red dot without the blinking.
+    const bool unread = m_unread.AnyLoud();
     if (unread && !m_blinking) {
         m_blinking = true;
         m_dotShown = true;

@@ -5,6 +5,8 @@
 
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
+#include "groups/group_message.h"
+#include "groups/group_notices.h"
 #include "history/chat_history.h"
 #include "chat/chat_send.h"
 #include "chat/chat_windows.h"
@@ -32,6 +34,8 @@ const COLORREF kOwnHeader = RGB(0, 0, 255);
 const COLORREF kOwnContent = RGB(80, 80, 80);
 const COLORREF kIncomingHeader = RGB(255, 0, 0);
 const COLORREF kIncomingContent = RGB(0, 0, 0);
+// A group's message that mentions the user stands out from the others.
+const COLORREF kMentionContent = RGB(192, 0, 128);
 const COLORREF kNotLoggedIn = RGB(128, 128, 128);
 const char kNotLoggedInLine[] = "未登录，请扫码登录。";
 const char kContactGoneLine[] = "该联系人已不在通讯录中，消息无法发送。";
@@ -39,6 +43,9 @@ const char kContactGoneLine[] = "该联系人已不在通讯录中，消息无�
 constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 // Posted to itself while the view's drawing is held: the view is drawn again.
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
+// The system menu's check of a group's chat: notices of every message.
+constexpr UINT kGroupNoticesCommand = 0x0110;  // a multiple of 16, below SC_SIZE
+const char kGroupNoticesItem[] = "接收群消息提醒";
 const LONG kHeaderTwips = 200;
 const LONG kContentTwips = 220;
 const char kFace[] = "宋体";
@@ -60,9 +67,11 @@ long ViewPosition(CRichEditCtrl2& view) {
 }
 
 // The two pieces a record is shown as: its header, and its text indented.
-std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text) {
+std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text,
+                                 bool mention = false) {
+    const COLORREF content = own ? kOwnContent : mention ? kMentionContent : kIncomingContent;
     return {{header + "\r\n", own ? kOwnHeader : kIncomingHeader, int(kHeaderTwips), kFace},
-            {"  " + text + "\r\n", own ? kOwnContent : kIncomingContent, int(kContentTwips), kFace}};
+            {"  " + text + "\r\n", content, int(kContentTwips), kFace}};
 }
 
 }  // namespace
@@ -87,6 +96,7 @@ const CWindow::MessageMap& CChatDlg::GetMessageMap() const {
         MapMessage(WM_DESTROY, &CChatDlg::OnDestroy),
         MapMessage(WM_ACTIVATE, &CChatDlg::OnActivate),
         MapMessage(WM_SIZE, &CChatDlg::OnSize),
+        MapMessage(WM_SYSCOMMAND, &CChatDlg::OnSysCommand),
     };
     return map;
 }
@@ -107,6 +117,12 @@ BOOL CChatDlg::OnInitDialog() {
     // The title, the registry and the history come from the contact's row.
     SetWindowText(ChatWindowTitle(m_displayName));
     RegisterChatWindow(m_userName, m_hWnd);
+    if (IsGroupUserName(m_userName)) {
+        HMENU menu = GetSystemMenu(m_hWnd, FALSE);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING | (GroupNoticeChoices().IsOn(m_contactKey) ? MF_CHECKED : MF_UNCHECKED),
+                    kGroupNoticesCommand, Gb18030ToWide(kGroupNoticesItem).c_str());
+    }
 
     const ChatHistoryPage last = LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords);
     m_held.Reset(last.first + last.records.size());
@@ -166,9 +182,9 @@ LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
     return 0;
 }
 
-void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
+void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text, bool mention) {
     const long before = ViewPosition(m_view);
-    AppendRuns(RecordPieces(own, header, text));
+    AppendRuns(RecordPieces(own, header, text, mention));
     m_held.PutBelow(ViewPosition(m_view) - before);
     // The oldest go from the view only while the user is not reading in it,
     // and page back in from the file when scrolled to.
@@ -314,16 +330,20 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     if (!message) {
         return 0;
     }
-    const std::string header = FormatHistoryHeader(message->displayName, ReadClock());
-    ShowRecord(false, header, message->content);
-    AppendChatHistory(m_contactKey, false, header, message->content);
-    if (m_pUnread) {
+    const std::string header = FormatHistoryHeader(IncomingHeaderName(*message), ReadClock());
+    ShowRecord(message->own, header, message->content, message->mention);
+    AppendChatHistory(m_contactKey, message->own, header, message->content);
+    // The user's own and the service's notices are nothing to read.
+    if (m_pUnread && !message->own && !message->notice) {
         const bool inFront = GetForegroundWindow() == m_hWnd && !IsIconic(m_hWnd);
+        const UnreadArrival arrival{message->mention, message->quiet};
         const int unread = m_pUnread->Arrive(m_userName, message->displayName, message->content,
-                                             std::int64_t(GetTickCount64()), inFront);
+                                             std::int64_t(GetTickCount64()), inFront, arrival);
         if (!inFront) {
             ShowUnreadCount(unread);
-            FlashUntilInFront(m_hWnd);
+            if (!message->quiet) {
+                FlashUntilInFront(m_hWnd);
+            }
         }
     }
     return kMessageTaken;
@@ -430,6 +450,17 @@ LRESULT CChatDlg::OnSize(WPARAM wParam, LPARAM) {
         ReadAll();
     }
     return Default();
+}
+
+LRESULT CChatDlg::OnSysCommand(WPARAM wParam, LPARAM) {
+    if ((wParam & 0xFFF0) != kGroupNoticesCommand) {
+        return Default();
+    }
+    const bool on = !GroupNoticeChoices().IsOn(m_contactKey);
+    GroupNoticeChoices().Set(m_contactKey, on);
+    CheckMenuItem(GetSystemMenu(m_hWnd, FALSE), kGroupNoticesCommand,
+                  MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    return 0;
 }
 
 void CChatDlg::OnCloseCommand() { DestroyWindow(); }

@@ -21,6 +21,7 @@ const int kImageRight = 36;    // the head image ends here, in client coordinate
 const int kImageMargin = 2;    // above and below the head image
 const int kNameColumnWidth = 240;
 const int kBadgeGap = 4;       // between the names and the unread badge
+const std::string kGroupMark = "[群] ";
 
 // Posted to the list by its decoder when head images have been decoded.
 const UINT kHeadsDecoded = WM_APP + 1;
@@ -269,12 +270,14 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
         m_remarkFont = CreateRowFont(17, 7, 0, true);
     }
     HGDIOBJ oldFont = SelectObject(dc, m_nameFont);
+    // A group's row is marked in front of its name; the name itself stays the group's.
+    const std::string nickname = contact->group ? kGroupMark + names.nickname : names.nickname;
     if (!names.remark.empty()) {
-        DrawTextLine(dc, names.nickname, textRect, LineAlign::Top);
+        DrawTextLine(dc, nickname, textRect, LineAlign::Top);
         SelectObject(dc, m_remarkFont);
         DrawTextLine(dc, names.remark, textRect, LineAlign::Bottom);
     } else {
-        DrawTextLine(dc, names.nickname, textRect, LineAlign::Middle);
+        DrawTextLine(dc, nickname, textRect, LineAlign::Middle);
     }
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldText);

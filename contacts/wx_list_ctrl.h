@@ -36,6 +36,7 @@ struct ContactRow {
     std::string userName;  // column 2
     std::string headPath;  // its head-image file; empty: none
     bool official = false; // an official account, listed after the people
+    bool group = false;    // a group chat: its row says so
 };
 
 class CWXListCtrl : public CListViewCtrl {

@@ -86,7 +86,12 @@ ContactRecord ContactBook::Put(ContactRecord contact) {
     }
     const auto known = m_ofUserName.find(contact.userName);
     if (known != m_ofUserName.end()) {
-        contact.key = m_contacts[known->second].key;
+        const ContactRecord& before = m_contacts[known->second];
+        contact.key = before.key;
+        // A group's record without its members (as the directory lists it)
+        // leaves the members known.
+        if (!contact.members) contact.members = before.members;
+        if (contact.encryChatRoomId.empty()) contact.encryChatRoomId = before.encryChatRoomId;
         m_contacts[known->second] = contact;
         m_keys->Update(contact);
     } else {

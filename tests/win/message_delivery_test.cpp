@@ -101,7 +101,7 @@ const Row kRows[] = {
 void DeliverFromWorker(HWND main, const CWXListCtrl& contacts, const SyncedMessage& message) {
     std::atomic<bool> done{false};
     std::thread syncCheck([&] {
-        DeliverIncomingMessage(main, contacts, message);
+        DeliverIncomingMessage(main, contacts, LoginIdentity(), message);
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
