@@ -64,6 +64,21 @@ std::optional<ContactRecord> GroupAfter(const ContactUpdate& update, const std::
 
 }  // namespace
 
+void AskWithNextAnswer(unsigned login, const std::vector<std::string>& userNames) {
+    std::lock_guard<std::mutex> guard(gUnresolvedLock);
+    if (gUnresolvedLogin != login) {
+        gUnresolved.clear();
+        gUnresolvedLogin = login;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const std::string& name : userNames) {
+        const std::optional<ContactRecord> known = SessionContacts().OfUserName(name);
+        if (!known || (known->IsGroup() && !known->members)) {
+            gUnresolved.emplace(name, now);
+        }
+    }
+}
+
 void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity& login, const std::string& answer) {
     ContactChanges changes;
     if (!ReadContactChanges(answer, changes)) {

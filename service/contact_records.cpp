@@ -223,6 +223,19 @@ bool ReadContactChanges(const std::string& answer, ContactChanges& changes) {
     return true;
 }
 
+std::vector<std::string> ReadRecentGroups(const std::string& initAnswer) {
+    std::vector<ContactRecord> recent;
+    bool listWhole = false;
+    Members(initAnswer, [&](const std::string& name, std::size_t b, std::size_t) {
+        if (name == "ContactList") listWhole = ReadRecords(initAnswer, b, recent, nullptr);
+    });
+    std::vector<std::string> groups;
+    for (const ContactRecord& c : listWhole ? recent : std::vector<ContactRecord>()) {
+        if (c.IsGroup()) groups.push_back(c.userName);
+    }
+    return groups;
+}
+
 std::string ContactFileText(const std::vector<std::string>& recordTexts) {
     std::string text = "{\n\"BaseResponse\": {\n\"Ret\": 0,\n\"ErrMsg\": \"\"\n},\n\"MemberCount\": " +
                        std::to_string(recordTexts.size()) + ",\n\"MemberList\": [";

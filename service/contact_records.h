@@ -45,6 +45,10 @@ struct ContactChanges {
 // `changes` untouched) when a list it has is cut or malformed.
 bool ReadContactChanges(const std::string& answer, ContactChanges& changes);
 
+// The groups among webwxinit's recent chats (its ContactList), user names
+// as received; none when the list is missing, cut or malformed.
+std::vector<std::string> ReadRecentGroups(const std::string& initAnswer);
+
 // The text of contact.dat for a whole directory: an answer of one page that
 // holds every record's text, in GB18030. Read back with ReadContactFile.
 std::string ContactFileText(const std::vector<std::string>& recordTexts);

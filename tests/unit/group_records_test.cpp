@@ -88,6 +88,16 @@ TEST(GroupRecords, ASyncAnswerNamesGroupsMembersAndTheChatsOfTheUsersOwn) {
     }
 }
 
+TEST(GroupRecords, TheRecentChatsOfTheLoginNameItsGroups) {
+    const std::string init = "{\"BaseResponse\": {\"Ret\": 0}, \"Count\": 3, \"ContactList\": ["
+                             "{\"UserName\": \"@p\", \"NickName\": \"p\"}, " + kGroup + ", "
+                             "{\"UserName\": \"@@g9\", \"NickName\": \"\", \"MemberList\": []}], "
+                             "\"User\": {\"UserName\": \"@me\"}}";
+    EXPECT_EQ(ReadRecentGroups(init), (std::vector<std::string>{"@@g1", "@@g9"}));
+    EXPECT_TRUE(ReadRecentGroups("{\"ContactList\": [{\"UserName\": \"@@g1\"").empty());
+    EXPECT_TRUE(ReadRecentGroups("{\"User\": {}}").empty());
+}
+
 ContactRecord GroupOf(std::vector<GroupMember> members, std::string name = "") {
     ContactRecord group;
     group.userName = "@@g";
