@@ -72,8 +72,7 @@ void AskWithNextAnswer(unsigned login, const std::vector<std::string>& userNames
     }
     const auto now = std::chrono::steady_clock::now();
     for (const std::string& name : userNames) {
-        const std::optional<ContactRecord> known = SessionContacts().OfUserName(name);
-        if (!known || (known->IsGroup() && !known->members)) {
+        if (!SessionContacts().OfUserName(name)) {
             gUnresolved.emplace(name, now);
         }
     }
@@ -97,15 +96,14 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
         }
     }
 
-    // Every chat the answer speaks of: the senders, the chats the user's
-    // own messages from the phone went to, the groups of the recent chats.
+    // The chats the answer's messages are for: the senders, and the chats
+    // the user's own messages from the phone went to.
     std::vector<std::string> chats;
     for (std::size_t i = 0; i < changes.senders.size(); ++i) {
         const bool own = changes.senders[i] == login.userName;
         const std::string& chat = own && i < changes.recipients.size() ? changes.recipients[i] : changes.senders[i];
         if (!chat.empty() && chat != login.userName) chats.push_back(chat);
     }
-    chats.insert(chats.end(), changes.namedGroups.begin(), changes.namedGroups.end());
 
     std::set<std::string> named;
     for (const ContactRecord& c : update.put) named.insert(c.userName);
@@ -122,11 +120,19 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
                 continue;
             }
             // A group the directory lists without its members is asked for
-            // them, so that its members' messages show their names.
+            // them before its message is shown, so that it shows its member's name.
             const std::optional<ContactRecord> known = SessionContacts().OfUserName(chat);
             if ((!known || (known->IsGroup() && !known->members)) && DueAgain(chat, now)) {
                 unknown.push_back({chat});
                 named.insert(chat);
+            }
+        }
+        // The groups of the recent chats that are in no list: their rows
+        // come now, the members of the saved ones with their first message.
+        for (const std::string& group : changes.namedGroups) {
+            if (named.count(group) == 0 && !SessionContacts().OfUserName(group) && DueAgain(group, now)) {
+                unknown.push_back({group});
+                named.insert(group);
             }
         }
         // Those not given earlier, due again with this answer.
@@ -198,7 +204,7 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
     // that the messages are stored under their contacts' keys.
     if (mainWindow == nullptr || !IsWindow(mainWindow) ||
         SendMessageA(mainWindow, WM_CONTACTS_CHANGED, 0, reinterpret_cast<LPARAM>(&update)) != kMessageTaken) {
-        for (ContactRecord& c : update.put) SessionContacts().Put(std::move(c));
+        SessionContacts().PutAll(std::move(update.put));
         for (const std::string& name : update.removed) SessionContacts().Remove(name);
     }
 }
@@ -206,9 +212,12 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
 LRESULT CVeskDlg::OnContactsChanged(WPARAM, LPARAM lParam) {
     const auto& update = *reinterpret_cast<const ContactUpdate*>(lParam);
     const std::string heads = HeadsFolder();
-    for (const ContactRecord& changed : update.put) {
-        const ContactRecord kept = SessionContacts().Put(changed);
-        m_list.PutRow(ContactRowOf(kept, heads));
+    const std::vector<ContactRecord> stored = SessionContacts().PutAll(update.put);
+    std::vector<ContactRow> rows;
+    rows.reserve(stored.size());
+    for (const ContactRecord& contact : stored) rows.push_back(ContactRowOf(contact, heads));
+    m_list.PutRows(std::move(rows));
+    for (const ContactRecord& kept : stored) {
         // An open window shows the new name in its title; its history stays.
         if (HWND chat = FindChatWindow(kept.userName)) {
             auto* binding = new CChatBinding{ShownName(kept), kept.userName};

@@ -329,28 +329,49 @@ void CWXListCtrl::IndexUserNames() {
 }
 
 void CWXListCtrl::PutRow(ContactRow row) {
-    const int existing = FindRowOfUserName(row.userName);
-    if (existing >= 0) {
-        {
-            std::lock_guard<std::mutex> guard(m_userNamesLock);
-            ContactRow& shown = m_rows[std::size_t(existing)];
-            shown.column0 = std::move(row.column0);
-            shown.key = std::move(row.key);
-        }
-        SendMessage(LVM_REDRAWITEMS, WPARAM(existing), LPARAM(existing));
-        return;
-    }
+    std::vector<ContactRow> one;
+    one.push_back(std::move(row));
+    PutRows(std::move(one));
+}
+
+void CWXListCtrl::PutRows(std::vector<ContactRow> rows) {
+    bool added = false;
+    std::vector<int> changed;
     {
         std::lock_guard<std::mutex> guard(m_userNamesLock);
-        auto at = m_rows.end();
-        if (!row.official) {
-            at = std::find_if(m_rows.begin(), m_rows.end(), [](const ContactRow& r) { return r.official; });
+        for (ContactRow& row : rows) {
+            const auto existing = m_rowOfUserName.find(row.userName);
+            if (existing != m_rowOfUserName.end()) {
+                ContactRow& shown = m_rows[std::size_t(existing->second)];
+                shown.column0 = std::move(row.column0);
+                shown.key = std::move(row.key);
+                changed.push_back(existing->second);
+                continue;
+            }
+            auto at = m_rows.end();
+            if (!row.official) {
+                at = std::find_if(m_rows.begin(), m_rows.end(), [](const ContactRow& r) { return r.official; });
+            }
+            const int place = int(at - m_rows.begin());
+            // The rows after it move down one; a later row of the same user name finds this one.
+            for (auto& [name, index] : m_rowOfUserName) {
+                if (index >= place) ++index;
+            }
+            m_rowOfUserName.emplace(row.userName, place);
+            m_rows.insert(at, std::move(row));
+            added = true;
         }
-        m_rows.insert(at, std::move(row));
-        IndexUserNames();
     }
-    SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()), LVSICF_NOSCROLL);
-    InvalidateRect(m_hWnd, nullptr, FALSE);
+    // The control is told once, however many rows came: under Wine each
+    // count it is given lays the whole list out again.
+    if (added) {
+        SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()), LVSICF_NOSCROLL);
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+        return;
+    }
+    for (const int row : changed) {
+        SendMessage(LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+    }
 }
 
 bool CWXListCtrl::RemoveRow(const std::string& userName) {

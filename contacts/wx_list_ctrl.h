@@ -64,6 +64,8 @@ public:
     // name takes the new texts in place (its head image stays), or a new row
     // comes, people before the official accounts. On the list's own thread.
     void PutRow(ContactRow row);
+    // PutRow for many rows at once, in order; the control is told once.
+    void PutRows(std::vector<ContactRow> rows);
     // The row of this user name goes; false when there was none. On the list's own thread.
     bool RemoveRow(const std::string& userName);
 

@@ -212,24 +212,30 @@ def group_figures(xvfb):
     try:
         scan(driver, sim)
         account = sim.account()
-        waiter = Waiter(run.env, desktop, "wait-rows", len(account["contacts"]) + len(account["groups"]), 600000)
+        saved = len([g for g in account["groups"] if g["saved"]])
+        directory = Waiter(run.env, desktop, "wait-rows", len(account["contacts"]) + saved, 600000)
+        every = Waiter(run.env, desktop, "wait-rows", len(account["contacts"]) + len(account["groups"]), 600000)
         confirmed = time.time()
         sim.confirm()
-        filled = waiter.result(620)["filledUnixMs"] / 1000 - confirmed
+        listed = directory.result(620)["filledUnixMs"] / 1000 - confirmed
+        filled = every.result(620)["filledUnixMs"] / 1000 - confirmed
         sim.latency(GROUP_LATENCY_MS)
-        group = max((g for g in sim.account()["groups"] if g["saved"]), key=lambda g: len(g["members"]))
-        member = next(m for m in group["members"] if m["id"].startswith("s"))
+        groups = sorted((g for g in sim.account()["groups"] if g["saved"]), key=lambda g: -len(g["members"]))
+        group = groups[0]
+        member = next(m for m in group["members"] if m["id"] != "self" and m["id"].startswith("s"))
         name = member["displayName"] or member["nickName"]
         text = f"群里测量{time.time():.0f}"
         since = max(r["seq"] for r in sim.requests())
         shown_waiter = Waiter(run.env, desktop, "wait-text", chat_title(group["nickName"]), 2222,
                               "hex:" + text.encode("utf-8").hex(), 60000)
-        sim.queue({"from": group["userName"], "member": member["userName"], "content": text})
+        queued = sim.queue({"from": group["userName"], "member": member["userName"], "content": text})
+        if not queued.get("ok"):
+            raise RuntimeError(f"vesk-sim took no message of {member} in {group['id']}: {queued}")
         shown = shown_waiter.result(70)["unixMs"] / 1000
         view = driver.text(chat_title(group["nickName"]), 2222).replace("\r\n", "\n").split("\n")
         named = any(line.startswith(name + "（") for line in view)
         syncs = [r for r in sim.requests(since) if api_name(r) == "webwxsync"]
-        figures = {"filled": filled, "named": named, "private": private_memory(run),
+        figures = {"listed": listed, "filled": filled, "named": named, "private": private_memory(run),
                    "members": len(group["members"]),
                    "memberShown": shown - syncs[0]["timeMs"] / 1000 - GROUP_LATENCY_MS / 1000 if syncs else None}
         end(run, driver, "main")
@@ -355,7 +361,8 @@ def main():
         row("private memory, list filled", "28-30 MiB", f"{mib(f['private'])} ({mib(big['private'])} with {BIG})",
             f"<= 30 MiB (<= 45 MiB with {BIG})")
         row(f"confirm -> every row, with {GROUPS} groups of up to {GROUP_MEMBERS} members besides {CONTACTS} "
-            "people", "no groups", secs(groups["filled"]), "<= 1 s")
+            "people", "no groups", f"{secs(groups['filled'])} (the directory's rows, saved groups among them, "
+            f"{secs(groups['listed'])})", "<= 1 s")
         row(f"sync answer -> a message of a member not known yet, under the member's name, answers "
             f"{GROUP_LATENCY_MS} ms late", "dropped",
             (f"{groups['memberShown'] * 1000:.0f} ms" if groups["memberShown"] is not None else "n/a") +

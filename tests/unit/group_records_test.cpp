@@ -168,6 +168,39 @@ TEST(GroupRecords, TheBookKeepsAGroupsMembersWhenARecordComesWithout) {
     EXPECT_TRUE(book.OfUserName("@@g")->members->empty());
 }
 
+TEST(GroupRecords, ManyPutAtOnceKeepTheirOrderAndAGroupTwiceIsOneRecord) {
+    TempProgramFolder folder;
+    ContactBook book;
+    ContactRecord official;
+    official.userName = "@o";
+    official.nickName = "公众号";
+    official.verifyFlag = "24";
+    ContactRecord person;
+    person.userName = "@p";
+    person.nickName = "阿明";
+    book.StartSession({person, official});
+    ContactRecord stranger;
+    stranger.userName = "@s";
+    stranger.nickName = "陌生人";
+    ContactRecord named = GroupOf({{"@a", "甲", ""}}, "同学会");
+    ContactRecord renamedPerson = person;
+    renamedPerson.remarkName = "明哥";
+    const std::vector<ContactRecord> kept =
+        book.PutAll({GroupOf({}, ""), stranger, renamedPerson, WithMembersAdded(named, {{"@b", "乙", ""}})});
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].key, kept[3].key);  // one group, one key
+    EXPECT_EQ(kept[3].nickName, "同学会");
+    EXPECT_EQ(kept[3].members->size(), 2u);
+    EXPECT_EQ(kept[2].remarkName, "明哥");
+    std::vector<std::string> order;
+    for (const ContactRecord& c : book.All()) order.push_back(c.userName);
+    EXPECT_EQ(order, (std::vector<std::string>{"@p", "@@g", "@s", "@o"}));  // the people before the official accounts
+    std::set<std::string> keys;
+    for (const ContactRecord& c : book.All()) keys.insert(c.key);
+    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_EQ(book.OfUserName("@s")->key, kept[1].key);
+}
+
 TEST(SeenMessages, ARevokeFindsOnlyMessagesShownAndNotTooLongAgo) {
     SeenMessages seen(3);
     seen.Remember("1", "@@g");
