@@ -336,9 +336,9 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     // The user's own and the service's notices are nothing to read.
     if (m_pUnread && !message->own && !message->notice) {
         const bool inFront = GetForegroundWindow() == m_hWnd && !IsIconic(m_hWnd);
-        const UnreadArrival arrival{message->mention, message->quiet};
         const int unread = m_pUnread->Arrive(m_userName, message->displayName, message->content,
-                                             std::int64_t(GetTickCount64()), inFront, arrival);
+                                             std::int64_t(GetTickCount64()), inFront, message->quiet,
+                                             message->mention);
         if (!inFront) {
             ShowUnreadCount(unread);
             if (!message->quiet) {

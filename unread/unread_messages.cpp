@@ -19,12 +19,12 @@ std::string UnreadNoticeName(const UnreadContact& contact) {
     return contact.mentioned ? "[有人@我]" + contact.displayName : contact.displayName;
 }
 
-bool UnreadMessages::AnyLoud() const {
+bool UnreadMessages::WantsAttention() const {
     return std::any_of(m_contacts.begin(), m_contacts.end(), [](const UnreadContact& c) { return c.loud; });
 }
 
 int UnreadMessages::Arrive(const std::string& userName, const std::string& displayName, const std::string& text,
-                           std::int64_t timeMs, bool inFront, UnreadArrival arrival) {
+                           std::int64_t timeMs, bool inFront, bool quiet, bool mention) {
     const std::size_t at = IndexOf(userName);
     if (inFront) {
         return at < m_contacts.size() ? m_contacts[at].count : 0;
@@ -37,9 +37,9 @@ int UnreadMessages::Arrive(const std::string& userName, const std::string& displ
     ++contact.count;
     contact.lastTimeMs = timeMs;
     contact.lastText = LocalTextPrefix(text, kTextChars);
-    contact.mentioned = contact.mentioned || arrival.mention;
-    contact.loud = contact.loud || !arrival.quiet;
-    contact.lastQuiet = arrival.quiet;
+    contact.mentioned = contact.mentioned || mention;
+    contact.loud = contact.loud || !quiet;
+    contact.quiet = quiet;
     const int count = contact.count;
     if (m_listener) {
         m_listener(userName, Change::Arrived);

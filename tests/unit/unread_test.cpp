@@ -178,15 +178,15 @@ TEST(NoticeTexts, TrayTipNamesUpToThreeContactsInOrder) {
 // for a notice make the tray blink.
 TEST(NoticeTexts, AMentionIsToldAndAGroupsOtherMessagesAreOnlyCounted) {
     UnreadMessages unread;
-    const UnreadArrival quiet{false, true}, mention{true, false};
+    const bool quiet = true, loud = false, mention = true;
     unread.Arrive("@@g", "同学会", "t", 0, false, quiet);
     EXPECT_EQ(unread.Count("@@g"), 1);
-    EXPECT_FALSE(unread.AnyLoud());
-    EXPECT_TRUE(unread.Find("@@g")->lastQuiet);
+    EXPECT_FALSE(unread.WantsAttention());
+    EXPECT_TRUE(unread.Find("@@g")->quiet);
     EXPECT_EQ(TrayTip(unread), "青岚 - 1 条未读消息：同学会");
-    unread.Arrive("@@g", "同学会", "@我 t", 0, false, mention);
+    unread.Arrive("@@g", "同学会", "@我 t", 0, false, loud, mention);
     unread.Arrive("@@g", "同学会", "t", 0, false, quiet);  // the mention stays told until read
-    EXPECT_TRUE(unread.AnyLoud());
+    EXPECT_TRUE(unread.WantsAttention());
     EXPECT_EQ(UnreadNoticeName(*unread.Find("@@g")), "[有人@我]同学会");
     unread.Arrive("@mia", "Mia", "t", 0, false);
     EXPECT_EQ(TrayTip(unread), "青岚 - 4 条未读消息：[有人@我]同学会、Mia");
@@ -194,7 +194,7 @@ TEST(NoticeTexts, AMentionIsToldAndAGroupsOtherMessagesAreOnlyCounted) {
     unread.Arrive("@@g", "同学会", "t", 0, false, quiet);
     EXPECT_EQ(TrayTip(unread), "青岚 - 2 条未读消息：Mia、同学会");
     unread.Read("@mia");
-    EXPECT_FALSE(unread.AnyLoud());
+    EXPECT_FALSE(unread.WantsAttention());
 }
 
 TEST(NoticeTexts, TitleCount) {
