@@ -9,6 +9,7 @@
 #include "app/window_messages.h"
 #include "directory/contact_book.h"
 #include "directory/row_model.h"
+#include "groups/group_chat.h"
 #include "contacts/wx_list_ctrl.h"
 #include "login/load_dlg.h"
 #include "platform/stop_signal.h"
@@ -33,8 +34,11 @@ void SlideAway(HWND loadingWindow, const StopSignal& stop) {
 }  // namespace
 
 ContactRow ContactRowOf(const ContactRecord& contact, const std::string& headsFolder) {
-    return {MakeColumn0(contact.nickName, contact.remarkName), contact.key, contact.userName,
-            HeadImagePath(headsFolder, contact.key), contact.IsOfficialAccount()};
+    // A group without a name is shown under its first members' names.
+    const std::string nickName =
+        contact.IsGroup() && contact.DisplayName().empty() ? ShownName(contact) : contact.nickName;
+    return {MakeColumn0(nickName, contact.remarkName), contact.key, contact.userName,
+            HeadImagePath(headsFolder, contact.key), contact.IsOfficialAccount(), contact.IsGroup()};
 }
 
 std::vector<ContactRow> ContactRowsOf(const std::vector<ContactRecord>& contacts) {

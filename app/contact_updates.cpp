@@ -12,6 +12,7 @@
 #include "chat/chat_windows.h"
 #include "directory/contact_book.h"
 #include "directory/contact_directory.h"
+#include "groups/group_chat.h"
 #include "res/resource.h"
 #include "service/contact_requests.h"
 #include "ui/window_text.h"
@@ -37,6 +38,46 @@ ContactRecord StandInContact(const std::string& userName) {
     return contact;
 }
 
+namespace {
+
+// Whether a name that was not given is due to be asked for again; a new
+// one is due at once. Under gUnresolvedLock.
+bool DueAgain(const std::string& name, std::chrono::steady_clock::time_point now) {
+    const auto at = gUnresolved.emplace(name, now).first;
+    if (at->second > now) {
+        return false;
+    }
+    at->second = now + kAskAgainAfter;
+    return true;
+}
+
+// The group's record as this answer leaves it: the last one the update
+// puts, else the book's.
+std::optional<ContactRecord> GroupAfter(const ContactUpdate& update, const std::string& group) {
+    for (auto at = update.put.rbegin(); at != update.put.rend(); ++at) {
+        if (at->userName == group) {
+            return *at;
+        }
+    }
+    return SessionContacts().OfUserName(group);
+}
+
+}  // namespace
+
+void AskWithNextAnswer(unsigned login, const std::vector<std::string>& userNames) {
+    std::lock_guard<std::mutex> guard(gUnresolvedLock);
+    if (gUnresolvedLogin != login) {
+        gUnresolved.clear();
+        gUnresolvedLogin = login;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const std::string& name : userNames) {
+        if (!SessionContacts().OfUserName(name)) {
+            gUnresolved.emplace(name, now);
+        }
+    }
+}
+
 void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity& login, const std::string& answer) {
     ContactChanges changes;
     if (!ReadContactChanges(answer, changes)) {
@@ -48,10 +89,25 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
     update.ownNickName = std::move(changes.ownNickName);
     update.ownSignature = std::move(changes.ownSignature);
     update.readOnPhone = std::move(changes.readOnPhone);
+    // Members who came, went or renamed themselves: the group's names from now on.
+    for (const ContactRecord& list : changes.memberLists) {
+        if (const std::optional<ContactRecord> group = GroupAfter(update, list.userName); group && list.members) {
+            update.put.push_back(WithMembers(*group, *list.members));
+        }
+    }
+
+    // The chats the answer's messages are for: the senders, and the chats
+    // the user's own messages from the phone went to.
+    std::vector<std::string> chats;
+    for (std::size_t i = 0; i < changes.senders.size(); ++i) {
+        const bool own = changes.senders[i] == login.userName;
+        const std::string& chat = own && i < changes.recipients.size() ? changes.recipients[i] : changes.senders[i];
+        if (!chat.empty() && chat != login.userName) chats.push_back(chat);
+    }
 
     std::set<std::string> named;
     for (const ContactRecord& c : update.put) named.insert(c.userName);
-    std::vector<std::string> unknown;
+    std::vector<BatchName> unknown;
     const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> guard(gUnresolvedLock);
@@ -59,14 +115,30 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
             gUnresolved.clear();
             gUnresolvedLogin = login.login;
         }
-        for (const std::string& sender : changes.senders) {
-            if (sender != login.userName && named.count(sender) == 0 && !SessionContacts().OfUserName(sender)) {
-                gUnresolved.emplace(sender, now);  // new: asked at once
+        for (const std::string& chat : chats) {
+            if (named.count(chat) != 0) {
+                continue;
+            }
+            // A group the directory lists without its members is asked for
+            // them before its message is shown, so that it shows its member's name.
+            const std::optional<ContactRecord> known = SessionContacts().OfUserName(chat);
+            if ((!known || (known->IsGroup() && !known->members)) && DueAgain(chat, now)) {
+                unknown.push_back({chat});
+                named.insert(chat);
             }
         }
+        // The groups of the recent chats that are in no list: their rows
+        // come now, the members of the saved ones with their first message.
+        for (const std::string& group : changes.namedGroups) {
+            if (named.count(group) == 0 && !SessionContacts().OfUserName(group) && DueAgain(group, now)) {
+                unknown.push_back({group});
+                named.insert(group);
+            }
+        }
+        // Those not given earlier, due again with this answer.
         for (auto& [name, when] : gUnresolved) {
-            if (named.count(name) == 0 && when <= now) {
-                unknown.push_back(name);
+            if (named.count(name) == 0 && when <= now && name.find('\n') == std::string::npos) {
+                unknown.push_back({name});
                 when = now + kAskAgainAfter;
             }
         }
@@ -75,19 +147,54 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
         std::vector<ContactRecord> found;
         FetchContacts(session, login, unknown, found);
         std::lock_guard<std::mutex> guard(gUnresolvedLock);
+        std::set<std::string> given;
         for (ContactRecord& c : found) {
             gUnresolved.erase(c.userName);
-            named.insert(c.userName);
+            given.insert(c.userName);
             update.put.push_back(std::move(c));
         }
         // Not given now: shown and stored under the user name until it is.
-        for (const std::string& name : unknown) {
-            if (named.count(name) == 0 && !SessionContacts().OfUserName(name)) {
-                update.put.push_back(StandInContact(name));
+        for (const BatchName& name : unknown) {
+            if (given.count(name.userName) == 0 && !SessionContacts().OfUserName(name.userName)) {
+                update.put.push_back(StandInContact(name.userName));
             }
         }
-        for (const ContactRecord& c : update.put) {
-            named.insert(c.userName);
+    }
+
+    // Members a group's list does not name yet, asked with the group's id;
+    // until the service gives one it is shown by its user name.
+    std::vector<BatchName> members;
+    std::vector<std::string> membersOf;  // the group of each
+    {
+        std::lock_guard<std::mutex> guard(gUnresolvedLock);
+        for (const ContactChanges::GroupSender& sender : changes.groupSenders) {
+            const std::optional<ContactRecord> group = GroupAfter(update, sender.group);
+            if (!group || !group->members || FindMember(*group, sender.member) ||
+                // Asked once for this answer, and not again within the pause.
+                !DueAgain(sender.member + "\n" + sender.group, now)) {
+                continue;
+            }
+            members.push_back({sender.member, group->encryChatRoomId});
+            membersOf.push_back(sender.group);
+        }
+    }
+    if (!members.empty()) {
+        std::vector<ContactRecord> found;
+        FetchContacts(session, login, members, found);
+        std::map<std::string, GroupMembers> joined;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            for (const ContactRecord& c : found) {
+                if (c.userName == members[i].userName) {
+                    joined[membersOf[i]].push_back({c.userName, c.nickName, {}});
+                    std::lock_guard<std::mutex> guard(gUnresolvedLock);
+                    gUnresolved.erase(c.userName + "\n" + membersOf[i]);
+                }
+            }
+        }
+        for (const auto& [groupName, newcomers] : joined) {
+            if (const std::optional<ContactRecord> group = GroupAfter(update, groupName)) {
+                update.put.push_back(WithMembersAdded(*group, newcomers));
+            }
         }
     }
     if (update.Empty()) {
@@ -97,7 +204,7 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
     // that the messages are stored under their contacts' keys.
     if (mainWindow == nullptr || !IsWindow(mainWindow) ||
         SendMessageA(mainWindow, WM_CONTACTS_CHANGED, 0, reinterpret_cast<LPARAM>(&update)) != kMessageTaken) {
-        for (ContactRecord& c : update.put) SessionContacts().Put(std::move(c));
+        SessionContacts().PutAll(std::move(update.put));
         for (const std::string& name : update.removed) SessionContacts().Remove(name);
     }
 }
@@ -105,12 +212,15 @@ void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity&
 LRESULT CVeskDlg::OnContactsChanged(WPARAM, LPARAM lParam) {
     const auto& update = *reinterpret_cast<const ContactUpdate*>(lParam);
     const std::string heads = HeadsFolder();
-    for (const ContactRecord& changed : update.put) {
-        const ContactRecord kept = SessionContacts().Put(changed);
-        m_list.PutRow(ContactRowOf(kept, heads));
+    const std::vector<ContactRecord> stored = SessionContacts().PutAll(update.put);
+    std::vector<ContactRow> rows;
+    rows.reserve(stored.size());
+    for (const ContactRecord& contact : stored) rows.push_back(ContactRowOf(contact, heads));
+    m_list.PutRows(std::move(rows));
+    for (const ContactRecord& kept : stored) {
         // An open window shows the new name in its title; its history stays.
         if (HWND chat = FindChatWindow(kept.userName)) {
-            auto* binding = new CChatBinding{kept.DisplayName(), kept.userName};
+            auto* binding = new CChatBinding{ShownName(kept), kept.userName};
             ::SendMessageW(chat, WM_CHAT_REBIND, 0, reinterpret_cast<LPARAM>(binding));
         }
     }

@@ -31,5 +31,9 @@ struct ContactUpdate {
 // The hook of the session's sync cycles (CWebSession::syncAnswerTaken).
 void TakeContactNews(CWebSession& session, HWND mainWindow, const LoginIdentity& login, const std::string& answer);
 
+// Chats to ask for with the login's next sync answer (the groups among
+// webwxinit's recent chats): those in no record.
+void AskWithNextAnswer(unsigned login, const std::vector<std::string>& userNames);
+
 // A contact known by its user name alone: shown and stored under it.
 ContactRecord StandInContact(const std::string& userName);

@@ -27,12 +27,21 @@ const CWXListCtrl* ContactListOf(HWND mainWindow);
 // message that no window takes is stored in the contact's history, shown when
 // its window opens next. Nothing is lost and no record is left behind.
 // The text delivered is the one its kind shows (a marker for a picture ...).
-void DeliverIncomingMessage(HWND mainWindow, const CWXListCtrl& contacts, const SyncedMessage& message);
+// A group's message shows the member who wrote it in its header and its
+// text without the member's prefix; the user's own from the phone goes to
+// the chat it was sent to, as the user's own; a revoke of a message shown in
+// this login adds the service's notice to that message's chat, and nothing
+// otherwise. `login` is the login whose cycle took the message.
+void DeliverIncomingMessage(HWND mainWindow, const CWXListCtrl& contacts, const LoginIdentity& login,
+                            const SyncedMessage& message);
+
+// The name of an incoming record's header.
+std::string IncomingHeaderName(const CIncomingMsg& message);
 
 // Stores the message in its sender's history without a window, as
 // DeliverIncomingMessage would when no window takes it: for the program's
 // end, when what has come must be stored at once.
-void StoreIncomingMessage(const CWXListCtrl& contacts, const SyncedMessage& message);
+void StoreIncomingMessage(const CWXListCtrl& contacts, const LoginIdentity& login, const SyncedMessage& message);
 
 // Stores a message that reached no window in the history of `contactKey`
 // (the row's local key), as its chat window would have.

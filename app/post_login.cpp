@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/contact_load_thread.h"
+#include "app/contact_updates.h"
 #include "app/main_window_layout.h"
 #include "app/vesk_dlg.h"
 #include "app/window_messages.h"
@@ -138,6 +139,7 @@ LRESULT CVeskDlg::OnContactsLoaded(WPARAM, LPARAM lParam) {
         StoreOwnProfile(m_session, *own);
         SetDlgItemTextOf(m_hWnd, IDC_NICKNAME, own->profile.nickName);
         SetDlgItemTextOf(m_hWnd, IDC_SIGNATURE, own->profile.signature);
+        AskWithNextAnswer(m_session.CurrentLogin().login, own->recentGroups);
         RebindChatWindows();  // after a session ended: the windows can send again
         m_syncCheck.Start(m_workers, &m_session, m_hWnd, m_list);
         // The service expects to be told that the client has its profile.

@@ -13,13 +13,13 @@ bool CSyncCheckThread::Start(CWorkerGroup& workers, CWebSession* session, HWND m
     m_worker = workers.Start([session, mainWindow, contacts = &contacts](const StopSignal& stop) {
         RunSyncCheckLoop(
             *session, stop,
-            [mainWindow, contacts, &stop](const SyncedMessage& message) {
+            [session, mainWindow, contacts, &stop](const SyncedMessage& message) {
                 // Stopped, the program ends and waits a bounded while for
                 // this: what has come goes straight into the histories.
                 if (stop.Stopped()) {
-                    StoreIncomingMessage(*contacts, message);
+                    StoreIncomingMessage(*contacts, session->CurrentLogin(), message);
                 } else {
-                    DeliverIncomingMessage(mainWindow, *contacts, message);
+                    DeliverIncomingMessage(mainWindow, *contacts, session->CurrentLogin(), message);
                 }
             },
             [mainWindow] { PostMessageA(mainWindow, WM_SESSION_ENDED, 0, 0); });

@@ -71,7 +71,7 @@ void CUnreadTray::OnUnreadChange(const std::string& userName, UnreadMessages::Ch
         m_balloons.Forget(userName);
     } else if (change == UnreadMessages::Change::Arrived && contact && !contact->quiet) {
         ShowDueBalloon();  // an earlier group closes before this message opens the next
-        if (m_balloons.Add(userName, contact->displayName, contact->lastText, NowMs())) {
+        if (m_balloons.Add(userName, UnreadNoticeName(*contact), contact->lastText, NowMs())) {
             SetTimer(m_hWnd, kBalloonTimer, UINT(BalloonGroup::kGroupMs), nullptr);
         }
     }
@@ -88,6 +88,7 @@ void CUnreadTray::Update() {
         m_tip = tip;
         m_icon.SetTip(tip);
     }
+    // Only counted messages (a group's, unasked) bring the red dot without the blinking.
     const bool unread = m_unread.WantsAttention();
     if (unread && !m_blinking) {
         m_blinking = true;

@@ -81,8 +81,15 @@ constexpr UINT WM_CHAT_READ_ELSEWHERE = WM_USER + 152;
 // kMessageTaken deletes it.
 struct CIncomingMsg {
     std::string displayName;   // the row's display name
-    std::string fromUserName;  // the sender's user name
+    std::string fromUserName;  // the chat's user name: the sender's, or the group's
     std::string content;       // the text, GB18030
+    // The name in the record's header when it is not the row's: the member
+    // who wrote in a group, the own nickname for the user's own message.
+    std::string senderName;
+    bool own = false;      // the user's own, sent from the phone: shown and stored as sent here
+    bool mention = false;  // a group's message that mentions the user
+    bool quiet = false;    // counted as unread only: no balloon, no blinking, no flashing
+    bool notice = false;   // a line of the service (a revoke's): shown and stored, never unread
 };
 
 // Created with new by the main window; the chat window that handles

@@ -5,6 +5,8 @@
 
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
+#include "groups/group_message.h"
+#include "groups/group_notices.h"
 #include "history/chat_history.h"
 #include "chat/chat_send.h"
 #include "chat/record_pieces.h"
@@ -38,6 +40,9 @@ constexpr UINT WM_CHAT_SEND_FAILED = WM_USER + 123;
 constexpr UINT WM_CHAT_VIEW_DRAW = WM_USER + 124;
 // Posted to itself while a page goes in part by part: the next part.
 constexpr UINT WM_CHAT_VIEW_PART = WM_USER + 128;
+// The system menu's check of a group's chat: notices of every message.
+constexpr UINT kGroupNoticesCommand = 0x0110;  // a multiple of 16, below SC_SIZE
+const char kGroupNoticesItem[] = "接收群消息提醒";
 // Records put in at once: on opening, and each time the user scrolls to the
 // top of the view (several screenfuls). A view holding more than
 // kMostRecordsHeld while the user does not read in it keeps about a page:
@@ -106,6 +111,12 @@ BOOL CChatDlg::OnInitDialog() {
     SetWindowText(ChatWindowTitle(m_displayName));
     RegisterChatWindow(m_userName, m_hWnd);
     AddChoicesToSystemMenu();
+    if (IsGroupUserName(m_userName)) {
+        HMENU menu = GetSystemMenu(m_hWnd, FALSE);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING | (GroupNoticeChoices().IsOn(m_contactKey) ? MF_CHECKED : MF_UNCHECKED),
+                    kGroupNoticesCommand, Gb18030ToWide(kGroupNoticesItem).c_str());
+    }
 
     const ChatHistoryPage last = LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords);
     m_held.Reset(last.first + last.records.size());
@@ -195,13 +206,13 @@ LRESULT CChatDlg::OnViewDraw(WPARAM, LPARAM) {
     return 0;
 }
 
-void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text) {
+void CChatDlg::ShowRecord(bool own, const std::string& header, const std::string& text, bool mention) {
     if (m_detached) {
         m_matchComing.reset();  // the history's end comes back, as after a match shown
         ShowHistoryPage(LoadChatHistoryPage(m_contactKey, std::size_t(-1), kPageRecords), true);
     }
     const long before = ViewPosition(m_view);
-    AppendRuns(RecordPieces(own, header, text));
+    AppendRuns(RecordPieces(own, header, text, mention));
     m_held.PutBelow(ViewPosition(m_view) - before);
     // The oldest go from the view only while the user is not reading in it,
     // and page back in from the file when scrolled to; not while a page is
@@ -381,15 +392,17 @@ LRESULT CChatDlg::OnIncoming(WPARAM, LPARAM lParam) {
     if (!message) {
         return 0;
     }
-    const std::string header = FormatHistoryHeader(message->displayName, ReadClock());
-    ShowRecord(false, header, message->content);
-    AppendChatHistory(m_contactKey, false, header, message->content);
-    if (m_pUnread) {
+    const std::string header = FormatHistoryHeader(IncomingHeaderName(*message), ReadClock());
+    ShowRecord(message->own, header, message->content, message->mention);
+    AppendChatHistory(m_contactKey, message->own, header, message->content);
+    // The user's own and the service's notices are nothing to read.
+    if (m_pUnread && !message->own && !message->notice) {
         const bool inFront = GetForegroundWindow() == m_hWnd && !IsIconic(m_hWnd);
         // A quiet contact's message counts in the title, without a flash.
-        const bool quiet = m_pChoices && m_pChoices->IsQuiet(m_contactKey);
+        const bool quiet = message->quiet || (m_pChoices && m_pChoices->IsQuiet(m_contactKey));
         const int unread = m_pUnread->Arrive(m_userName, message->displayName, message->content,
-                                             std::int64_t(GetTickCount64()), inFront, quiet);
+                                             std::int64_t(GetTickCount64()), inFront, quiet,
+                                             message->mention);
         if (!inFront) {
             ShowUnreadCount(unread);
             if (!quiet) {
@@ -501,6 +514,17 @@ LRESULT CChatDlg::OnSize(WPARAM wParam, LPARAM) {
         ReadAll();
     }
     return Default();
+}
+
+bool CChatDlg::OnGroupNoticesCommand(UINT command) {
+    if (command != kGroupNoticesCommand) {
+        return false;
+    }
+    const bool on = !GroupNoticeChoices().IsOn(m_contactKey);
+    GroupNoticeChoices().Set(m_contactKey, on);
+    CheckMenuItem(GetSystemMenu(m_hWnd, FALSE), kGroupNoticesCommand,
+                  MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    return true;
 }
 
 void CChatDlg::OnCloseCommand() { DestroyWindow(); }

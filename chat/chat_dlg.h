@@ -92,11 +92,14 @@ private:
     void TellRead();
     LRESULT OnActivate(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
+    // A group's window: "接收群消息提醒" in its system menu turns its notices on and off.
+    // False for any other command.
+    bool OnGroupNoticesCommand(UINT command);
     // The user has come to the window: the contact's messages are read.
     void ReadAll();
     // The title, with "(N) " in front while N messages are unread.
     void ShowUnreadCount(int count);
-    void ShowRecord(bool own, const std::string& header, const std::string& text);
+    void ShowRecord(bool own, const std::string& header, const std::string& text, bool mention = false);
     // Puts the page's records in above what the view holds, a long page part
     // by part; the reader's selection and place in the text stay where they were.
     void PutInAbove(const ChatHistoryPage& page);

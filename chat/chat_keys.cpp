@@ -92,6 +92,9 @@ LRESULT CChatDlg::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CChatDlg::OnSysCommand(WPARAM wParam, LPARAM) {
     const UINT command = UINT(wParam & 0xFFF0);
+    if (OnGroupNoticesCommand(command)) {
+        return 0;
+    }
     if ((command != kEnterSendsCommand && command != kQuietCommand) || !m_pChoices) {
         return Default();
     }

@@ -13,7 +13,7 @@ void RunChatSend(ChatSend& send, const StopSignal& stop) {
     // cycle's lock, so that it never comes after a later cycle's messages.
     const auto deliver = [&send](const SyncedMessage& m) {
         if (send.contacts != nullptr) {
-            DeliverIncomingMessage(GetAppMainWindowHandle(), *send.contacts, m);
+            DeliverIncomingMessage(GetAppMainWindowHandle(), *send.contacts, send.login, m);
         }
     };
     send.accepted = SendTextMessage(*send.session, send.login, send.toUserName, send.text, deliver) != 0;

@@ -12,6 +12,7 @@ const COLORREF kOwnHeader = RGB(0, 0, 255);
 const COLORREF kOwnContent = RGB(80, 80, 80);
 const COLORREF kIncomingHeader = RGB(255, 0, 0);
 const COLORREF kIncomingContent = RGB(0, 0, 0);
+const COLORREF kMentionContent = RGB(192, 0, 128);
 const int kHeaderTwips = 200;
 const int kContentTwips = 220;
 const char kFace[] = "宋体";
@@ -25,9 +26,10 @@ long Positions(const std::string& text) {
 
 }  // namespace
 
-std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text) {
+std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text, bool mention) {
+    const COLORREF content = own ? kOwnContent : mention ? kMentionContent : kIncomingContent;
     return {{header + "\r\n", own ? kOwnHeader : kIncomingHeader, kHeaderTwips, kFace},
-            {kIndent + text + "\r\n", own ? kOwnContent : kIncomingContent, kContentTwips, kFace}};
+            {kIndent + text + "\r\n", content, kContentTwips, kFace}};
 }
 
 RtfRun ViewNoteLine(const std::string& text, std::uint32_t colour) {

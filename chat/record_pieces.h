@@ -11,7 +11,8 @@
 struct ChatRecord;
 
 // The two pieces a record is shown as, in order.
-std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text);
+// A group's message that mentions the user stands out from the others.
+std::vector<RtfRun> RecordPieces(bool own, const std::string& header, const std::string& text, bool mention = false);
 // A line of the view that is no record (a note of the window's own), in this colour.
 RtfRun ViewNoteLine(const std::string& text, std::uint32_t colour);
 

@@ -21,6 +21,7 @@ const int kImageRight = 36;    // the head image ends here, in client coordinate
 const int kImageMargin = 2;    // above and below the head image
 const int kNameColumnWidth = 240;
 const int kBadgeGap = 4;       // between the names and the unread badge
+const std::string kGroupMark = "[群] ";
 
 // Posted to the list by its decoder when head images have been decoded.
 const UINT kHeadsDecoded = WM_APP + 1;
@@ -269,12 +270,14 @@ void CWXListCtrl::DrawItem(const DRAWITEMSTRUCT* draw) {
         m_remarkFont = CreateRowFont(17, 7, 0, true);
     }
     HGDIOBJ oldFont = SelectObject(dc, m_nameFont);
+    // A group's row is marked in front of its name; the name itself stays the group's.
+    const std::string nickname = contact->group ? kGroupMark + names.nickname : names.nickname;
     if (!names.remark.empty()) {
-        DrawTextLine(dc, names.nickname, textRect, LineAlign::Top);
+        DrawTextLine(dc, nickname, textRect, LineAlign::Top);
         SelectObject(dc, m_remarkFont);
         DrawTextLine(dc, names.remark, textRect, LineAlign::Bottom);
     } else {
-        DrawTextLine(dc, names.nickname, textRect, LineAlign::Middle);
+        DrawTextLine(dc, nickname, textRect, LineAlign::Middle);
     }
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldText);
@@ -326,28 +329,49 @@ void CWXListCtrl::IndexUserNames() {
 }
 
 void CWXListCtrl::PutRow(ContactRow row) {
-    const int existing = FindRowOfUserName(row.userName);
-    if (existing >= 0) {
-        {
-            std::lock_guard<std::mutex> guard(m_userNamesLock);
-            ContactRow& shown = m_rows[std::size_t(existing)];
-            shown.column0 = std::move(row.column0);
-            shown.key = std::move(row.key);
-        }
-        SendMessage(LVM_REDRAWITEMS, WPARAM(existing), LPARAM(existing));
-        return;
-    }
+    std::vector<ContactRow> one;
+    one.push_back(std::move(row));
+    PutRows(std::move(one));
+}
+
+void CWXListCtrl::PutRows(std::vector<ContactRow> rows) {
+    bool added = false;
+    std::vector<int> changed;
     {
         std::lock_guard<std::mutex> guard(m_userNamesLock);
-        auto at = m_rows.end();
-        if (!row.official) {
-            at = std::find_if(m_rows.begin(), m_rows.end(), [](const ContactRow& r) { return r.official; });
+        for (ContactRow& row : rows) {
+            const auto existing = m_rowOfUserName.find(row.userName);
+            if (existing != m_rowOfUserName.end()) {
+                ContactRow& shown = m_rows[std::size_t(existing->second)];
+                shown.column0 = std::move(row.column0);
+                shown.key = std::move(row.key);
+                changed.push_back(existing->second);
+                continue;
+            }
+            auto at = m_rows.end();
+            if (!row.official) {
+                at = std::find_if(m_rows.begin(), m_rows.end(), [](const ContactRow& r) { return r.official; });
+            }
+            const int place = int(at - m_rows.begin());
+            // The rows after it move down one; a later row of the same user name finds this one.
+            for (auto& [name, index] : m_rowOfUserName) {
+                if (index >= place) ++index;
+            }
+            m_rowOfUserName.emplace(row.userName, place);
+            m_rows.insert(at, std::move(row));
+            added = true;
         }
-        m_rows.insert(at, std::move(row));
-        IndexUserNames();
     }
-    SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()), LVSICF_NOSCROLL);
-    InvalidateRect(m_hWnd, nullptr, FALSE);
+    // The control is told once, however many rows came: under Wine each
+    // count it is given lays the whole list out again.
+    if (added) {
+        SendMessage(LVM_SETITEMCOUNT, WPARAM(m_rows.size()), LVSICF_NOSCROLL);
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+        return;
+    }
+    for (const int row : changed) {
+        SendMessage(LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+    }
 }
 
 bool CWXListCtrl::RemoveRow(const std::string& userName) {

@@ -36,6 +36,7 @@ struct ContactRow {
     std::string userName;  // column 2
     std::string headPath;  // its head-image file; empty: none
     bool official = false; // an official account, listed after the people
+    bool group = false;    // a group chat: its row says so
 };
 
 class CWXListCtrl : public CListViewCtrl {
@@ -63,6 +64,8 @@ public:
     // name takes the new texts in place (its head image stays), or a new row
     // comes, people before the official accounts. On the list's own thread.
     void PutRow(ContactRow row);
+    // PutRow for many rows at once, in order; the control is told once.
+    void PutRows(std::vector<ContactRow> rows);
     // The row of this user name goes; false when there was none. On the list's own thread.
     bool RemoveRow(const std::string& userName);
 

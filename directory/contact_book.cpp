@@ -80,30 +80,61 @@ std::optional<ContactRecord> ContactBook::OfKey(const std::string& key) const {
 }
 
 ContactRecord ContactBook::Put(ContactRecord contact) {
+    std::vector<ContactRecord> one;
+    one.push_back(std::move(contact));
+    return std::move(PutAll(std::move(one)).front());
+}
+
+std::vector<ContactRecord> ContactBook::PutAll(std::vector<ContactRecord> contacts) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_keys) {
         m_keys = std::make_unique<LocalKeys>(std::vector<KnownContact>(), KeyNamesAFile);
     }
-    const auto known = m_ofUserName.find(contact.userName);
-    if (known != m_ofUserName.end()) {
-        contact.key = m_contacts[known->second].key;
-        m_contacts[known->second] = contact;
-        m_keys->Update(contact);
-    } else {
-        std::vector<ContactRecord> one = {std::move(contact)};
-        m_keys->Assign(one);
-        contact = std::move(one.front());
-        // People stay before the official accounts.
-        auto at = m_contacts.end();
-        if (!contact.IsOfficialAccount()) {
-            at = std::find_if(m_contacts.begin(), m_contacts.end(),
-                              [](const ContactRecord& c) { return c.IsOfficialAccount(); });
+    // A group's record without its members (as the directory lists it)
+    // leaves the members known.
+    const auto keepMembers = [](ContactRecord& contact, const ContactRecord& before) {
+        if (!contact.members) contact.members = before.members;
+        if (contact.encryChatRoomId.empty()) contact.encryChatRoomId = before.encryChatRoomId;
+    };
+    // Known contacts change in place; new ones are given their keys together.
+    std::vector<ContactRecord> fresh;
+    std::unordered_map<std::string, std::size_t> freshOf;
+    for (ContactRecord& contact : contacts) {
+        const auto known = m_ofUserName.find(contact.userName);
+        if (known != m_ofUserName.end()) {
+            ContactRecord& before = m_contacts[known->second];
+            contact.key = before.key;
+            keepMembers(contact, before);
+            before = contact;
+            m_keys->Update(contact);
+            continue;
         }
-        m_contacts.insert(at, contact);
+        const auto [at, isNew] = freshOf.emplace(contact.userName, fresh.size());
+        if (isNew) {
+            fresh.push_back(contact);
+        } else {
+            keepMembers(contact, fresh[at->second]);
+            fresh[at->second] = contact;
+        }
+    }
+    if (!fresh.empty()) {
+        m_keys->Assign(fresh);
+        for (ContactRecord& contact : fresh) {
+            // People stay before the official accounts.
+            auto at = m_contacts.end();
+            if (!contact.IsOfficialAccount()) {
+                at = std::find_if(m_contacts.begin(), m_contacts.end(),
+                                  [](const ContactRecord& c) { return c.IsOfficialAccount(); });
+            }
+            m_contacts.insert(at, std::move(contact));
+        }
         Index();
     }
     SaveKeys();
-    return contact;
+    for (ContactRecord& contact : contacts) {
+        contact = m_contacts[m_ofUserName.at(contact.userName)];  // as kept, in the order given
+    }
+    return contacts;
 }
 
 std::optional<ContactRecord> ContactBook::Remove(const std::string& userName) {

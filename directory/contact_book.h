@@ -26,6 +26,8 @@ public:
     // A contact added or changed: one already known by its user name keeps
     // its key, a new one is given one. The record as kept.
     ContactRecord Put(ContactRecord contact);
+    // Many at once, in order, the key file written once: the records as kept.
+    std::vector<ContactRecord> PutAll(std::vector<ContactRecord> contacts);
     // A contact gone from the list; its record, if it was there.
     std::optional<ContactRecord> Remove(const std::string& userName);
 

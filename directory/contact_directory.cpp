@@ -106,6 +106,7 @@ bool FetchOwnProfile(CWebSession& session, OwnProfile& own) {
         own.profile.sex += MapSex(std::string());
     }
     own.syncKeys = keys;
+    own.recentGroups = ReadRecentGroups(answer);
     return true;
 }
 

@@ -34,6 +34,7 @@ bool DownloadOwnHeadImage(CWebSession& session);
 struct OwnProfile {
     CUserProfile profile;
     SyncKeys syncKeys;
+    std::vector<std::string> recentGroups;  // groups among the recent chats, saved or not
 };
 // GETs webwxinit and reads it; touches nothing of the session but its
 // transport, so it may run on a worker. False when the request could not be

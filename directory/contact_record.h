@@ -5,7 +5,19 @@
 // contact's files across sessions. The list's rows, the chat windows, the
 // history, the head images, the unread marks and the sends all take their
 // contact from this record.
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "groups/group_message.h"
+
+// A member of a group as the group's record lists it.
+struct GroupMember {
+    std::string userName;
+    std::string nickName;
+    std::string displayName;  // the member's name in that group, often empty
+};
+using GroupMembers = std::vector<GroupMember>;
 
 struct ContactRecord {
     std::string uin;         // "0" for every contact of a real account
@@ -19,8 +31,13 @@ struct ContactRecord {
     std::string attrStatus;  // a number that stays across sessions in practice
     std::string verifyFlag;  // not "0" (or empty) for an official account
     std::string key;         // the local key; empty until one is given
+    // A group's: the id its members are asked with, and its members (none
+    // until the service has listed them; shared, since records are copied).
+    std::string encryChatRoomId;
+    std::shared_ptr<const GroupMembers> members;
 
     // The remark name when there is one, else the nickname.
     const std::string& DisplayName() const { return remarkName.empty() ? nickName : remarkName; }
     bool IsOfficialAccount() const { return !verifyFlag.empty() && verifyFlag != "0"; }
+    bool IsGroup() const { return IsGroupUserName(userName); }
 };

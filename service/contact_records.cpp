@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "groups/group_message.h"
 #include "service/json_elements.h"
 #include "text/gb18030.h"
 
@@ -9,7 +10,31 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// A record's string fields in GB18030, its numbers as written.
+// A group's member list; false when it or a member in it is not whole or
+// names nobody.
+bool ReadMembers(const std::string& list, GroupMembers& members) {
+    bool allWhole = true;
+    const bool closed = Elements(list, 0, '[', [&](const std::string&, std::size_t b, std::size_t e) {
+        const std::string object = list.substr(b, e - b);
+        GroupMember member;
+        const bool whole = Elements(object, 0, '{', [&](const std::string& name, std::size_t vb, std::size_t ve) {
+            const std::string raw = object.substr(vb, ve - vb);
+            if (raw.empty() || raw.front() != '"') return;
+            if (name == "UserName") member.userName = StringValue(raw);
+            else if (name == "NickName") member.nickName = Utf8ToGb18030(StringValue(raw));
+            else if (name == "DisplayName") member.displayName = Utf8ToGb18030(StringValue(raw));
+        });
+        if (!whole || member.userName.empty()) {
+            allWhole = false;
+            return;
+        }
+        members.push_back(std::move(member));
+    });
+    return closed && allWhole;
+}
+
+// A record's string fields in GB18030, its numbers as written; a group's
+// members when its record lists any.
 bool ReadRecord(const std::string& text, std::size_t begin, std::size_t end, ContactRecord& record) {
     const std::string object = text.substr(begin, end - begin);
     ContactRecord read;
@@ -19,8 +44,20 @@ bool ReadRecord(const std::string& text, std::size_t begin, std::size_t end, Con
                                        "Signature", "Province", "City"};
     std::string* const numbers[] = {&read.uin, &read.sex, &read.attrStatus, &read.verifyFlag};
     const char* const numberNames[] = {"Uin", "Sex", "AttrStatus", "VerifyFlag"};
+    bool membersWhole = true;
     const bool whole = Elements(object, 0, '{', [&](const std::string& name, std::size_t b, std::size_t e) {
         const std::string raw = object.substr(b, e - b);
+        if (name == "MemberList" && !raw.empty() && raw.front() == '[') {
+            auto members = std::make_shared<GroupMembers>();
+            membersWhole = ReadMembers(raw, *members);
+            // A person's record lists nobody; an empty list says nothing of a group's members.
+            if (!members->empty()) read.members = std::move(members);
+            return;
+        }
+        if (name == "EncryChatRoomId" && !raw.empty() && raw.front() == '"') {
+            read.encryChatRoomId = StringValue(raw);  // an id: kept as received
+            return;
+        }
         for (std::size_t i = 0; i < std::size(stringNames); ++i) {
             if (name == stringNames[i] && !raw.empty() && raw.front() == '"') {
                 *strings[i] = Utf8ToGb18030(StringValue(raw));
@@ -32,7 +69,7 @@ bool ReadRecord(const std::string& text, std::size_t begin, std::size_t end, Con
             }
         }
     });
-    if (!whole || read.userName.empty()) {
+    if (!whole || !membersWhole || read.userName.empty()) {
         return false;  // a record names its contact, or it is no record
     }
     record = std::move(read);
@@ -100,19 +137,31 @@ bool ReadMessageNews(const std::string& answer, std::size_t list, ContactChanges
     bool whole = true;
     const bool closed = Elements(answer, list, '[', [&](const std::string&, std::size_t b, std::size_t e) {
         const std::string object = answer.substr(b, e - b);
-        std::string from, type, code, notified;
+        std::string from, to, type, code, notified, content;
         whole = Elements(object, 0, '{', [&](const std::string& name, std::size_t vb, std::size_t ve) {
                     const std::string value = StringValue(object.substr(vb, ve - vb));
                     if (name == "FromUserName") from = value;
+                    else if (name == "ToUserName") to = value;
                     else if (name == "MsgType") type = value;
                     else if (name == "StatusNotifyCode") code = value;
                     else if (name == "StatusNotifyUserName") notified = value;
+                    else if (name == "Content") content = value;
                 }) && whole;
-        if (!from.empty()) changes.senders.push_back(from);
-        if (type == "51" && code == "2") {
+        if (!from.empty()) {
+            changes.senders.push_back(from);
+            changes.recipients.push_back(to);
+        }
+        if (IsGroupUserName(from)) {
+            // The prefix is ASCII up to its separator: the UTF-8 content splits as the shown one will.
+            const GroupMessageParts parts = SplitGroupContent(content);
+            if (!parts.senderUserName.empty()) changes.groupSenders.push_back({from, parts.senderUserName});
+        }
+        if (type == "51") {
             for (std::size_t at = 0; at < notified.size();) {
                 const std::size_t comma = std::min(notified.find(',', at), notified.size());
-                if (comma > at) changes.readOnPhone.push_back(notified.substr(at, comma - at));
+                const std::string chat = notified.substr(at, comma - at);
+                if (code == "2" && !chat.empty()) changes.readOnPhone.push_back(chat);
+                else if (IsGroupUserName(chat)) changes.namedGroups.push_back(chat);
                 at = comma + 1;
             }
         }
@@ -148,6 +197,8 @@ bool ReadContactChanges(const std::string& answer, ContactChanges& changes) {
     const bool whole = Members(answer, [&](const std::string& name, std::size_t b, std::size_t e) {
         if (name == "ModContactList") {
             listsWhole = ReadRecords(answer, b, read.modified, nullptr) && listsWhole;
+        } else if (name == "ModChatRoomMemberList") {
+            listsWhole = ReadRecords(answer, b, read.memberLists, nullptr) && listsWhole;
         } else if (name == "DelContactList") {
             std::vector<ContactRecord> gone;
             listsWhole = ReadRecords(answer, b, gone, nullptr) && listsWhole;
@@ -170,6 +221,19 @@ bool ReadContactChanges(const std::string& answer, ContactChanges& changes) {
     }
     changes = std::move(read);
     return true;
+}
+
+std::vector<std::string> ReadRecentGroups(const std::string& initAnswer) {
+    std::vector<ContactRecord> recent;
+    bool listWhole = false;
+    Members(initAnswer, [&](const std::string& name, std::size_t b, std::size_t) {
+        if (name == "ContactList") listWhole = ReadRecords(initAnswer, b, recent, nullptr);
+    });
+    std::vector<std::string> groups;
+    for (const ContactRecord& c : listWhole ? recent : std::vector<ContactRecord>()) {
+        if (c.IsGroup()) groups.push_back(c.userName);
+    }
+    return groups;
 }
 
 std::string ContactFileText(const std::vector<std::string>& recordTexts) {

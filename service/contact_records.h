@@ -29,11 +29,25 @@ struct ContactChanges {
     std::vector<std::string> deleted;     // user names, as received
     std::string ownNickName, ownSignature;  // GB18030; empty: unchanged
     std::vector<std::string> senders;       // every message's FromUserName, as received, in order
+    std::vector<std::string> recipients;    // each sender's message's ToUserName, in the same order
     std::vector<std::string> readOnPhone;   // chats a status message says were read on the phone
+    // Groups a status message names among the recent chats (after the login).
+    std::vector<std::string> namedGroups;
+    // The member each group message names in front of its text.
+    struct GroupSender {
+        std::string group, member;
+    };
+    std::vector<GroupSender> groupSenders;
+    // Groups whose members changed (ModChatRoomMemberList): user name and members only.
+    std::vector<ContactRecord> memberLists;
 };
 // An answer without these lists changes nothing and is fine. False (and
 // `changes` untouched) when a list it has is cut or malformed.
 bool ReadContactChanges(const std::string& answer, ContactChanges& changes);
+
+// The groups among webwxinit's recent chats (its ContactList), user names
+// as received; none when the list is missing, cut or malformed.
+std::vector<std::string> ReadRecentGroups(const std::string& initAnswer);
 
 // The text of contact.dat for a whole directory: an answer of one page that
 // holds every record's text, in GB18030. Read back with ReadContactFile.

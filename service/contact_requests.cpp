@@ -28,13 +28,13 @@ std::string BatchContactPath(const std::string& stamp) {
     return std::string(kApi) + "webwxbatchgetcontact?type=ex&r=" + stamp + "&lang=zh_CN";
 }
 
-std::string BatchContactBody(const LoginIdentity& login, const std::vector<std::string>& userNames) {
+std::string BatchContactBody(const LoginIdentity& login, const std::vector<BatchName>& names) {
     std::string list;
-    for (const std::string& name : userNames) {
-        list += (list.empty() ? "" : ",") + std::string("{\"UserName\":\"") + JsonText(name) +
-                "\",\"EncryChatRoomId\":\"\"}";
+    for (const BatchName& name : names) {
+        list += (list.empty() ? "" : ",") + std::string("{\"UserName\":\"") + JsonText(name.userName) +
+                "\",\"EncryChatRoomId\":\"" + JsonText(name.encryChatRoomId) + "\"}";
     }
-    return "{" + BaseRequest(login) + ",\"Count\":" + std::to_string(userNames.size()) + ",\"List\":[" + list + "]}";
+    return "{" + BaseRequest(login) + ",\"Count\":" + std::to_string(names.size()) + ",\"List\":[" + list + "]}";
 }
 
 std::string StatusNotifyPath(const std::string& passTicket) {
@@ -74,12 +74,12 @@ bool FetchContactDirectory(CWebSession& session, ContactPage& directory) {
     return false;
 }
 
-bool FetchContacts(CWebSession& session, const LoginIdentity& login, const std::vector<std::string>& userNames,
+bool FetchContacts(CWebSession& session, const LoginIdentity& login, const std::vector<BatchName>& names,
                    std::vector<ContactRecord>& contacts) {
     bool all = true;
-    for (std::size_t from = 0; from < userNames.size(); from += kBatchNames) {
-        const std::vector<std::string> part(userNames.begin() + from,
-                                            userNames.begin() + std::min(userNames.size(), from + kBatchNames));
+    for (std::size_t from = 0; from < names.size(); from += kBatchNames) {
+        const std::vector<BatchName> part(names.begin() + from,
+                                          names.begin() + std::min(names.size(), from + kBatchNames));
         std::string answer;
         std::vector<ContactRecord> read;
         if (HttpPost(session, CurrentEndpoints().webHost, BatchContactPath(SyncStamp(ReadClock())), SyncHeaders(),

@@ -20,8 +20,15 @@ bool FetchContactDirectory(CWebSession& session, ContactPage& directory);
 // The records of these user names, at most kBatchNames a request. The
 // records of the requests that came whole are appended; false when any did
 // not (those names are then still unknown, to be asked again later).
+// A group's member is asked with the group's EncryChatRoomId: the service
+// gives someone outside the directory only so.
 constexpr std::size_t kBatchNames = 50;
-bool FetchContacts(CWebSession& session, const LoginIdentity& login, const std::vector<std::string>& userNames,
+struct BatchName {
+    BatchName(std::string name, std::string chatRoomId = {})
+        : userName(std::move(name)), encryChatRoomId(std::move(chatRoomId)) {}
+    std::string userName, encryChatRoomId;
+};
+bool FetchContacts(CWebSession& session, const LoginIdentity& login, const std::vector<BatchName>& names,
                    std::vector<ContactRecord>& contacts);
 
 // Read state. Code 3 after webwxinit (to the own user name), Code 1 when the
@@ -36,7 +43,7 @@ bool NotifyStatus(CWebSession& session, const LoginIdentity& login, int code, co
 // them and into JSON strings escaped.
 std::string ContactPageUrl(const std::string& shortStamp, const std::string& seq);
 std::string BatchContactPath(const std::string& stamp);
-std::string BatchContactBody(const LoginIdentity& login, const std::vector<std::string>& userNames);
+std::string BatchContactBody(const LoginIdentity& login, const std::vector<BatchName>& names);
 std::string StatusNotifyPath(const std::string& passTicket);
 std::string StatusNotifyBody(const LoginIdentity& login, int code, const std::string& toUserName,
                              const std::string& stamp);

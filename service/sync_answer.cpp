@@ -37,6 +37,8 @@ bool ReadMessages(const std::string& answer, std::vector<SyncedMessage>& message
                              m.msgId = value;
                          } else if (name == "FromUserName") {
                              m.fromUserName = value;
+                         } else if (name == "ToUserName") {
+                             m.toUserName = value;
                          } else if (name == "MsgType") {
                              m.msgType = LeadingNumber(value);
                          } else if (name == "Content") {

@@ -15,6 +15,7 @@ struct SyncedMessage {
     int msgType = 0;
     std::string content;       // GB18030
     std::string msgId;         // as received; empty when the answer names none
+    std::string toUserName;    // as received: the chat of the user's own messages from the phone
 };
 
 struct SyncedAnswer {

@@ -14,7 +14,7 @@ std::string TrayTip(const UnreadMessages& unread) {
     tip += " - " + std::to_string(unread.Total()) + " 条未读消息：";
     const auto& contacts = unread.Contacts();
     for (std::size_t i = 0; i < contacts.size() && i < kTipNames; ++i) {
-        tip += (i > 0 ? "、" : "") + contacts[i].displayName;
+        tip += (i > 0 ? "、" : "") + UnreadNoticeName(contacts[i]);
     }
     if (contacts.size() > kTipNames) {
         tip += "等";

@@ -15,20 +15,30 @@ const UnreadContact* UnreadMessages::Find(const std::string& userName) const {
     return at < m_contacts.size() ? &m_contacts[at] : nullptr;
 }
 
+std::string UnreadNoticeName(const UnreadContact& contact) {
+    return contact.mentioned ? "[有人@我]" + contact.displayName : contact.displayName;
+}
+
+bool UnreadMessages::WantsAttention() const {
+    return std::any_of(m_contacts.begin(), m_contacts.end(), [](const UnreadContact& c) { return c.loud; });
+}
+
 int UnreadMessages::Arrive(const std::string& userName, const std::string& displayName, const std::string& text,
-                           std::int64_t timeMs, bool inFront, bool quiet) {
+                           std::int64_t timeMs, bool inFront, bool quiet, bool mention) {
     const std::size_t at = IndexOf(userName);
     if (inFront) {
         return at < m_contacts.size() ? m_contacts[at].count : 0;
     }
     if (at == m_contacts.size()) {
-        m_contacts.push_back(UnreadContact{userName, displayName, 0, 0, {}});
+        m_contacts.push_back(UnreadContact{userName, displayName, 0, 0, {}, false, false, false});
     }
     UnreadContact& contact = m_contacts[at];
     contact.displayName = displayName;
     ++contact.count;
     contact.lastTimeMs = timeMs;
     contact.lastText = LocalTextPrefix(text, kTextChars);
+    contact.mentioned = contact.mentioned || mention;
+    contact.loud = contact.loud || !quiet;
     contact.quiet = quiet;
     const int count = contact.count;
     if (m_listener) {
@@ -77,8 +87,4 @@ int UnreadMessages::Total() const {
         total += c.count;
     }
     return total;
-}
-
-bool UnreadMessages::WantsAttention() const {
-    return std::any_of(m_contacts.begin(), m_contacts.end(), [](const UnreadContact& c) { return !c.quiet; });
 }

@@ -14,8 +14,15 @@ struct UnreadContact {
     int count = 0;             // messages not read yet
     std::int64_t lastTimeMs = 0;  // when the last of them arrived, on the caller's clock
     std::string lastText;      // the first kTextChars characters of its text
-    bool quiet = false;        // the user wants no balloon, blink or flash for it
+    bool mentioned = false;    // one of them mentions the user
+    bool loud = false;         // one of them asks for the user's attention
+    bool quiet = false;        // the last of them calls nobody (a quiet contact's, a group's only counted): no balloon for it
 };
+
+// What the tray and the balloons say of a contact's unread messages: its
+// name, with "[有人@我]" in front while one of them mentions the user.
+std::string UnreadNoticeName(const UnreadContact& contact);
+
 
 class UnreadMessages {
 public:
@@ -28,13 +35,11 @@ public:
 
     // A message for the contact has arrived. When its chat window is the
     // foreground window (inFront) the user sees it at once: nothing changes.
-    // Returns the contact's unread count afterwards. A quiet contact's
-    // messages count like any other's.
+    // Returns the contact's unread count afterwards. A quiet message (a quiet
+    // contact's, a group's that mentions nobody) counts like any other but calls nobody;
+    // one that mentions the user is told as such until the contact is read.
     int Arrive(const std::string& userName, const std::string& displayName, const std::string& text,
-               std::int64_t timeMs, bool inFront, bool quiet = false);
-    // Whether some unread message is of a contact that is not quiet: only
-    // those ask for the user's attention (the icon's blinking).
-    bool WantsAttention() const;
+               std::int64_t timeMs, bool inFront, bool quiet = false, bool mention = false);
     // The contact's chat window has been activated. False when nothing of
     // the contact was unread.
     bool Read(const std::string& userName);
@@ -46,6 +51,8 @@ public:
     int Count(const std::string& userName) const;
     // Unread messages of all contacts.
     int Total() const;
+    // Whether some unread message asks for the user's attention (the icon's blinking).
+    bool WantsAttention() const;
     // The contacts with unread messages, in the order they became unread; a
     // contact read and unread again goes to the end.
     const std::vector<UnreadContact>& Contacts() const { return m_contacts; }

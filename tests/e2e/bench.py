@@ -34,6 +34,7 @@ CONTACTS = 2000
 BIG = 10000
 HEAD_DELAY_MS = int(os.environ.get("VESK_BENCH_HEAD_DELAY_MS", "20"))
 LATENCY_MS = 2000
+GROUPS, GROUP_MEMBERS, GROUP_LATENCY_MS = 200, 500, 20
 SCREENFUL = 10  # rows of the list on screen at once
 
 
@@ -216,6 +217,56 @@ def delivery_time(run, driver, sim, contact):
     shown = waiter.result(70)["unixMs"] / 1000
     syncs = [r for r in sim.requests(since) if api_name(r) == "webwxsync"]
     return shown - syncs[0]["timeMs"] / 1000 if syncs else None
+
+
+def group_figures(xvfb):
+    """A real account of CONTACTS people and GROUPS groups of up to
+    GROUP_MEMBERS members: the confirm to every row (the unsaved groups come
+    with the login's status message), a message of a member the program does
+    not know yet (a saved group's, whose members were never asked for) from
+    the sync answer to its text under the member's name, with every answer
+    GROUP_LATENCY_MS late, and the private memory then."""
+    sim = Sim(contacts=CONTACTS, hold_ms=1500, name="bench-sim-groups", account="real", groups=GROUPS,
+              group_members=GROUP_MEMBERS)
+    desktop = "bench-groups"
+    run = ProgramRun(xvfb, sim.endpoints(), desktop=desktop, folder=tempfile.mkdtemp(prefix="bench-", dir=STATE))
+    driver = run.driver()
+    try:
+        scan(driver, sim)
+        account = sim.account()
+        saved = len([g for g in account["groups"] if g["saved"]])
+        directory = Waiter(run.env, desktop, "wait-rows", len(account["contacts"]) + saved, 600000)
+        every = Waiter(run.env, desktop, "wait-rows", len(account["contacts"]) + len(account["groups"]), 600000)
+        confirmed = time.time()
+        sim.confirm()
+        listed = directory.result(620)["filledUnixMs"] / 1000 - confirmed
+        filled = every.result(620)["filledUnixMs"] / 1000 - confirmed
+        sim.latency(GROUP_LATENCY_MS)
+        groups = sorted((g for g in sim.account()["groups"] if g["saved"]), key=lambda g: -len(g["members"]))
+        group = groups[0]
+        member = next(m for m in group["members"] if m["id"] != "self" and m["id"].startswith("s"))
+        name = member["displayName"] or member["nickName"]
+        text = f"群里测量{time.time():.0f}"
+        since = max(r["seq"] for r in sim.requests())
+        shown_waiter = Waiter(run.env, desktop, "wait-text", chat_title(group["nickName"]), 2222,
+                              "hex:" + text.encode("utf-8").hex(), 60000)
+        queued = sim.queue({"from": group["userName"], "member": member["userName"], "content": text})
+        if not queued.get("ok"):
+            raise RuntimeError(f"vesk-sim took no message of {member} in {group['id']}: {queued}")
+        shown = shown_waiter.result(70)["unixMs"] / 1000
+        view = driver.text(chat_title(group["nickName"]), 2222).replace("\r\n", "\n").split("\n")
+        named = any(line.startswith(name + "（") for line in view)
+        syncs = [r for r in sim.requests(since) if api_name(r) == "webwxsync"]
+        figures = {"listed": listed, "filled": filled, "named": named, "private": private_memory(run),
+                   "members": len(group["members"]),
+                   "memberShown": shown - syncs[0]["timeMs"] / 1000 - GROUP_LATENCY_MS / 1000 if syncs else None}
+        end(run, driver, "main")
+        return figures
+    except Exception:
+        run.close()
+        raise
+    finally:
+        sim.close()
 
 
 def responsiveness(xvfb):
@@ -410,6 +461,7 @@ def main():
         big = fill_list(xvfb, sim, sim.account()["contacts"], 0)
         sim.close()
         sim = None
+        groups = group_figures(xvfb)
         try:
             slow = responsiveness(xvfb)
         except Exception as e:  # noqa: BLE001 - a figure that could not be taken is shown as such
@@ -449,6 +501,14 @@ def main():
             f"{secs(again['allImages'])})", "<= 1 s after the rows")
         row("private memory, list filled", "28-30 MiB", f"{mib(f['private'])} ({mib(big['private'])} with {BIG})",
             f"<= 30 MiB (<= 45 MiB with {BIG})")
+        row(f"confirm -> every row, with {GROUPS} groups of up to {GROUP_MEMBERS} members besides {CONTACTS} "
+            "people", "no groups", f"{secs(groups['filled'])} (the directory's rows, saved groups among them, "
+            f"{secs(groups['listed'])})", "<= 1 s")
+        row(f"sync answer -> a message of a member not known yet, under the member's name, answers "
+            f"{GROUP_LATENCY_MS} ms late", "dropped",
+            (f"{groups['memberShown'] * 1000:.0f} ms" if groups["memberShown"] is not None else "n/a") +
+            ("" if groups["named"] else " (not under the member's name)"), "<= 500 ms")
+        row(f"private memory, {CONTACTS} people and {GROUPS} groups", "n/a", mib(groups["private"]), "<= 45 MiB")
         row(f"longest answer of a window with every answer {LATENCY_MS} ms late (login, loading, a send)",
             ">= 2,000 ms", f"{slow:.0f} ms" if slow is not None else "n/a",
             "<= 100 ms")

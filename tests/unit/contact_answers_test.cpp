@@ -98,10 +98,10 @@ TEST(ContactRequests, BatchAndStatusNotifyTexts) {
     login.userName = "@me";
     EXPECT_EQ(BatchContactPath("17000000005123"),
               "/cgi-bin/mmwebwx-bin/webwxbatchgetcontact?type=ex&r=17000000005123&lang=zh_CN");
-    EXPECT_EQ(BatchContactBody(login, {"@a", "@@g\"x"}),
-              "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"S\\\"1\",\"DeviceID\":\"e829323553833479\"},\"Count\":2,"
+    EXPECT_EQ(BatchContactBody(login, {{"@a"}, {"@@g\"x"}, {"@m", "@@e1"}}),
+              "{\"BaseRequest\":{\"Uin\":2183,\"Sid\":\"S\\\"1\",\"DeviceID\":\"e829323553833479\"},\"Count\":3,"
               "\"List\":[{\"UserName\":\"@a\",\"EncryChatRoomId\":\"\"},{\"UserName\":\"@@g\\\"x\","
-              "\"EncryChatRoomId\":\"\"}]}");
+              "\"EncryChatRoomId\":\"\"},{\"UserName\":\"@m\",\"EncryChatRoomId\":\"@@e1\"}]}");
     EXPECT_EQ(StatusNotifyPath("a+b/c=="), "/cgi-bin/mmwebwx-bin/webwxstatusnotify?lang=zh_CN&pass_ticket=a+b/c==");
     EXPECT_EQ(StatusNotifyPath("x&y z"), "/cgi-bin/mmwebwx-bin/webwxstatusnotify?lang=zh_CN&pass_ticket=x%26y%20z");
     EXPECT_EQ(StatusNotifyBody(login, kStatusInitialised, "@me", "1700"),
@@ -132,7 +132,7 @@ TEST(ContactRequests, AskFiftyNamesARequestAndKeepWhatCameWhenOneFails) {
     LoginIdentity login;
     login.uin = "1";
     login.sid = "s";
-    std::vector<std::string> names;
+    std::vector<BatchName> names;
     for (int i = 0; i < 120; ++i) names.push_back("@u" + std::to_string(i));
     const auto answerFor = [](const std::string& name) {
         return Batch("1", "{\"UserName\": \"" + name + "\", \"NickName\": \"n\"}");
@@ -152,7 +152,7 @@ TEST(ContactRequests, AskFiftyNamesARequestAndKeepWhatCameWhenOneFails) {
 
     s.fake->Answer(answerFor("@u7"));
     std::vector<ContactRecord> one;
-    EXPECT_TRUE(FetchContacts(s.session, login, {"@u7"}, one));
+    EXPECT_TRUE(FetchContacts(s.session, login, {{"@u7"}}, one));
     EXPECT_EQ(one.size(), 1u);
 }
 

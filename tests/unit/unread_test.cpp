@@ -218,6 +218,30 @@ TEST(NoticeTexts, TrayTipNamesUpToThreeContactsInOrder) {
     EXPECT_EQ(TrayTip(unread), "青岚");
 }
 
+// A group's messages count like any other; one that mentions the user puts
+// "[有人@我]" before the group's name until read, and only messages that ask
+// for a notice make the tray blink.
+TEST(NoticeTexts, AMentionIsToldAndAGroupsOtherMessagesAreOnlyCounted) {
+    UnreadMessages unread;
+    const bool quiet = true, loud = false, mention = true;
+    unread.Arrive("@@g", "同学会", "t", 0, false, quiet);
+    EXPECT_EQ(unread.Count("@@g"), 1);
+    EXPECT_FALSE(unread.WantsAttention());
+    EXPECT_TRUE(unread.Find("@@g")->quiet);
+    EXPECT_EQ(TrayTip(unread), "青岚 - 1 条未读消息：同学会");
+    unread.Arrive("@@g", "同学会", "@我 t", 0, false, loud, mention);
+    unread.Arrive("@@g", "同学会", "t", 0, false, quiet);  // the mention stays told until read
+    EXPECT_TRUE(unread.WantsAttention());
+    EXPECT_EQ(UnreadNoticeName(*unread.Find("@@g")), "[有人@我]同学会");
+    unread.Arrive("@mia", "Mia", "t", 0, false);
+    EXPECT_EQ(TrayTip(unread), "青岚 - 4 条未读消息：[有人@我]同学会、Mia");
+    unread.Read("@@g");
+    unread.Arrive("@@g", "同学会", "t", 0, false, quiet);
+    EXPECT_EQ(TrayTip(unread), "青岚 - 2 条未读消息：Mia、同学会");
+    unread.Read("@mia");
+    EXPECT_FALSE(unread.WantsAttention());
+}
+
 TEST(NoticeTexts, TitleCount) {
     EXPECT_EQ(TitleWithUnreadCount("与 Mia 微信", 0), "与 Mia 微信");
     EXPECT_EQ(TitleWithUnreadCount("与 Mia 微信", 3), "(3) 与 Mia 微信");

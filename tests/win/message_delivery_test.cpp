@@ -7,6 +7,7 @@
 #include "app/message_delivery.h"
 #include "app/window_messages.h"
 #include "directory/contact_book.h"
+#include "text/gb18030.h"
 #include "history/chat_history.h"
 #include "chat/chat_windows.h"
 #include "contacts/wx_list_ctrl.h"
@@ -29,7 +30,13 @@ struct Received {
     std::string window;  // "main" or "chat"
     int row = -1;
     std::string displayName, fromUserName, content;
+    std::string senderName;
+    bool own = false, mention = false, quiet = false, notice = false;
 };
+
+Received ReceivedOf(const char* window, int row, const CIncomingMsg& m) {
+    return {window, row, m.displayName, m.fromUserName, m.content, m.senderName, m.own, m.mention, m.quiet, m.notice};
+}
 
 // Stands in for the main window: the list 1111, and WM_CHAT_OPEN_INCOMING.
 class CMainStandIn : public CDialogBase {
@@ -56,7 +63,7 @@ private:
             return 0;  // the record stays the sender's
         }
         std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
-        log->push_back({"main", int(wParam), message->displayName, message->fromUserName, message->content});
+        log->push_back(ReceivedOf("main", int(wParam), *message));
         return kMessageTaken;
     }
 };
@@ -77,7 +84,7 @@ protected:
 private:
     LRESULT OnIncoming(WPARAM, LPARAM lParam) {
         std::unique_ptr<CIncomingMsg> message(reinterpret_cast<CIncomingMsg*>(lParam));
-        log->push_back({"chat", -1, message->displayName, message->fromUserName, message->content});
+        log->push_back(ReceivedOf("chat", -1, *message));
         return kMessageTaken;
     }
 };
@@ -98,10 +105,11 @@ const Row kRows[] = {
 
 // Delivers on a worker thread, as the sync check does, pumping this thread's
 // windows until it is done.
-void DeliverFromWorker(HWND main, const CWXListCtrl& contacts, const SyncedMessage& message) {
+void DeliverFromWorker(HWND main, const CWXListCtrl& contacts, const SyncedMessage& message,
+                       const LoginIdentity& login = LoginIdentity()) {
     std::atomic<bool> done{false};
     std::thread syncCheck([&] {
-        DeliverIncomingMessage(main, contacts, message);
+        DeliverIncomingMessage(main, contacts, login, message);
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
@@ -277,6 +285,93 @@ TEST(MessageDelivery, DeliversTheTextOfTheMessagesKind) {
         }
         main.DestroyWindow();
     }
+}
+
+// A group's messages in the order the cases give them, in one login: the
+// member's name and the text without its prefix, the user's own from the
+// phone, mentions, what only counts, and revokes of what was shown or not.
+TEST(MessageDelivery, AGroupsMessagesShowTheirMembersAndRevokesFindWhatWasShown) {
+    CTempProgramFolder folder;
+    ContactRecord group;
+    group.userName = "@@g";
+    group.nickName = "同学会";
+    group.members = std::make_shared<const GroupMembers>(
+        GroupMembers{{"@m1", "王五", "老王"}, {"@me", "我", "岚岚"}, {"@m2", "赵六", ""}});
+    ContactRecord person;
+    person.userName = "@a";
+    person.nickName = "小明";
+    SessionContacts().StartSession({person, group});
+    CMainStandIn main;
+    std::vector<Received> log;
+    main.log = &log;
+    ASSERT_TRUE(main.Create(nullptr));
+    main.list.FillRows({{"小明||||", "1001", "@a", ""}, {"同学会||||", "1002", "@@g", "", false, true}});
+    LoginIdentity login;
+    login.login = 7;
+    login.userName = "@me";
+    login.nickName = "青岚用户";
+    const std::string space = Utf8ToGb18030("\xE2\x80\x85");
+    const std::string revokeOf = "&lt;sysmsg type=\"revokemsg\"&gt;&lt;revokemsg&gt;&lt;msgid&gt;";
+    const std::string revokeEnd =
+        "&lt;/msgid&gt;&lt;replacemsg&gt;&lt;![CDATA[\"老王\" 撤回了一条消息]]&gt;&lt;/replacemsg&gt;"
+        "&lt;/revokemsg&gt;&lt;/sysmsg&gt;";
+    struct Case {
+        const char* what;
+        SyncedMessage message;
+        const char* chat;  // nullptr: nothing shown
+        std::string sender, content;
+        bool own, mention, quiet;
+    } cases[] = {
+        {"a member with a name in the group", {"@@g", 1, "@m1:<br/>晚上聚餐吗", "11", "@me"},
+         "@@g", "老王", "晚上聚餐吗", false, false, true},
+        {"a mention by the user's name there", {"@@g", 1, "@m2:<br/>@岚岚" + space + "看这里", "12", "@me"},
+         "@@g", "赵六", "@岚岚" + space + "看这里", false, true, false},
+        {"a mention by the own nickname at the end", {"@@g", 1, "@m2:<br/>问 @青岚用户", "13", "@me"},
+         "@@g", "赵六", "问 @青岚用户", false, true, false},
+        {"not a mention: another name that begins alike", {"@@g", 1, "@m2:<br/>@岚岚岚 x", "14", "@me"},
+         "@@g", "赵六", "@岚岚岚 x", false, false, true},
+        {"a member the group does not list, in the directory", {"@@g", 1, "@a:<br/>hi", "15", "@me"},
+         "@@g", "小明", "hi", false, false, true},
+        {"a member nobody knows yet", {"@@g", 1, "@m9:<br/>hi", "16", "@me"}, "@@g", "@m9", "hi", false, false, true},
+        {"a picture of a member", {"@@g", 3, "@m1:<br/>&lt;img/&gt;", "17", "@me"},
+         "@@g", "老王", "[图片]", false, false, true},
+        {"the group's own notice", {"@@g", 10000, "\"王五\"邀请\"赵六\"加入了群聊", "18", "@me"},
+         "@@g", "", "\"王五\"邀请\"赵六\"加入了群聊", false, false, true},
+        {"the user's own from the phone, to the group", {"@me", 1, "我到了", "19", "@@g"},
+         "@@g", "青岚用户", "我到了", true, false, false},
+        {"the user's own from the phone, to a person", {"@me", 1, "在吗", "20", "@a"},
+         "@a", "青岚用户", "在吗", true, false, false},
+        {"a revoke of a message shown", {"@@g", 10002, revokeOf + "11" + revokeEnd, "21", "@me"},
+         "@@g", "系统消息", "\"老王\" 撤回了一条消息", false, false, false},
+        {"a revoke of a message never shown here", {"@@g", 10002, revokeOf + "99" + revokeEnd, "22", "@me"},
+         nullptr, "", "", false, false, false},
+        {"a revoke that does not read", {"@@g", 10002, revokeOf + "11&lt;/msgid&gt;&lt;replacemsg", "23", "@me"},
+         nullptr, "", "", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        DeliverFromWorker(main.GetSafeHwnd(), main.list, c.message, login);
+        if (c.chat == nullptr) {
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].fromUserName, c.chat);
+        EXPECT_EQ(log[0].displayName, std::string(c.chat) == "@a" ? "小明" : "同学会");
+        EXPECT_EQ(log[0].senderName, c.sender);
+        EXPECT_EQ(log[0].content, c.content);
+        EXPECT_EQ(log[0].own, c.own);
+        EXPECT_EQ(log[0].mention, c.mention);
+        EXPECT_EQ(log[0].quiet, c.quiet);
+    }
+    // Another login's revoke finds nothing of this one.
+    log.clear();
+    LoginIdentity next = login;
+    next.login = 8;
+    DeliverFromWorker(main.GetSafeHwnd(), main.list, {"@@g", 10002, revokeOf + "12" + revokeEnd, "24", "@me"}, next);
+    EXPECT_TRUE(log.empty());
+    main.DestroyWindow();
 }
 
 TEST(MessageDelivery, FindsTheFirstRowAndNothingInAnEmptyList) {
