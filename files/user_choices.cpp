@@ -21,7 +21,8 @@ bool ReadFlag(const std::string& text, const char* key) {
 
 // A key that can stand on the line between separators and read back as itself.
 bool KeptAsQuietKey(const std::string& key) {
-    return !key.empty() && key.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
+    return !key.empty() && key != "." && key != ".." &&
+           key.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(FileNames, UnsafeKeysStoreTheirHistoriesInFilesOfTheirOwn) {
     CTempProgramFolder folder("vesk-keys");
     const char* const keys[] = {"NUL", "con", "COM1", "lpt9.txt", "aux", "a<b>c", "x:y", "q?*|\"", "mine", "end."};
     for (const char* key : keys) {
-        ASSERT_TRUE(AppendChatHistory(key, false, "h", key)) << key;
+        ASSERT_TRUE(AppendChatHistory(key, false, "h（2016-3-9 8:5:1）", key)) << key;
     }
     for (const char* key : keys) {
         const auto records = LoadChatHistory(key);
