@@ -66,7 +66,8 @@ class RealAccount(ProtocolChecked):
         return view
 
     def log_in_again(self, flow):
-        accepted(self.sim.scan(), "scan")
+        # The login kept its sign-in: the phone is asked to confirm, no code scanned.
+        wait_for(lambda: self.sim.state()["login"] == "push-waiting", 30, "the phone asked to confirm")
         accepted(self.sim.confirm(), "confirm")
         wait_loaded(flow, self.s)
         wait_for(lambda: {user for _, _, user in self.rows()} ==
@@ -110,7 +111,7 @@ class RealAccount(ProtocolChecked):
         self.assertEqual(self.key_of(self.people()["c2"]), self.keys["c2"], "a rename keeps the key")
         accepted(self.sim.logout(), "logout")
         box = wait_for(lambda: self.d.message_box("青岚"), 40, "the message box of the ended session")
-        self.assertEqual(box["text"], "登录已失效，请重新扫码登录。")
+        self.assertEqual(box["text"], "登录已失效，请重新登录。")
         self.d.one("message-box", "青岚", IDOK)
         self.d.wait_window(LOGIN_TITLE, timeout=30)
         self.log_in_again(Flow())
@@ -130,9 +131,7 @@ class RealAccount(ProtocolChecked):
         s.run.close()
         s.run = ProgramRun(s.run.xvfb, s.sim.endpoints(), folder=s.folder, desktop="real-again")
         s.driver = self.d = s.run.driver()
-        flow = Flow()
-        log_in(flow, s)
-        wait_loaded(flow, s)
+        self.log_in_again(Flow())
         people = self.people()
         self.assertNotEqual(people["c0"]["userName"], {c["id"]: c for c in old["contacts"]}["c0"]["userName"])
         for cid in ("c0", "c1", "c2"):
