@@ -13,13 +13,17 @@ bool NeedsEncoding(unsigned char u) {
 
 }  // namespace
 
-std::string UrlValue(const std::string& value) {
+namespace {
+
+// Every byte `keep` refuses becomes %XX.
+template <typename Keep>
+std::string PercentEncoded(const std::string& value, Keep keep) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size());
     for (const char c : value) {
         const auto u = static_cast<unsigned char>(c);
-        if (!NeedsEncoding(u)) {
+        if (keep(u)) {
             out.push_back(c);
         } else {
             out.push_back('%');
@@ -30,22 +34,17 @@ std::string UrlValue(const std::string& value) {
     return out;
 }
 
+}  // namespace
+
+std::string UrlValue(const std::string& value) {
+    return PercentEncoded(value, [](unsigned char u) { return !NeedsEncoding(u); });
+}
+
 std::string FormValue(const std::string& value) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[u >> 4]);
-            out.push_back(kHex[u & 0x0F]);
-        }
-    }
-    return out;
+    return PercentEncoded(value, [](unsigned char u) {
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' || u == '.' ||
+               u == '_' || u == '~';
+    });
 }
 
 std::string EscapeJsonString(const std::string& text) {
