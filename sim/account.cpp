@@ -208,10 +208,10 @@ void Account::Reindex() {
   for (size_t i = 0; i < groups.size(); ++i) groupByName_[groups[i].userName] = i;
 }
 
-Account MakeAccount(const AccountSpec &spec) {
-  const size_t contactCount = std::min(spec.contacts, kMaxContactCount);
+Account MakeAccount(const AccountShape &shape) {
+  const size_t contactCount = std::min(shape.contacts, kMaxContactCount);
   Account a;
-  a.mode = spec.mode;
+  a.mode = shape.mode;
   a.self.id = "self";
   a.self.uin = 2173598401ULL;
   a.self.userName = HexUserName(Mix(0xabcdef), 64);
@@ -248,8 +248,8 @@ Account MakeAccount(const AccountSpec &spec) {
       p.verifyFlag = o.verifyFlag;
     }
     size_t strangers = 0;
-    const size_t groups = std::min(spec.groups, kMaxGroupCount);
-    const size_t members = std::max<size_t>(3, std::min(spec.groupMembers, kMaxGroupMembers));
+    const size_t groups = std::min(shape.groups, kMaxGroupCount);
+    const size_t members = std::max<size_t>(3, std::min(shape.groupMembers, kMaxGroupMembers));
     for (size_t i = 0; i < groups; ++i) a.groups.push_back(MakeGroup(a, i, members, strangers));
     a.NewLogin(0);
   }

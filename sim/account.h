@@ -56,7 +56,7 @@ constexpr size_t kMaxContactCount = 10000;
 constexpr size_t kMaxGroupCount = 500;
 constexpr size_t kMaxGroupMembers = 500;
 
-struct AccountSpec {
+struct AccountShape {
   AccountMode mode = AccountMode::Classic;
   size_t contacts = kDefaultContactCount;
   size_t groups = 4;        // a real account's
@@ -98,8 +98,8 @@ class Account {
   size_t nextContactId_ = 0, nextOtherId_ = 0;
 };
 
-// The same spec always gives the same account; contact i is the same person
+// The same shape always gives the same account; contact i is the same person
 // in every account of the same mode that has at least i+1 contacts.
-Account MakeAccount(const AccountSpec &spec);
+Account MakeAccount(const AccountShape &shape);
 
 }  // namespace sim

@@ -139,7 +139,7 @@ void MountAccountControl(httplib::Server &server, Context &ctx) {
   server.Post("/api/account", [&service](const httplib::Request &req, httplib::Response &res) {
     Json body;
     if (!ParseBody(req, res, body)) return;
-    AccountSpec spec = service.Spec();
+    AccountShape shape = service.Shape();
     auto count = [&](const char *key, size_t max, size_t &out) {
       if (!body.contains(key)) return true;
       if (!body[key].is_number_unsigned() || body[key].get<size_t>() > max) {
@@ -150,21 +150,21 @@ void MountAccountControl(httplib::Server &server, Context &ctx) {
       return true;
     };
     size_t pageSize = 0;
-    if (!count("contacts", kMaxContactCount, spec.contacts) || !count("groups", kMaxGroupCount, spec.groups) ||
-        !count("groupMembers", kMaxGroupMembers, spec.groupMembers) || !count("pageSize", 100000, pageSize))
+    if (!count("contacts", kMaxContactCount, shape.contacts) || !count("groups", kMaxGroupCount, shape.groups) ||
+        !count("groupMembers", kMaxGroupMembers, shape.groupMembers) || !count("pageSize", 100000, pageSize))
       return;
     if (body.contains("mode")) {
       const std::string mode = body["mode"].is_string() ? body["mode"].get<std::string>() : "";
       if (mode != "classic" && mode != "real") return Refuse(res, "mode: classic or real", 400);
-      spec.mode = mode == "real" ? AccountMode::Real : AccountMode::Classic;
+      shape.mode = mode == "real" ? AccountMode::Real : AccountMode::Classic;
     }
     std::vector<size_t> shared;
     for (const Json &i : body.value("sharedUin", Json::array())) {
-      if (!i.is_number_unsigned() || i.get<size_t>() >= spec.contacts)
+      if (!i.is_number_unsigned() || i.get<size_t>() >= shape.contacts)
         return Refuse(res, "sharedUin: indices of contacts, each below contacts", 400);
       shared.push_back(i.get<size_t>());
     }
-    service.SetAccount(spec, shared);
+    service.SetAccount(shape, shared);
     if (body.contains("pageSize")) service.SetPageSize(pageSize);
     Reply(res, Json{{"ok", true}});
   });

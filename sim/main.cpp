@@ -25,7 +25,7 @@ struct Options {
   long latencyMs = 0;
   long qrExpiryS = 300;
   std::string syncMode = "by-key";
-  sim::AccountSpec account;
+  sim::AccountShape account;
   long pageSize = 0;
   long syncBatch = 0;
   std::string phoneDir = VESK_SIM_PHONE_DIR;

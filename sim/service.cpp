@@ -25,9 +25,9 @@ const char *LoginStageName(LoginStage stage) {
   return "none";
 }
 
-Service::Service(const AccountSpec &account, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
+Service::Service(const AccountShape &account, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
                  std::chrono::seconds qrExpiry)
-    : hold_(hold), account_(MakeAccount(account)), spec_(account), qrExpiry_(qrExpiry), latency_(latency) {
+    : hold_(hold), account_(MakeAccount(account)), shape_(account), qrExpiry_(qrExpiry), latency_(latency) {
   HandOutAccount();
 }
 
@@ -421,19 +421,19 @@ std::vector<IncomingMessage> Service::Queued() const {
   return queued_;
 }
 
-void Service::SetAccount(const AccountSpec &spec, const std::vector<size_t> &sharedUin) {
+void Service::SetAccount(const AccountShape &shape, const std::vector<size_t> &sharedUin) {
   std::lock_guard<std::mutex> lock(mutex_);
-  spec_ = spec;
-  account_ = MakeAccount(spec);
+  shape_ = shape;
+  account_ = MakeAccount(shape);
   for (size_t i : sharedUin) account_.people[i].uin = account_.people[sharedUin.front()].uin;
   if (session_ && !session_->loggedOut) account_.NewLogin(logins_);  // the names of the login under way
   ++accountVersion_;
   HandOutAccount();
 }
 
-AccountSpec Service::Spec() const {
+AccountShape Service::Shape() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return spec_;
+  return shape_;
 }
 
 void Service::SetSyncBatch(size_t events) {

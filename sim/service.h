@@ -107,7 +107,7 @@ class Service {
  public:
   // A login's QR code expires `qrExpiry` after its login page, unless it
   // was confirmed by then.
-  Service(const AccountSpec &account, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
+  Service(const AccountShape &account, std::chrono::milliseconds hold, std::chrono::milliseconds latency,
           std::chrono::seconds qrExpiry);
 
   std::chrono::milliseconds hold() const { return hold_; }
@@ -167,8 +167,8 @@ class Service {
   // A fresh account; the contacts at the indices of `sharedUin` (each below
   // the count) all carry the Uin of the first of them, as the service allows.
   // `pageSize`: entries per directory page, 0 for one answer.
-  void SetAccount(const AccountSpec &spec, const std::vector<size_t> &sharedUin = {});
-  AccountSpec Spec() const;
+  void SetAccount(const AccountShape &shape, const std::vector<size_t> &sharedUin = {});
+  AccountShape Shape() const;
   void SetPageSize(size_t pageSize);
   // At most `events` messages and changes a sync answer (0: all).
   void SetSyncBatch(size_t events);
@@ -269,7 +269,7 @@ class Service {
   bool stopping_ = false;
 
   Account account_;
-  AccountSpec spec_;
+  AccountShape shape_;
   size_t pageSize_ = 0;
   size_t syncBatch_ = 0;
   uint64_t logins_ = 0;
